@@ -1,0 +1,48 @@
+#include "data_module.h"
+
+#include "database.h"
+#include "settings.h"
+#include "text_format.h"
+
+namespace hy {
+
+DataModule::~DataModule()
+{
+    Database::close();
+}
+
+bool DataModule::create(QString *settingsError)
+{
+    m_connectFailed = false;
+    Database::close();
+    if (!Database::open(m_ctx.databasePath(), &m_connectError)) {
+        m_connectFailed = true;
+        return false;
+    }
+    SweepExpiredCards(m_ctx);
+    const QString err = LoadSettings(m_ctx);
+    if (settingsError)
+        *settingsError = err;
+    return true;
+}
+
+int SweepExpiredCards(const AppContext &ctx)
+{
+    QSqlDatabase db = ctx.db();
+    try {
+        Transaction tx(db);
+        QSqlQuery q = exec(db,
+                           QStringLiteral("UPDATE CardInfo SET CardState=:CardState"
+                                          " WHERE CardType IN (SELECT CardType FROM RebateInfo)"
+                                          " AND Kyxq IS NOT NULL AND Kyxq <> '' AND Kyxq < :now"),
+                           {{QStringLiteral(":CardState"), QStringLiteral("已过期")},
+                            {QStringLiteral(":now"), fmt::dbDateTime(ctx.now())}});
+        const int changed = q.numRowsAffected();
+        tx.commit();
+        return changed;
+    } catch (const DbError &) {
+        return -1;
+    }
+}
+
+} // namespace hy

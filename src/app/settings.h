@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app_context.h"
+
+#include <QString>
+
+namespace hy {
+
+// Loads what every window needs at start into the context: SMS account,
+// card kind, card key, branch. Returns the database error text of the step
+// that failed (the remaining steps are skipped), or an empty text.
+QString LoadSettings(AppContext &ctx);
+
+namespace settings {
+
+inline QString on() { return QStringLiteral("2"); }
+inline QString off() { return QStringLiteral("1"); }
+
+// PValue of SysParameters row `name`; `found` tells whether the row exists.
+// Throws DbError.
+QString sysParam(const QSqlDatabase &db, const QString &name, bool *found = nullptr);
+// Inserts the row when missing, else updates it. Throws DbError.
+void setSysParam(const QSqlDatabase &db, const QString &name, const QString &value);
+// Flag readers with the defaults of a missing row.
+bool flagOn(const QSqlDatabase &db, const QString &name, bool whenMissing = false);
+
+// The factory transport keys of the chips.
+inline QString sle4442DefaultKey() { return QStringLiteral("FFFFFF"); }
+inline QString mifareDefaultKeyA() { return QStringLiteral("FFFFFFFFFFFF"); }
+
+// Stored card keys are scrambled character by character: position i is
+// stored as its code plus i+1 (mod 256).
+QString scrambleKey(const QString &plain);
+QString unscrambleKey(const QString &stored);
+
+// config.ini of the program folder.
+QString configValue(const AppContext &ctx, const QString &section, const QString &key,
+                    const QString &fallback = {});
+inline QString mainSection() { return QStringLiteral("配置"); }
+inline QString posSection() { return QStringLiteral("Pos"); }
+
+// The access code of the card-number-range prompt, from config.ini
+// ("配置"/"访问码"), by default the code the shop has always used.
+QString accessCode(const AppContext &ctx);
+
+} // namespace settings
+
+} // namespace hy
