@@ -70,6 +70,7 @@ private slots:
     void unreachablePrinterIsReported_data();
     void unreachablePrinterIsReported();
     void schedulerDownIsReported();
+    void templateReadFailureIsShown();
     void cardInfoReceipt_data();
     void cardInfoReceipt();
     void saleItemLine_data();
@@ -218,6 +219,19 @@ void ReceiptPrintingTest::schedulerDownIsReported()
     cupsSetServer(nullptr);
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("打印机连接不正常")});
     QCOMPARE(printers, QStringList());
+}
+
+void ReceiptPrintingTest::templateReadFailureIsShown()
+{
+    // The operation that prints has committed; a receipt failure must not escape into it.
+    test::TestEnv env;
+    test::ScriptedPrompter prompter;
+    exec(env.db(), QStringLiteral("DROP TABLE PrintSetPos"));
+    printReceipt(env.db(), prompter, QStringLiteral("Consume"), {QStringLiteral("x")});
+    QCOMPARE(prompter.entries.size(), 1);
+    QCOMPARE(prompter.entries.first().icon, Icon::Error);
+    QVERIFY2(m_cups.waitIdle(), qPrintable(m_cups.error()));
+    QCOMPARE(m_cups.jobs(kQueue).size(), 0);
 }
 
 void ReceiptPrintingTest::cardInfoReceipt_data()
