@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QScreen>
 #include <QTranslator>
 
 namespace hy {
@@ -77,7 +78,12 @@ int runApplication(int argc, char **argv)
 
     TfrmVIPMain mainWindow(ctx);
     QObject::connect(&mainWindow, &TfrmVIPMain::exitConfirmed, &app, &QApplication::quit, Qt::QueuedConnection);
+    // The normal size is the whole screen as well, for desktops that do not
+    // maximise windows themselves.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        mainWindow.setGeometry(screen->availableGeometry());
     mainWindow.showMaximized();
+    mainWindow.activateWindow();
     return QApplication::exec();
 }
 

@@ -87,6 +87,8 @@ void TfrmVIPMain::buildTopPanel()
     const QIcon icon = QApplication::windowIcon();
     if (!icon.isNull())
         m_topPicture->setPixmap(icon.pixmap(48, 48));
+    else
+        m_topPicture->hide();
     row->addWidget(m_topPicture);
 
     QFont buttonFont = font();
