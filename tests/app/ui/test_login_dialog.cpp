@@ -51,6 +51,7 @@ private slots:
     void signIn_data();
     void signIn();
     void emptyOperatorTable();
+    void failedLogWriteSignsNobodyIn();
     void picture_data();
     void picture();
     void f1OpensHelp();
@@ -157,6 +158,19 @@ void LoginDialogTest::emptyOperatorTable()
         QTest::keyClick(l.password, Qt::Key_F5);
     }
     QCOMPARE(l.prompter.texts(), QStringList(4, u"帐号或密码错误,请重输入."_qs));
+    QVERIFY(l.dialog.isVisible());
+    QCOMPARE(env.ctx.operatorId, QString());
+}
+
+void LoginDialogTest::failedLogWriteSignsNobodyIn()
+{
+    test::TestEnv env;
+    env.ctx.operatorId.clear();
+    Login l(env);
+    exec(env.db(), u"DROP TABLE OpLog"_qs);
+    QTest::keyClick(l.password, Qt::Key_Return);
+    QCOMPARE(l.prompter.entries.size(), 1);
+    QCOMPARE(l.prompter.entries[0].icon, Icon::Error);
     QVERIFY(l.dialog.isVisible());
     QCOMPARE(env.ctx.operatorId, QString());
 }
