@@ -50,8 +50,10 @@ bool signIn(AppContext &ctx, Prompter &prompter, const QString &name, const QStr
         prompter.info(QStringLiteral("帐号或密码错误,请重输入."));
         return false;
     }
-    ctx.operatorId = userId;
     WriteOpLog(db, userId, purviews::SignIn, resultSuccess(), QStringLiteral("登录成功,操作员登录成功."));
+    // Only a completed sign-in names the operator: a failed log write leaves
+    // the context as it was.
+    ctx.operatorId = userId;
     return true;
 }
 

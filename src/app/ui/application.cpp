@@ -2,18 +2,64 @@
 
 #include "app/app_context.h"
 #include "app/data_module.h"
+#include "app/shop_info.h"
 #include "devices/cups_spooler.h"
+#include "login_dialog.h"
+#include "main_window.h"
 #include "message_box_prompter.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QScreen>
+#include <QTranslator>
 
 namespace hy {
+
+namespace {
+
+// Qt's own texts (standard buttons, context menus) in Chinese.
+void loadQtTranslations(QApplication &app)
+{
+    auto *qt = new QTranslator(&app);
+    if (qt->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qt);
+    else
+        delete qt;
+}
+
+// A default font that has the Chinese glyphs, keeping the platform's size.
+void useChineseFont()
+{
+    const QStringList preferred = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                                   QStringLiteral("Source Han Sans SC"), QStringLiteral("WenQuanYi Zen Hei"),
+                                   QStringLiteral("AR PL UMing CN")};
+    const QStringList installed = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    QStringList families;
+    for (const QString &f : preferred)
+        if (installed.contains(f))
+            families << f;
+    if (families.isEmpty() && !installed.isEmpty())
+        families << installed.first();
+    if (families.isEmpty())
+        return;
+    QFont f = QApplication::font();
+    f.setFamilies(families);
+    QApplication::setFont(f);
+}
+
+} // namespace
 
 int runApplication(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("huiyuan"));
+    loadQtTranslations(app);
+    useChineseFont();
     static CupsSpooler spooler;
     installPrintSpooler(&spooler);
+
     AppContext ctx;
     ctx.programDir = AppContext::defaultProgramDir();
     DataModule dm(ctx);
@@ -25,7 +71,23 @@ int runApplication(int argc, char **argv)
     }
     if (!settingsError.isEmpty())
         prompter.error(settingsError);
-    return 0;
+
+    const QString icon = shop::iconFile(ctx);
+    if (!icon.isEmpty())
+        QApplication::setWindowIcon(QIcon(icon));
+
+    if (!RunLogin(ctx))
+        return 0;
+
+    TfrmVIPMain mainWindow(ctx);
+    QObject::connect(&mainWindow, &TfrmVIPMain::exitConfirmed, &app, &QApplication::quit, Qt::QueuedConnection);
+    // The normal size is the whole screen as well, for desktops that do not
+    // maximise windows themselves.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        mainWindow.setGeometry(screen->availableGeometry());
+    mainWindow.showMaximized();
+    mainWindow.activateWindow();
+    return QApplication::exec();
 }
 
 } // namespace hy

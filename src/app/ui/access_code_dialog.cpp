@@ -1,0 +1,121 @@
+#include "access_code_dialog.h"
+
+#include "app/sign_in.h"
+#include "message_box_prompter.h"
+#include "window_placement.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace hy {
+
+Tfrmusercheck::Tfrmusercheck(AppContext &ctx, QWidget *parent, Prompter *prompter) : QDialog(parent), m_ctx(ctx)
+{
+    if (!prompter) {
+        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
+        prompter = m_ownPrompter.get();
+    }
+    m_prompter = prompter;
+
+    setObjectName(QStringLiteral("Tfrmusercheck"));
+    setWindowTitle(QStringLiteral("密码验证"));
+    // Title bar only: no system menu, no minimise, maximise or close box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    m_account = new QLineEdit(this);
+    m_account->setObjectName(QStringLiteral("account"));
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("password"));
+    m_password->setEchoMode(QLineEdit::Password);
+    auto *accountLabel = new QLabel(QStringLiteral("登陆帐号:"), this);
+    accountLabel->setBuddy(m_account);
+    auto *passwordLabel = new QLabel(QStringLiteral("登陆密码:"), this);
+    passwordLabel->setBuddy(m_password);
+
+    auto *group = new QGroupBox(this);
+    auto *form = new QFormLayout(group);
+    form->addRow(accountLabel, m_account);
+    form->addRow(passwordLabel, m_password);
+    m_account->setMinimumWidth(180);
+
+    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
+    m_ok->setObjectName(QStringLiteral("ok"));
+    m_ok->setAutoDefault(true);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_account->installEventFilter(this);
+    m_password->installEventFilter(this);
+    connect(m_ok, &QPushButton::clicked, this, &Tfrmusercheck::confirm);
+
+    setTabOrder(m_account, m_password);
+    setTabOrder(m_password, m_ok);
+}
+
+Tfrmusercheck::~Tfrmusercheck() = default;
+
+QString Tfrmusercheck::accountText() const
+{
+    return m_account->text();
+}
+
+bool Tfrmusercheck::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_account) {
+                m_password->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            if (watched == m_password) {
+                m_ok->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tfrmusercheck::confirm()
+{
+    if (checkAccessCode(m_ctx, *m_prompter, m_account->text())) {
+        accept();
+        return;
+    }
+    m_account->setFocus(Qt::OtherFocusReason);
+}
+
+void Tfrmusercheck::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        adjustSize();
+        centreOnScreen(this);
+        m_account->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+AccessCodeResult AskAccessCode(AppContext &ctx, QWidget *parent)
+{
+    Tfrmusercheck dialog(ctx, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return {true, dialog.accountText()};
+}
+
+} // namespace hy

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/app_context.h"
+#include "app/prompter.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QLineEdit;
+class QPushButton;
+
+namespace hy {
+
+// Asks for the access code before protected settings open. The code is
+// typed into the account field; the password field is not examined.
+class Tfrmusercheck : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmusercheck(AppContext &ctx, QWidget *parent = nullptr, Prompter *prompter = nullptr);
+    ~Tfrmusercheck() override;
+
+    QString accountText() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void confirm();
+
+    AppContext &m_ctx;
+    std::unique_ptr<Prompter> m_ownPrompter;
+    Prompter *m_prompter = nullptr;
+    QLineEdit *m_account = nullptr;
+    QLineEdit *m_password = nullptr;
+    QPushButton *m_ok = nullptr;
+};
+
+struct AccessCodeResult {
+    bool ok = false;
+    QString account; // empty when not ok
+};
+
+// Shows the prompt modally.
+AccessCodeResult AskAccessCode(AppContext &ctx, QWidget *parent = nullptr);
+
+} // namespace hy

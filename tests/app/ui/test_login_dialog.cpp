@@ -1,0 +1,224 @@
+#include "fixtures/scripted_prompter.h"
+#include "fixtures/test_env.h"
+
+#include "app/database.h"
+#include "app/password_hash.h"
+#include "app/ui/login_dialog.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace hy;
+
+namespace {
+
+void addOperator(const QSqlDatabase &db, const QString &id, const QString &name, const QString &storedPassword)
+{
+    exec(db, u"INSERT INTO Users(UserID,UserName,UserPwd) VALUES(:i,:n,:p)"_qs,
+         {{u":i"_qs, id}, {u":n"_qs, name}, {u":p"_qs, storedPassword}});
+}
+
+int signInRows(const QSqlDatabase &db)
+{
+    return scalar(db, u"SELECT count(*) FROM OpLog WHERE PurviewID=9010"_qs).toInt();
+}
+
+struct Login {
+    explicit Login(test::TestEnv &env) : dialog(env.ctx, nullptr, &prompter)
+    {
+        dialog.show();
+        if (!QTest::qWaitForWindowActive(&dialog))
+            qWarning("login dialog did not become active");
+        operators = dialog.findChild<QComboBox *>(u"operators"_qs);
+        password = dialog.findChild<QLineEdit *>(u"password"_qs);
+    }
+    test::ScriptedPrompter prompter;
+    TfrmYHDL dialog;
+    QComboBox *operators = nullptr;
+    QLineEdit *password = nullptr;
+};
+
+} // namespace
+
+class LoginDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsInPasswordAndEnterInListMovesOn();
+    void signIn_data();
+    void signIn();
+    void emptyOperatorTable();
+    void failedLogWriteSignsNobodyIn();
+    void picture_data();
+    void picture();
+    void f1OpensHelp();
+};
+
+void LoginDialogTest::startsInPasswordAndEnterInListMovesOn()
+{
+    test::TestEnv env;
+    Login l(env);
+    QCOMPARE(l.dialog.windowTitle(), u"系统登录"_qs);
+    QCOMPARE(l.dialog.findChild<QLabel *>(u"welcome"_qs)->text(), u"欢迎使用服装专卖店会员积分管理系统"_qs);
+    QCOMPARE(QApplication::focusWidget(), l.password);
+
+    l.operators->setFocus();
+    QTest::keyClick(l.operators, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), l.password);
+    QVERIFY(l.prompter.entries.isEmpty());
+    QVERIFY(l.dialog.isVisible());
+    QCOMPARE(signInRows(env.db()), 0);
+}
+
+void LoginDialogTest::signIn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("how"); // enter | f5 | button
+    QTest::addColumn<QString>("signedIn"); // operator id, "" when refused
+
+    QTest::newRow("superuser, empty password, Enter") << u"系统管理员"_qs << QString() << u"enter"_qs << u"9999"_qs;
+    QTest::newRow("F5 while in the list") << u"收银员"_qs << u"abc123"_qs << u"f5"_qs << u"0001"_qs;
+    QTest::newRow("login button") << u"收银员"_qs << u"abc123"_qs << u"button"_qs << u"0001"_qs;
+    QTest::newRow("wrong password") << u"收银员"_qs << u"abc12"_qs << u"enter"_qs << QString();
+    QTest::newRow("passwords are case-sensitive") << u"收银员"_qs << u"ABC123"_qs << u"enter"_qs << QString();
+    QTest::newRow("another operator's password") << u"系统管理员"_qs << u"abc123"_qs << u"enter"_qs << QString();
+    QTest::newRow("shared name: the matching one signs in") << u"店长"_qs << u"b2"_qs << u"enter"_qs << u"0003"_qs;
+    QTest::newRow("plain stored password still works") << u"老员工"_qs << u"old"_qs << u"enter"_qs << u"0004"_qs;
+}
+
+void LoginDialogTest::signIn()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(QString, how);
+    QFETCH(QString, signedIn);
+
+    test::TestEnv env;
+    env.ctx.operatorId.clear();
+    addOperator(env.db(), u"0001"_qs, u"收银员"_qs, password::hash(u"abc123"_qs));
+    addOperator(env.db(), u"0002"_qs, u"店长"_qs, password::hash(u"a1"_qs));
+    addOperator(env.db(), u"0003"_qs, u"店长"_qs, password::hash(u"b2"_qs));
+    addOperator(env.db(), u"0004"_qs, u"老员工"_qs, u"old"_qs);
+    Login l(env);
+    l.operators->setCurrentIndex(l.operators->findText(name));
+    QTest::keyClicks(l.password, typed);
+
+    if (how == u"enter"_qs) {
+        QTest::keyClick(l.password, Qt::Key_Return);
+    } else if (how == u"f5"_qs) {
+        l.operators->setFocus();
+        QTest::keyClick(l.operators, Qt::Key_F5);
+    } else {
+        l.dialog.findChild<QPushButton *>(u"login"_qs)->click();
+    }
+
+    if (signedIn.isEmpty()) {
+        QVERIFY(l.dialog.isVisible());
+        QCOMPARE(l.dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(env.ctx.operatorId, QString());
+        QCOMPARE(l.prompter.entries.size(), 1);
+        QCOMPARE(l.prompter.entries[0].text, u"帐号或密码错误,请重输入."_qs);
+        QCOMPARE(l.prompter.entries[0].caption, u"系统提示"_qs);
+        QCOMPARE(l.prompter.entries[0].icon, Icon::Information);
+        QCOMPARE(QApplication::focusWidget(), l.password);
+        QCOMPARE(l.password->selectedText(), typed);
+        QCOMPARE(signInRows(env.db()), 0);
+        return;
+    }
+    QVERIFY(l.prompter.entries.isEmpty());
+    QCOMPARE(l.dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!l.dialog.isVisible());
+    QCOMPARE(env.ctx.operatorId, signedIn);
+    const QSqlDatabase db = env.db();
+    QSqlQuery q = exec(db, u"SELECT UserID, Result, Description FROM OpLog WHERE PurviewID=9010"_qs);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), signedIn);
+    QCOMPARE(q.value(1).toString(), u"成功"_qs);
+    QCOMPARE(q.value(2).toString(), u"登录成功,操作员登录成功."_qs);
+    QVERIFY(!q.next());
+    // A plain stored password is replaced by its hash once it matched.
+    QVERIFY(password::isHash(
+        scalar(db, u"SELECT UserPwd FROM Users WHERE UserID=:u"_qs, {{u":u"_qs, signedIn}}).toString()));
+}
+
+void LoginDialogTest::emptyOperatorTable()
+{
+    test::TestEnv env;
+    env.ctx.operatorId.clear();
+    exec(env.db(), u"DELETE FROM Users"_qs);
+    Login l(env);
+    QCOMPARE(l.operators->count(), 0);
+    for (const QString &typed : {QString(), u"x"_qs}) {
+        l.password->setText(typed);
+        QTest::keyClick(l.password, Qt::Key_Return);
+        QTest::keyClick(l.password, Qt::Key_F5);
+    }
+    QCOMPARE(l.prompter.texts(), QStringList(4, u"帐号或密码错误,请重输入."_qs));
+    QVERIFY(l.dialog.isVisible());
+    QCOMPARE(env.ctx.operatorId, QString());
+}
+
+void LoginDialogTest::failedLogWriteSignsNobodyIn()
+{
+    test::TestEnv env;
+    env.ctx.operatorId.clear();
+    Login l(env);
+    exec(env.db(), u"DROP TABLE OpLog"_qs);
+    QTest::keyClick(l.password, Qt::Key_Return);
+    QCOMPARE(l.prompter.entries.size(), 1);
+    QCOMPARE(l.prompter.entries[0].icon, Icon::Error);
+    QVERIFY(l.dialog.isVisible());
+    QCOMPARE(env.ctx.operatorId, QString());
+}
+
+void LoginDialogTest::picture_data()
+{
+    QTest::addColumn<QString>("content"); // png | junk | none
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("a readable picture") << u"png"_qs << true;
+    QTest::newRow("a file that is no picture") << u"junk"_qs << false;
+    QTest::newRow("no file") << u"none"_qs << false;
+}
+
+void LoginDialogTest::picture()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, shown);
+    test::TestEnv env;
+    exec(env.db(), u"UPDATE sysSet SET dltp=:d WHERE id=1"_qs, {{u":d"_qs, u"login.jpg"_qs}});
+    const QString file = env.ctx.path(u"login.jpg"_qs);
+    if (content == u"png"_qs) {
+        QImage img(300, 100, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        QVERIFY(img.save(file, "PNG"));
+    } else if (content == u"junk"_qs) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\xFF'));
+    }
+    Login l(env);
+    auto *picture = l.dialog.findChild<QLabel *>(u"picture"_qs);
+    QCOMPARE(picture->isVisible(), shown);
+    QCOMPARE(!picture->pixmap().isNull(), shown);
+}
+
+void LoginDialogTest::f1OpensHelp()
+{
+    test::TestEnv env;
+    Login l(env);
+    QList<QUrl> opened;
+    l.dialog.setUrlOpener([&](const QUrl &u) {
+        opened << u;
+        return true;
+    });
+    QTest::keyClick(l.password, Qt::Key_F1);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(env.ctx.path(u"mirn.chm"_qs))});
+    QVERIFY(l.dialog.isVisible());
+}
+
+QTEST_MAIN(LoginDialogTest)
+#include "test_login_dialog.moc"

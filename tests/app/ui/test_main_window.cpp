@@ -1,0 +1,198 @@
+#include "fixtures/scripted_prompter.h"
+#include "fixtures/test_env.h"
+
+#include "app/database.h"
+#include "app/password_hash.h"
+#include "app/purviews.h"
+#include "app/ui/main_window.h"
+#include "app/ui/screen_lock.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace hy;
+
+namespace {
+
+int exitRows(const QSqlDatabase &db)
+{
+    return scalar(db, u"SELECT count(*) FROM OpLog WHERE PurviewID=9090 AND UserID='9999'"
+                      u" AND Result='成功' AND Description='当前用户,退出系统.'"_qs)
+        .toInt();
+}
+
+QString labelText(const QWidget &w, const QString &name)
+{
+    return w.findChild<QLabel *>(name)->text();
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void exitAsksFirst_data();
+    void exitAsksFirst();
+    void statusTexts();
+    void toolButtonsFollowPurviews_data();
+    void toolButtonsFollowPurviews();
+    void lockButtonLocksUntilOwnPassword();
+    void titleStaysCentred();
+};
+
+void MainWindowTest::exitAsksFirst_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("yes");
+    for (const QString &how : {u"close"_qs, u"F9"_qs, u"button"_qs}) {
+        QTest::addRow("%s, No", qPrintable(how)) << how << false;
+        QTest::addRow("%s, Yes", qPrintable(how)) << how << true;
+    }
+}
+
+void MainWindowTest::exitAsksFirst()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, yes);
+    test::TestEnv env;
+    test::ScriptedPrompter prompter;
+    prompter.answers = {yes};
+    TfrmVIPMain window(env.ctx, nullptr, &prompter);
+    QSignalSpy exited(&window, &TfrmVIPMain::exitConfirmed);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    if (how == u"close"_qs)
+        window.close();
+    else if (how == u"F9"_qs)
+        QTest::keyClick(&window, Qt::Key_F9);
+    else
+        window.toolButton(u"退出(&F9)"_qs)->click();
+
+    QCOMPARE(prompter.entries.size(), 1);
+    QCOMPARE(prompter.entries[0].text, u"是否退出本系统?"_qs);
+    QCOMPARE(prompter.entries[0].caption, u"系统提示"_qs);
+    QCOMPARE(prompter.entries[0].icon, Icon::Information);
+    QVERIFY(prompter.entries[0].question);
+    QCOMPARE(window.isVisible(), !yes);
+    QCOMPARE(exitRows(env.db()), yes ? 1 : 0);
+    QCOMPARE(exited.size(), yes ? 1 : 0);
+}
+
+void MainWindowTest::statusTexts()
+{
+    test::TestEnv env;
+    QFile cfg(env.ctx.configPath());
+    QVERIFY(cfg.open(QIODevice::WriteOnly));
+    cfg.write("[配置]\n单位信息=华元服饰\n");
+    cfg.close();
+    test::ScriptedPrompter prompter;
+    TfrmVIPMain window(env.ctx, nullptr, &prompter);
+    window.resize(1000, 700);
+    window.show();
+
+    QCOMPARE(window.windowTitle(), u"欢迎使用服装专卖店会员积分管理系统"_qs);
+    QCOMPARE(labelText(window, u"title"_qs), u"服装专卖店会员积分管理系统"_qs);
+    QCOMPARE(labelText(window, u"operatorPanel"_qs), u"操作员:[9999]"_qs);
+    QCOMPARE(labelText(window, u"supportPanel"_qs), u"华元服饰"_qs);
+
+    exec(env.db(), u"UPDATE sysSet SET SoftMainName=:n, CPName=:c, Tel=:t WHERE id=1"_qs,
+         {{u":n"_qs, u"华元会员系统"_qs}, {u":c"_qs, u"华元软件"_qs}, {u":t"_qs, u"0571-1"_qs}});
+    env.clock->advanceSecs(5);
+    window.refreshStatus();
+    window.refreshStatus();
+    QCOMPARE(window.windowTitle(), u"欢迎使用华元会员系统"_qs);
+    QCOMPARE(labelText(window, u"title"_qs), u"华元会员系统"_qs);
+    QCOMPARE(labelText(window, u"timePanel"_qs), u"当前时间:2026/12/13 10:00:05"_qs);
+    // Rebuilt every tick, never added to what the last tick showed.
+    QCOMPARE(labelText(window, u"supportPanel"_qs), u"技术支持:华元软件  联系电话:0571-1  "_qs);
+    QCOMPARE(env.ctx.supportText, u"技术支持:华元软件  联系电话:0571-1  "_qs);
+
+    auto *client = window.findChild<QLabel *>(u"clientPanel"_qs);
+    QCOMPARE(env.ctx.workArea.left, client->x());
+    QCOMPARE(env.ctx.workArea.height, client->height() + 1);
+    QVERIFY(env.ctx.workArea.top > window.findChild<QWidget *>(u"topPanel"_qs)->height());
+}
+
+void MainWindowTest::toolButtonsFollowPurviews_data()
+{
+    QTest::addColumn<QString>("operatorId");
+    QTest::addColumn<QList<int>>("held");
+    QTest::addColumn<QStringList>("visible");
+    QTest::newRow("superuser") << u"9999"_qs << QList<int>{} << mainToolButtons();
+    QTest::newRow("no purviews") << u"0001"_qs << QList<int>{}
+                                 << QStringList{u"锁屏(&F8)"_qs, u"退出(&F9)"_qs, u"便签(&F2)"_qs, u"意向(&F3)"_qs};
+    QTest::newRow("card issue and detail query")
+        << u"0001"_qs << QList<int>{1010, 3060}
+        << QStringList{u"发卡(&F4)"_qs, u"明细(&F6)"_qs, u"锁屏(&F8)"_qs, u"退出(&F9)"_qs, u"便签(&F2)"_qs,
+                       u"意向(&F3)"_qs};
+}
+
+void MainWindowTest::toolButtonsFollowPurviews()
+{
+    QFETCH(QString, operatorId);
+    QFETCH(QList<int>, held);
+    QFETCH(QStringList, visible);
+    test::TestEnv env;
+    env.ctx.operatorId = operatorId;
+    for (int p : held)
+        exec(env.db(), u"INSERT INTO UserPurviews(UserID,PurviewID) VALUES(:u,:p)"_qs,
+             {{u":u"_qs, operatorId}, {u":p"_qs, p}});
+    test::ScriptedPrompter prompter;
+    TfrmVIPMain window(env.ctx, nullptr, &prompter);
+    QStringList shown;
+    for (const QString &caption : mainToolButtons())
+        if (window.toolButton(caption)->isVisibleTo(&window))
+            shown << caption;
+    QCOMPARE(shown, visible);
+}
+
+void MainWindowTest::lockButtonLocksUntilOwnPassword()
+{
+    test::TestEnv env;
+    exec(env.db(), u"UPDATE Users SET UserPwd=:p WHERE UserID='9999'"_qs, {{u":p"_qs, password::hash(u"k9"_qs)}});
+    test::ScriptedPrompter prompter;
+    TfrmVIPMain window(env.ctx, nullptr, &prompter);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QStringList seen;
+    QTimer::singleShot(0, this, [&] {
+        auto *lock = qobject_cast<TfrmVipsdpm *>(QApplication::activeModalWidget());
+        QVERIFY(lock);
+        auto *field = lock->findChild<QLineEdit *>(u"password"_qs);
+        field->setText(u"wrong"_qs);
+        QTest::keyClick(field, Qt::Key_Return);
+        seen << (lock->isVisible() ? u"locked"_qs : u"open"_qs);
+        field->setText(u"k9"_qs);
+        QTest::keyClick(field, Qt::Key_Return);
+        seen << (lock->isVisible() ? u"locked"_qs : u"open"_qs);
+    });
+    QTest::keyClick(&window, Qt::Key_F8);
+    QCOMPARE(seen, (QStringList{u"locked"_qs, u"open"_qs}));
+    QVERIFY(prompter.entries.isEmpty());
+    QVERIFY(window.isVisible());
+}
+
+void MainWindowTest::titleStaysCentred()
+{
+    test::TestEnv env;
+    test::ScriptedPrompter prompter;
+    TfrmVIPMain window(env.ctx, nullptr, &prompter);
+    window.resize(900, 600);
+    window.show();
+    auto *client = window.findChild<QLabel *>(u"clientPanel"_qs);
+    auto *title = window.findChild<QLabel *>(u"title"_qs);
+    for (int width : {1400, 1000}) {
+        window.resize(width, 700);
+        QTRY_COMPARE(client->width(), width);
+        QVERIFY(qAbs(title->geometry().center().x() - client->width() / 2) <= 1);
+    }
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"
