@@ -19,7 +19,7 @@ QByteArray blankSle4442(const QByteArray &securityCode, int errorCounter)
 {
     QByteArray image(sle4442ImageSize, '\xFF');
     image.replace(sle4442CodeOffset, 3, securityCode.left(3).leftJustified(3, '\xFF'));
-    image[sle4442CounterOffset] = static_cast<char>(qBound(0, errorCounter, sle4442MaxAttempts));
+    image[sle4442CounterOffset] = static_cast<char>(errorCounter);
     return image;
 }
 

@@ -12,7 +12,8 @@
 // "card.4442": an SLE4442 contact card, 260 bytes
 //     0..255    main memory
 //     256..258  programmable security code (3 bytes)
-//     259       error counter: attempts left, 0 to 3; 0 = the card is locked
+//     259       error counter: attempts left, 0 to 3; 0 = the card is locked;
+//               any other value marks a damaged card
 //
 // "card.m1": a Mifare Classic 1K card, 1024 bytes: blocks 0 to 63 of 16 bytes
 //     each, in order. Bytes 0..3 of block 0 are the serial number (little

@@ -106,6 +106,10 @@ qint16 SimulatedContactCardLibrary::checkPass4442Hex(qint32 handle, const QByteA
     if (key6hex.size() != 6 || !isHex(key6hex))
         return BadArgument;
     int attempts = cardimage::sle4442ErrorCounter(image);
+    if (attempts > cardimage::sle4442MaxAttempts) {
+        m_verified = false;
+        return Faulty;
+    }
     if (attempts <= 0) {
         m_verified = false;
         return Locked;
@@ -130,7 +134,8 @@ qint16 SimulatedContactCardLibrary::readCount4442(qint32 handle)
         return r;
     if (!m_typeSelected)
         return WrongType;
-    return static_cast<qint16>(cardimage::sle4442ErrorCounter(image));
+    const int attempts = cardimage::sle4442ErrorCounter(image);
+    return attempts > cardimage::sle4442MaxAttempts ? qint16(Faulty) : static_cast<qint16>(attempts);
 }
 
 qint16 SimulatedContactCardLibrary::readHex(qint32 handle, qint16 address, qint16 count, QByteArray *hex)

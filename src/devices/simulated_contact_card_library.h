@@ -14,7 +14,9 @@ namespace hy {
 // It behaves as the chip does: reading is always allowed; writing needs the
 // security code presented since the card type was last selected; a wrong code
 // costs one of the three attempts and a correct one restores them; with no
-// attempt left the card is locked and no code is accepted any more.
+// attempt left the card is locked and no code is accepted any more. An image
+// whose error counter is not 0 to 3 is a damaged card: its read counter is
+// negative and it takes no code.
 //
 // Results: 0 success; status() 1 = reader present without a card;
 // readCount4442() the attempts left (0 = locked). Failures are negative:
@@ -28,6 +30,7 @@ public:
         NotVerified = -5, // write without a verified security code
         WrongCode = -6,   // security code refused (one attempt used)
         Locked = -7,      // no attempt left
+        Faulty = -8,      // error counter byte outside 0..3: a damaged card
     };
 
     explicit SimulatedContactCardLibrary(QString folder);
