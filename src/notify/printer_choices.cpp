@@ -1,0 +1,10 @@
+#include "printer_choices.h"
+
+namespace hy {
+
+PrinterChoices installedPrinterChoices()
+{
+    return {};
+}
+
+} // namespace hy
