@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -70,6 +71,7 @@ UpgradeRulesPage::UpgradeRulesPage(AppContext &ctx, Prompter &prompter, QWidget 
     m_model = new TextRowsModel(UpgradeRules::headers(), this);
     m_grid->setModel(m_model);
     setupListGrid(m_grid);
+    m_grid->horizontalHeader()->setDefaultSectionSize(82);
 
     auto *grid = new QGridLayout;
     grid->addWidget(typeLabel, 0, 0);

@@ -1,0 +1,126 @@
+#include "fixtures/test_env.h"
+
+#include "app/database.h"
+#include "notify/ui/other_settings_window.h"
+#include "notify/ui/pick_list_page.h"
+#include "notify/ui/upgrade_rules_page.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace hy;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The field a label names, on `page`.
+template <typename T>
+T *fieldOf(QWidget *page, const QString &labelText)
+{
+    for (QLabel *l : page->findChildren<QLabel *>())
+        if (l->text() == labelText)
+            return qobject_cast<T *>(l->buddy());
+    return nullptr;
+}
+
+QStringList tabCaptions(const QTabWidget *tabs)
+{
+    QStringList out;
+    for (int i = 0; i < tabs->count(); ++i)
+        out << tabs->tabText(i);
+    return out;
+}
+
+} // namespace
+
+class OtherSettingsWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void tabsAndOpeningTab();
+    void showingAndChangingTabReloads();
+    void upgradeTickBoxesAreCoupled();
+};
+
+void OtherSettingsWindowTest::tabsAndOpeningTab()
+{
+    test::TestEnv env;
+    exec(env.db(), u"UPDATE PrintSetPos SET TitlePrint1='店名' WHERE PID='Fcard'"_s);
+    Tfrmsettx w(env.ctx);
+    w.show();
+    QCOMPARE(w.windowTitle(), u"其它信息设置"_s);
+    QCOMPARE(tabCaptions(w.tabs()), (QStringList{u"小票设置"_s, u"升级规则"_s, u"其它设置"_s, u"计量单位"_s,
+                                                 u"品牌设置"_s, u"颜色设置"_s, u"尺码设置"_s}));
+    QCOMPARE(w.tabs()->currentIndex(), 0);
+    // Showing the window read the receipt tab.
+    QLineEdit *title = fieldOf<QLineEdit>(w.tabs()->widget(0), u"打印标题1："_s);
+    QVERIFY(title);
+    QCOMPARE(title->text(), u"店名"_s);
+}
+
+void OtherSettingsWindowTest::showingAndChangingTabReloads()
+{
+    test::TestEnv env;
+    Tfrmsettx w(env.ctx);
+    w.show();
+    exec(env.db(), u"INSERT INTO ppset(ppname) VALUES('甲')"_s);
+    w.tabs()->setCurrentIndex(4);
+    auto *brands = qobject_cast<PickListPage *>(w.tabs()->currentWidget());
+    QVERIFY(brands);
+    QCOMPARE(brands->grid()->model()->rowCount(), 1);
+
+    exec(env.db(), u"INSERT INTO ppset(ppname) VALUES('乙')"_s);
+    w.tabs()->setCurrentIndex(5);
+    w.tabs()->setCurrentIndex(4);
+    QCOMPARE(brands->grid()->model()->rowCount(), 2);
+    QCOMPARE(brands->grid()->model()->index(0, 0).data().toString(), u"乙"_s);
+
+    // The card kind box follows the stored kind; other fields are read when their tab is shown.
+    exec(env.db(), u"UPDATE SysParameters SET PValue='9' WHERE PName='fedtsrtx'"_s);
+    w.tabs()->setCurrentIndex(2);
+    auto *days = fieldOf<QAbstractSpinBox>(w.tabs()->currentWidget(), u"会员生日提前"_s);
+    QVERIFY(days);
+    QCOMPARE(days->text(), u"9"_s);
+}
+
+void OtherSettingsWindowTest::upgradeTickBoxesAreCoupled()
+{
+    test::TestEnv env;
+    Tfrmsettx w(env.ctx);
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    UpgradeRulesPage *page = w.upgradePage();
+
+    page->byPointsBox()->setChecked(true);
+    page->jf1Edit()->setValue(10);
+    page->jf2Edit()->setValue(20);
+    page->automaticBox()->setChecked(false);
+    page->bySpendingBox()->click();
+    QVERIFY(page->bySpendingBox()->isChecked());
+    QVERIFY(!page->byPointsBox()->isChecked());
+    QVERIFY(page->automaticBox()->isChecked());
+    QCOMPARE(page->jf1Edit()->value(), 0.0);
+    QCOMPARE(page->jf2Edit()->value(), 0.0);
+
+    page->je1Edit()->setValue(100);
+    page->je2Edit()->setValue(500);
+    page->automaticBox()->setChecked(false);
+    page->byPointsBox()->click();
+    QVERIFY(!page->bySpendingBox()->isChecked());
+    QVERIFY(page->byPointsBox()->isChecked());
+    QVERIFY(page->automaticBox()->isChecked());
+    QCOMPARE(page->je1Edit()->value(), 0.0);
+    QCOMPARE(page->je2Edit()->value(), 0.0);
+
+    // Unticking leaves the rest alone.
+    page->jf2Edit()->setValue(30);
+    page->byPointsBox()->click();
+    QVERIFY(!page->byPointsBox()->isChecked());
+    QCOMPARE(page->jf2Edit()->value(), 30.0);
+}
+
+QTEST_MAIN(OtherSettingsWindowTest)
+#include "test_other_settings_window.moc"
