@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/data_module.h"
+#include "devices/cups_spooler.h"
 #include "message_box_prompter.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@ namespace hy {
 int runApplication(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    static CupsSpooler spooler;
+    installPrintSpooler(&spooler);
     AppContext ctx;
     ctx.programDir = AppContext::defaultProgramDir();
     DataModule dm(ctx);
