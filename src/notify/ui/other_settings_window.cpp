@@ -6,6 +6,9 @@
 #include "notify/ui/receipt_settings_page.h"
 #include "notify/ui/upgrade_rules_page.h"
 
+#include <QAbstractSpinBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -45,6 +48,20 @@ void Tfrmsettx::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         loadTab(m_tabs->currentIndex());
+}
+
+void Tfrmsettx::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in an input field moves on to the next field; the name boxes of
+    // the look-up lists handle Enter themselves.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *field = focusWidget();
+    if (enter && field && !qobject_cast<PickListPage *>(m_tabs->currentWidget())
+        && (qobject_cast<QLineEdit *>(field) || qobject_cast<QAbstractSpinBox *>(field))) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void Tfrmsettx::loadTab(int index)

@@ -3,7 +3,7 @@
 #include "app/app_context.h"
 #include "app/db_error.h"
 #include "app/prompter.h"
-#include "notify/printer_choices.h"
+#include "notify/receipt_printer_choice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,7 +111,7 @@ QWidget *ReceiptSettingsPage::buildGroup(Group &g, const QString &caption, const
     return box;
 }
 
-void ReceiptSettingsPage::showGroup(const Group &g, const ReceiptGroupSettings &s)
+void ReceiptSettingsPage::showGroup(const Group &g, const ReceiptSettings::Group &s)
 {
     g.autoPrint->setChecked(s.autoPrint);
     g.copies->setText(s.copies);
@@ -125,7 +125,7 @@ void ReceiptSettingsPage::showGroup(const Group &g, const ReceiptGroupSettings &
     }
 }
 
-void ReceiptSettingsPage::readGroup(const Group &g, ReceiptGroupSettings &s)
+void ReceiptSettingsPage::readGroup(const Group &g, ReceiptSettings::Group &s)
 {
     s.autoPrint = g.autoPrint->isChecked();
     s.copies = g.copies->text();
@@ -141,27 +141,27 @@ void ReceiptSettingsPage::readGroup(const Group &g, ReceiptGroupSettings &s)
 
 void ReceiptSettingsPage::reload()
 {
-    ReceiptTabValues v;
+    ReceiptSettings v;
     try {
-        v = ReceiptTemplateSettings::load(m_ctx.db());
+        v = ReceiptSettings::load(m_ctx.db());
     } catch (const DbError &e) {
         m_prompter.error(e.text());
         return;
     }
-    const PrinterChoices printers = installedPrinterChoices();
+    const QStringList printers = ReceiptSettings::installedPrinters();
     m_printer->clear();
-    m_printer->addItems(printers.names);
-    m_printer->setCurrentIndex(m_printer->findText(
-        ReceiptTemplateSettings::startingPrinter(printers.names, printers.defaultName, v.printer)));
+    m_printer->addItems(printers);
+    m_printer->setCurrentIndex(
+        m_printer->findText(startingReceiptPrinter(printers, ReceiptSettings::defaultPrinter(), v.printer)));
     m_feedLines->setValue(v.feedLines);
     showGroup(m_issue, v.issue);
     showGroup(m_recharge, v.recharge);
     showGroup(m_sale, v.sale);
 }
 
-ReceiptTabValues ReceiptSettingsPage::values() const
+ReceiptSettings ReceiptSettingsPage::values() const
 {
-    ReceiptTabValues v;
+    ReceiptSettings v;
     v.printer = m_printer->currentText();
     v.feedLines = m_feedLines->value();
     readGroup(m_issue, v.issue);
@@ -172,7 +172,7 @@ ReceiptTabValues ReceiptSettingsPage::values() const
 
 void ReceiptSettingsPage::saveClicked()
 {
-    if (ReceiptTemplateSettings::save(m_ctx.db(), values(), m_prompter))
+    if (values().save(m_ctx.db(), m_prompter))
         emit saved();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notify/receipt_template_settings.h"
+#include "notify/receipt_settings.h"
 
 #include <QWidget>
 
@@ -25,7 +25,7 @@ public:
 
     // Fills the printer list and reads the three templates.
     void reload();
-    ReceiptTabValues values() const;
+    ReceiptSettings values() const;
 
     QComboBox *printerList() const { return m_printer; }
 
@@ -46,8 +46,8 @@ private:
     };
     QWidget *buildGroup(Group &g, const QString &caption, const QString &autoPrintText, const QString &option1Text,
                         const QString &option2Text);
-    static void showGroup(const Group &g, const ReceiptGroupSettings &s);
-    static void readGroup(const Group &g, ReceiptGroupSettings &s);
+    static void showGroup(const Group &g, const ReceiptSettings::Group &s);
+    static void readGroup(const Group &g, ReceiptSettings::Group &s);
     void saveClicked();
 
     AppContext &m_ctx;

@@ -1,11 +1,14 @@
 #include "fixtures/test_env.h"
 
 #include "app/database.h"
+#include "notify/print_spooler.h"
 #include "notify/ui/other_settings_window.h"
 #include "notify/ui/pick_list_page.h"
 #include "notify/ui/upgrade_rules_page.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +38,16 @@ QStringList tabCaptions(const QTabWidget *tabs)
     return out;
 }
 
+class TwoPrinters : public PrintSpooler {
+public:
+    JobResult submitRawJob(const QString &, const QString &, const QByteArray &) override
+    {
+        return JobResult::NotOpened;
+    }
+    QStringList printerNames() override { return {u"Office"_s, u"POS58"_s}; }
+    QString defaultPrinterName() override { return u"Office"_s; }
+};
+
 } // namespace
 
 class OtherSettingsWindowTest : public QObject {
@@ -43,6 +56,9 @@ private slots:
     void tabsAndOpeningTab();
     void showingAndChangingTabReloads();
     void upgradeTickBoxesAreCoupled();
+    void enterMovesToNextFieldOutsideTheLists();
+    void receiptPrinterListStartsOnStoredPrinter_data();
+    void receiptPrinterListStartsOnStoredPrinter();
 };
 
 void OtherSettingsWindowTest::tabsAndOpeningTab()
@@ -120,6 +136,54 @@ void OtherSettingsWindowTest::upgradeTickBoxesAreCoupled()
     page->byPointsBox()->click();
     QVERIFY(!page->byPointsBox()->isChecked());
     QCOMPARE(page->jf2Edit()->value(), 30.0);
+}
+
+void OtherSettingsWindowTest::enterMovesToNextFieldOutsideTheLists()
+{
+    test::TestEnv env;
+    Tfrmsettx w(env.ctx);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.tabs()->setCurrentIndex(2);
+    QWidget *page = w.tabs()->currentWidget();
+    auto *birthday = fieldOf<QAbstractSpinBox>(page, u"会员生日提前"_s);
+    auto *expiry = fieldOf<QAbstractSpinBox>(page, u"会员到期提前"_s);
+    birthday->setFocus();
+    QTest::keyClick(birthday, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), expiry);
+
+    // In a look-up list Enter adds instead: an empty colour box stays put.
+    w.tabs()->setCurrentIndex(5);
+    auto *colours = qobject_cast<PickListPage *>(w.tabs()->currentWidget());
+    colours->nameEdit()->setFocus();
+    QTest::keyClick(colours->nameEdit(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), colours->nameEdit());
+}
+
+void OtherSettingsWindowTest::receiptPrinterListStartsOnStoredPrinter_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none stored") << QString() << u"Office"_s;
+    QTest::newRow("stored installed") << u"POS58 "_s << u"POS58"_s;
+    QTest::newRow("stored gone") << u"Old"_s << u"Office"_s;
+}
+
+void OtherSettingsWindowTest::receiptPrinterListStartsOnStoredPrinter()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    test::TestEnv env;
+    exec(env.db(), u"UPDATE PrintSetPos SET con=:c"_s, {{u":c"_s, stored}});
+    TwoPrinters spooler;
+    installPrintSpooler(&spooler);
+    Tfrmsettx w(env.ctx);
+    w.show();
+    auto *printers = fieldOf<QComboBox>(w.tabs()->widget(0), u"小票打印机:"_s);
+    installPrintSpooler(nullptr);
+    QVERIFY(printers);
+    QCOMPARE(printers->count(), 2);
+    QCOMPARE(printers->currentText(), shown);
 }
 
 QTEST_MAIN(OtherSettingsWindowTest)
