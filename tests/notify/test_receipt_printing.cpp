@@ -528,6 +528,14 @@ void ReceiptPrintingTest::settingsSaveAndLoad()
     QCOMPARE(back.recharge.option1, true);
     QCOMPARE(back.recharge.option2, false);
     QCOMPARE(back.sale.copies, QStringLiteral("3"));
+
+    // A template row that went missing is created by the save, not skipped.
+    exec(db, QStringLiteral("DELETE FROM PrintSetPos WHERE PID='Addmoney'"));
+    prompter.clear();
+    QVERIFY(s.save(db, prompter).ok);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT TitlePrint1 FROM PrintSetPos WHERE PID='Addmoney'")).toString(),
+             QStringLiteral("充值"));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM PrintSetPos")).toInt(), 3);
 }
 
 void ReceiptPrintingTest::settingsOptionTicks_data()
