@@ -9,12 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace hy {
-
-GridPrinter::GridPrinter(const QueryTableModel &model, QString title)
-    : m_model(model), m_title(std::move(title))
+namespace hy
 {
-}
+
+GridPrinter::GridPrinter(const QueryTableModel &model, QString title) : m_model(model), m_title(std::move(title)) {}
 
 QString GridPrinter::pageText(int page, int pages)
 {
@@ -27,8 +25,9 @@ void GridPrinter::print(QPrinter *printer) const
     if (!p.begin(printer))
         return;
 
-    const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution()).translated(
-        -printer->pageLayout().paintRectPixels(printer->resolution()).topLeft());
+    const QRectF page = printer->pageLayout()
+                            .paintRectPixels(printer->resolution())
+                            .translated(-printer->pageLayout().paintRectPixels(printer->resolution()).topLeft());
     const int columns = m_model.columnCount();
     const int rows = m_model.rowCount();
 

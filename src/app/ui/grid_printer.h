@@ -4,7 +4,8 @@
 
 class QPrinter;
 
-namespace hy {
+namespace hy
+{
 
 class QueryTableModel;
 
@@ -12,7 +13,8 @@ class QueryTableModel;
 // of each page (no title line when it is empty), the column titles repeated
 // on each page, the footer sums after the last row and the page number at
 // the bottom.
-class GridPrinter {
+class GridPrinter
+{
 public:
     GridPrinter(const QueryTableModel &model, QString title);
 

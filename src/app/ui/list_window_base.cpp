@@ -22,9 +22,11 @@
 
 #include <algorithm>
 
-namespace hy {
+namespace hy
+{
 
-namespace {
+namespace
+{
 
 struct ListLayout {
     const char *key;
@@ -40,8 +42,7 @@ constexpr ListLayout listTitles[] = {
 } // namespace
 
 TfrmkyBase::TfrmkyBase(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_exportFileName(exporting::defaultFileName()),
-      m_model(new QueryTableModel(this))
+    : QDialog(parent), m_ctx(ctx), m_exportFileName(exporting::defaultFileName()), m_model(new QueryTableModel(this))
 {
     // May be maximised, never minimised.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -205,7 +206,8 @@ void TfrmkyBase::fitColumns()
     for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
         const ColumnSpec &spec = cols[static_cast<size_t>(c)];
         if (spec.width > 0)
-            m_grid->setColumnWidth(c, std::max(spec.width * charW + 12, m_grid->horizontalHeader()->sectionSizeHint(c)));
+            m_grid->setColumnWidth(c,
+                                   std::max(spec.width * charW + 12, m_grid->horizontalHeader()->sectionSizeHint(c)));
         else
             m_grid->resizeColumnToContents(c);
         // The sum under a column is as readable as its rows.

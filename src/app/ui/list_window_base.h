@@ -13,7 +13,8 @@ class QAction;
 class QTableView;
 class QToolBar;
 
-namespace hy {
+namespace hy
+{
 
 class GridFooter;
 
@@ -35,7 +36,8 @@ class GridFooter;
 //     protected:
 //         void onAdd() override { /* dialog, engine call */ reload(); }
 //     };
-class TfrmkyBase : public QDialog {
+class TfrmkyBase : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmkyBase(AppContext &ctx, QWidget *parent = nullptr);

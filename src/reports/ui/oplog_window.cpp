@@ -8,7 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace hy {
+namespace hy
+{
 
 TfrmCZLogGL::TfrmCZLogGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent)
 {

@@ -16,7 +16,8 @@
 
 using namespace hy;
 
-namespace {
+namespace
+{
 
 // Yesterday, today (midnight and later) and tomorrow's midnight, relative to
 // the test clock's 2026-12-13.
@@ -24,11 +25,12 @@ void fillLog(const QSqlDatabase &db)
 {
     exec(db, QStringLiteral("DELETE FROM OpLog"));
     exec(db, QStringLiteral("INSERT INTO Users(UserID,UserName) VALUES('7','收银员')"));
-    const char *times[] = {"2026-12-12 09:00:00", "2026-12-13 00:00:00", "2026-12-13 15:20:00",
-                           "2026-12-14 00:00:00", "2026-12-14 08:00:00"};
+    const char *times[] = {"2026-12-12 09:00:00", "2026-12-13 00:00:00", "2026-12-13 15:20:00", "2026-12-14 00:00:00",
+                           "2026-12-14 08:00:00"};
     for (const char *t : times)
-        exec(db, QStringLiteral("INSERT INTO OpLog(UserID,PurviewID,Result,Description,OpTime)"
-                                " VALUES('7',1020,'成功','充值',:t)"),
+        exec(db,
+             QStringLiteral("INSERT INTO OpLog(UserID,PurviewID,Result,Description,OpTime)"
+                            " VALUES('7',1020,'成功','充值',:t)"),
              {{QStringLiteral(":t"), QString::fromUtf8(t)}});
 }
 
@@ -51,10 +53,14 @@ QString buddyText(QWidget *window, QWidget *field)
 
 } // namespace
 
-class OpLogWindowTest : public QObject {
+class OpLogWindowTest : public QObject
+{
     Q_OBJECT
 private slots:
-    void initTestCase() { setDesktopFileOpener([](const QString &) {}); }
+    void initTestCase()
+    {
+        setDesktopFileOpener([](const QString &) {});
+    }
     void opensWithEveryEntry();
     void queryNarrowsToPeriod();
     void exportOfEmptyPeriodIsRefused();
