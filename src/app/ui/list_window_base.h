@@ -29,8 +29,8 @@ class GridFooter;
 //         TfrmFoo(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent) {
 //             setWindowTitle(u"卡类型"_s);
 //             setListKey(u"XFKLXGL"_s);
-//             model()->setColumns({{.field = u"lxmc"_s, .title = u"类型名称"_s}});
-//             model()->setQuery(ctx.db(), u"SELECT ... WHERE x = :x"_s, {{u":x"_s, x}});
+//             model()->setColumns(cardTypeColumns());          // from the engine
+//             model()->setQuery(ctx.db(), cardTypeListQuery()); // SQL + binds, from the engine
 //             setSortable(true);
 //         }
 //     protected:
