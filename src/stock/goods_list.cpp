@@ -1,0 +1,85 @@
+#include "goods_list.h"
+
+#include "app/database.h"
+#include "stock/goods_values.h"
+
+#include <QSqlQuery>
+
+namespace hy::goods {
+
+namespace {
+
+const char *const kSelect = "SELECT cplb.cpname, spinfo.* FROM spinfo LEFT JOIN cplb ON cplb.id=spinfo.lbid";
+
+QStringList column(const QSqlDatabase &db, const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q = exec(db, sql);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QString pick(const QStringList &entries, int index)
+{
+    return index > 0 && index < entries.size() ? entries.at(index) : QString();
+}
+
+} // namespace
+
+ListStatement listStatement()
+{
+    return {QString::fromLatin1(kSelect) + QStringLiteral(" ORDER BY spinfo.id DESC"), {}};
+}
+
+ListStatement filteredStatement(const GoodsFilter &filter)
+{
+    ListStatement st{QString::fromLatin1(kSelect) + QStringLiteral(" WHERE 1=1"), {}};
+    const struct {
+        const QString &value;
+        const char *condition;
+        const char *bind;
+    } conditions[] = {
+        {filter.code, " AND spinfo.jm=:jm", ":jm"},         {filter.name, " AND spinfo.spmc=:spmc", ":spmc"},
+        {filter.category, " AND cplb.cpname=:cpname", ":cpname"}, {filter.status, " AND spinfo.jy=:jy", ":jy"},
+        {filter.brand, " AND spinfo.sppp=:sppp", ":sppp"},  {filter.colour, " AND spinfo.spys=:spys", ":spys"},
+        {filter.size, " AND spinfo.spcc=:spcc", ":spcc"},
+    };
+    for (const auto &c : conditions) {
+        if (c.value.isEmpty())
+            continue;
+        st.sql += QString::fromLatin1(c.condition);
+        st.binds.insert(QString::fromLatin1(c.bind), c.value);
+    }
+    return st;
+}
+
+GoodsFilterLists loadFilterLists(const QSqlDatabase &db)
+{
+    GoodsFilterLists lists;
+    lists.categories = QStringList{QStringLiteral("所有分类")} +
+                       column(db, QStringLiteral("SELECT cpname FROM cplb ORDER BY id DESC"));
+    lists.statuses = QStringList{QStringLiteral("全部"), onSale(), offSale()};
+    lists.colours = QStringList{QStringLiteral("所有颜色"), anyColour()} +
+                    column(db, QStringLiteral("SELECT ysname FROM ysset ORDER BY id DESC"));
+    lists.brands = QStringList{QStringLiteral("所有品牌")} +
+                   column(db, QStringLiteral("SELECT ppname FROM ppset ORDER BY id DESC"));
+    lists.sizes = QStringList{QStringLiteral("所有尺码"), anySize()} +
+                  column(db, QStringLiteral("SELECT cmname FROM cmset ORDER BY id DESC"));
+    return lists;
+}
+
+GoodsFilter filterFromChoice(const GoodsFilterLists &lists, const GoodsFilterChoice &choice)
+{
+    GoodsFilter f;
+    f.code = choice.code;
+    f.name = choice.name;
+    f.category = pick(lists.categories, choice.category);
+    f.status = pick(lists.statuses, choice.status);
+    f.colour = pick(lists.colours, choice.colour);
+    f.brand = pick(lists.brands, choice.brand);
+    f.size = pick(lists.sizes, choice.size);
+    return f;
+}
+
+} // namespace hy::goods
