@@ -21,6 +21,16 @@ QString stored(const QString &text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
+// Typed text as a LIKE prefix: % and _ stand for themselves.
+QString likePrefix(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return escaped + QLatin1Char('%');
+}
+
 } // namespace
 
 std::optional<CategoryRecord> load(const QSqlDatabase &db, int id)
@@ -107,12 +117,12 @@ bool remove(const AppContext &ctx, Prompter &prompter, int id, const QString &na
     return true;
 }
 
-ListStatement listStatement()
+QueryTableModel::Query listStatement()
 {
     return {QStringLiteral("SELECT * FROM cplb ORDER BY id DESC"), {}};
 }
 
-ListStatement searchStatement(const QString &namePrefix)
+QueryTableModel::Query searchStatement(const QString &namePrefix)
 {
     // The category code is never entered, so only the name is matched; a
     // code left NULL by older rows must not hide a category.
@@ -120,13 +130,10 @@ ListStatement searchStatement(const QString &namePrefix)
             {{QStringLiteral(":cpname"), likePrefix(namePrefix)}}};
 }
 
-QString likePrefix(const QString &text)
+std::vector<ColumnSpec> listColumns()
 {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return escaped + QLatin1Char('%');
+    return {{.field = QStringLiteral("cpname"), .title = QStringLiteral("名称")},
+            {.field = QStringLiteral("lbbz"), .title = QStringLiteral("备注")}};
 }
 
 } // namespace hy::categories

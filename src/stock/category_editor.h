@@ -2,7 +2,7 @@
 
 #include "app/prompter.h"
 #include "stock/category_record.h"
-#include "stock/list_statement.h"
+#include "app/query_table_model.h"
 
 #include <QSqlDatabase>
 
@@ -27,12 +27,11 @@ Outcome modify(const AppContext &ctx, Prompter &prompter, int id, const Category
 bool remove(const AppContext &ctx, Prompter &prompter, int id, const QString &name);
 
 // Every category, newest first.
-ListStatement listStatement();
+QueryTableModel::Query listStatement();
 // Categories whose name starts with `namePrefix` (typed text, matched literally).
-ListStatement searchStatement(const QString &namePrefix);
+QueryTableModel::Query searchStatement(const QString &namePrefix);
 
-// `text` as a LIKE pattern matching itself followed by anything, for
-// "LIKE :x ESCAPE '\'".
-QString likePrefix(const QString &text);
+// Columns of the category list.
+std::vector<ColumnSpec> listColumns();
 
 } // namespace hy::categories

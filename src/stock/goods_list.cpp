@@ -27,14 +27,14 @@ QString pick(const QStringList &entries, int index)
 
 } // namespace
 
-ListStatement listStatement()
+QueryTableModel::Query listStatement()
 {
     return {QString::fromLatin1(kSelect) + QStringLiteral(" ORDER BY spinfo.id DESC"), {}};
 }
 
-ListStatement filteredStatement(const GoodsFilter &filter)
+QueryTableModel::Query filteredStatement(const GoodsFilter &filter)
 {
-    ListStatement st{QString::fromLatin1(kSelect) + QStringLiteral(" WHERE 1=1"), {}};
+    QueryTableModel::Query st{QString::fromLatin1(kSelect) + QStringLiteral(" WHERE 1=1"), {}};
     const struct {
         const QString &value;
         const char *condition;
@@ -52,6 +52,31 @@ ListStatement filteredStatement(const GoodsFilter &filter)
         st.binds.insert(QString::fromLatin1(c.bind), c.value);
     }
     return st;
+}
+
+std::vector<ColumnSpec> listColumns()
+{
+    auto text = [](const char *field, const char *title) {
+        return ColumnSpec{.field = QString::fromLatin1(field), .title = QString::fromUtf8(title)};
+    };
+    auto amount = [](const char *field, const char *title) {
+        return ColumnSpec{
+            .field = QString::fromLatin1(field), .title = QString::fromUtf8(title), .format = CellFormat::Money};
+    };
+    std::vector<ColumnSpec> cols{
+        text("sppp", "品牌"),   text("cpname", "类别"), text("spmc", "商品名称"), text("spcc", "尺码"),
+        text("spys", "颜色"),   text("jm", "编号"),     amount("jj", "进价"),     amount("sj", "售价"),
+        amount("kc", "数量"),   text("dw", "单位"),     text("jy", "状态"),       text("jrkc", "是否库存"),
+        text("bz", "备注"),     text("dhsp", "是否允许兑换"), amount("dhjf", "积分"),
+    };
+    cols.front().footer = FooterKind::Label;
+    cols.front().footerText = QStringLiteral("汇总");
+    return cols;
+}
+
+bool sortsByTitle(const QString &field)
+{
+    return field != QLatin1String("dw") && field != QLatin1String("bz");
 }
 
 GoodsFilterLists loadFilterLists(const QSqlDatabase &db)

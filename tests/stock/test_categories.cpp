@@ -11,7 +11,7 @@ using test::TestEnv;
 
 namespace {
 
-QStringList names(const QSqlDatabase &db, const ListStatement &st)
+QStringList names(const QSqlDatabase &db, const QueryTableModel::Query &st)
 {
     QStringList out;
     QSqlQuery q = exec(db, st.sql, st.binds);

@@ -69,7 +69,7 @@ QList<OpLogRow> opLog(const QSqlDatabase &db)
     return out;
 }
 
-QStringList codes(const QSqlDatabase &db, const ListStatement &st)
+QStringList codes(const QSqlDatabase &db, const QueryTableModel::Query &st)
 {
     QStringList out;
     QSqlQuery q = exec(db, st.sql, st.binds);
