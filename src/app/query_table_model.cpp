@@ -350,6 +350,8 @@ QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation == Qt::Horizontal && section >= 0 && section < static_cast<int>(m_columns.size())) {
         if (role == Qt::DisplayRole)
             return m_columns[static_cast<size_t>(section)].title;
+        if (role == Qt::InitialSortOrderRole) // a column's first sort is ascending
+            return int(Qt::AscendingOrder);
         return {};
     }
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)

@@ -268,7 +268,9 @@ void TfrmkyBase::showEvent(QShowEvent *event)
         applyButtonRule();
         if (!(windowState() & Qt::WindowMaximized) && !m_listMaximised) {
             if (QScreen *s = screen()) {
-                QRect r = geometry();
+                if (layout())
+                    layout()->activate(); // the size the window opens with
+                QRect r = frameGeometry();
                 r.moveCenter(s->availableGeometry().center());
                 move(r.topLeft());
             }
