@@ -132,8 +132,8 @@ QueryTableModel::Query searchStatement(const QString &namePrefix)
 
 std::vector<ColumnSpec> listColumns()
 {
-    return {{.field = QStringLiteral("cpname"), .title = QStringLiteral("名称")},
-            {.field = QStringLiteral("lbbz"), .title = QStringLiteral("备注")}};
+    return {{.field = QStringLiteral("cpname"), .title = QStringLiteral("名称"), .width = 24},
+            {.field = QStringLiteral("lbbz"), .title = QStringLiteral("备注"), .width = 40}};
 }
 
 } // namespace hy::categories

@@ -56,18 +56,21 @@ QueryTableModel::Query filteredStatement(const GoodsFilter &filter)
 
 std::vector<ColumnSpec> listColumns()
 {
-    auto text = [](const char *field, const char *title) {
-        return ColumnSpec{.field = QString::fromLatin1(field), .title = QString::fromUtf8(title)};
+    auto text = [](const char *field, const char *title, int width) {
+        return ColumnSpec{.field = QString::fromLatin1(field), .title = QString::fromUtf8(title), .width = width};
     };
     auto amount = [](const char *field, const char *title) {
-        return ColumnSpec{
-            .field = QString::fromLatin1(field), .title = QString::fromUtf8(title), .format = CellFormat::Money};
+        return ColumnSpec{.field = QString::fromLatin1(field),
+                          .title = QString::fromUtf8(title),
+                          .format = CellFormat::Money,
+                          .width = 8};
     };
     std::vector<ColumnSpec> cols{
-        text("sppp", "品牌"),   text("cpname", "类别"), text("spmc", "商品名称"), text("spcc", "尺码"),
-        text("spys", "颜色"),   text("jm", "编号"),     amount("jj", "进价"),     amount("sj", "售价"),
-        amount("kc", "数量"),   text("dw", "单位"),     text("jy", "状态"),       text("jrkc", "是否库存"),
-        text("bz", "备注"),     text("dhsp", "是否允许兑换"), amount("dhjf", "积分"),
+        text("sppp", "品牌", 8),     text("cpname", "类别", 8),   text("spmc", "商品名称", 14),
+        text("spcc", "尺码", 11),     text("spys", "颜色", 11),     text("jm", "编号", 10),
+        amount("jj", "进价"),         amount("sj", "售价"),         amount("kc", "数量"),
+        text("dw", "单位", 5),        text("jy", "状态", 5),        text("jrkc", "是否库存", 8),
+        text("bz", "备注", 10),       text("dhsp", "是否允许兑换", 11), amount("dhjf", "积分"),
     };
     cols.front().footer = FooterKind::Label;
     cols.front().footerText = QStringLiteral("汇总");
