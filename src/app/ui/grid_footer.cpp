@@ -59,6 +59,8 @@ GridFooter::GridFooter(QTableView *grid, QueryTableModel *model, QWidget *parent
     setHighlightSections(false);
     setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("gridFooter"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(fontMetrics().height() + 10);
 
     QHeaderView *top = grid->horizontalHeader();
     connect(top, &QHeaderView::sectionResized, this,

@@ -31,6 +31,7 @@ TfrmCZLogGL::TfrmCZLogGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, par
     for (QDateEdit *d : {m_fedtStart, m_fedtEnd}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
     }
     m_fedtStart->setObjectName(QStringLiteral("fedtStart"));
     m_fedtEnd->setObjectName(QStringLiteral("fedtEnd"));
