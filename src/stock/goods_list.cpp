@@ -63,14 +63,14 @@ std::vector<ColumnSpec> listColumns()
         return ColumnSpec{.field = QString::fromLatin1(field),
                           .title = QString::fromUtf8(title),
                           .format = CellFormat::Money,
-                          .width = 8};
+                          .width = 7};
     };
     std::vector<ColumnSpec> cols{
-        text("sppp", "品牌", 8),     text("cpname", "类别", 8),   text("spmc", "商品名称", 14),
-        text("spcc", "尺码", 11),     text("spys", "颜色", 11),     text("jm", "编号", 10),
+        text("sppp", "品牌", 8),     text("cpname", "类别", 8),   text("spmc", "商品名称", 12),
+        text("spcc", "尺码", 10),     text("spys", "颜色", 10),     text("jm", "编号", 8),
         amount("jj", "进价"),         amount("sj", "售价"),         amount("kc", "数量"),
-        text("dw", "单位", 5),        text("jy", "状态", 5),        text("jrkc", "是否库存", 8),
-        text("bz", "备注", 10),       text("dhsp", "是否允许兑换", 11), amount("dhjf", "积分"),
+        text("dw", "单位", 4),        text("jy", "状态", 4),        text("jrkc", "是否库存", 8),
+        text("bz", "备注", 8),       text("dhsp", "是否允许兑换", 12), amount("dhjf", "积分"),
     };
     cols.front().footer = FooterKind::Label;
     cols.front().footerText = QStringLiteral("汇总");
