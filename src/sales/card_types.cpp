@@ -266,4 +266,37 @@ double rebatenumSum(const QSqlDatabase &db)
     return scalar(db, QStringLiteral("SELECT COALESCE(SUM(rebatenum),0) FROM RebateInfo")).toDouble();
 }
 
+std::vector<ColumnSpec> listColumns(double rebatenumSum)
+{
+    auto column = [](const char *field, const char *title, CellFormat format = CellFormat::Number) {
+        ColumnSpec c;
+        c.field = QString::fromLatin1(field);
+        c.title = QString::fromUtf8(title);
+        c.format = format;
+        return c;
+    };
+    std::vector<ColumnSpec> cols;
+    ColumnSpec name = column("TypeName", "卡类型", CellFormat::Text);
+    name.footer = FooterKind::Label;
+    name.footerText = QStringLiteral("汇总");
+    name.width = 14;
+    cols.push_back(name);
+    // Days as "365天" or "永久使用"; the footer shows the sum of rebatenum.
+    ColumnSpec days = column("FeeTotal", "有效天数", CellFormat::Text);
+    days.compute = [](const QVariant &v) { return QVariant(validityText(v.toDouble())); };
+    days.footer = FooterKind::Label;
+    days.footerText = fmt::general(rebatenumSum);
+    days.width = 10;
+    cols.push_back(days);
+    cols.push_back(column("Rebate", "折扣率"));
+    cols.push_back(column("jfgz", "积分规则"));
+    cols.push_back(column("jzgz", "结转规则"));
+    cols.push_back(column("clxzsje", "赠送金额"));
+    cols.push_back(column("clxzsjf", "赠送积分"));
+    cols.push_back(column("clxkyj", "卡押金"));
+    cols.push_back(column("ysj", "预售价格"));
+    cols.push_back(column("Description", "备注", CellFormat::Text));
+    return cols;
+}
+
 } // namespace hy::cardtypes

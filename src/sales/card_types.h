@@ -4,6 +4,7 @@
 
 #include "app/app_context.h"
 #include "app/prompter.h"
+#include "app/query_table_model.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -42,9 +43,11 @@ bool nameExists(const QSqlDatabase &db, const QString &name);
 QString validityText(double feeTotal); // "365天" or "永久使用"
 QString timeLimitText(int sd);         // "无" when sd is 1, else "有"
 
-// The list's query and the footer's sum of rebatenum.
+// The list's query, the footer's sum of rebatenum, and the list's columns
+// with that sum under the second one.
 QString listSql();
 double rebatenumSum(const QSqlDatabase &db);
+std::vector<ColumnSpec> listColumns(double rebatenumSum);
 
 } // namespace cardtypes
 } // namespace hy

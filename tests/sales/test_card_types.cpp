@@ -47,8 +47,7 @@ private slots:
     void deleteRefusedWhileCardsUseTheType();
     void deleteRemovesTypeAndLogs();
     void newTypeDefaults();
-    void validityText_data();
-    void validityText();
+    void listShowsValidityAndFooter();
 };
 
 void CardTypesTest::saveRefusals_data()
@@ -294,19 +293,24 @@ void CardTypesTest::newTypeDefaults()
     QVERIFY(f.weekdays == (std::array<bool, 7>{}));
 }
 
-void CardTypesTest::validityText_data()
+void CardTypesTest::listShowsValidityAndFooter()
 {
-    QTest::addColumn<double>("feeTotal");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("0") << 0.0 << u"永久使用"_qs;
-    QTest::newRow("365") << 365.0 << u"365天"_qs;
-}
-
-void CardTypesTest::validityText()
-{
-    QFETCH(double, feeTotal);
-    QFETCH(QString, text);
-    QCOMPARE(cardtypes::validityText(feeTotal), text);
+    test::TestEnv env;
+    const QSqlDatabase db = env.db();
+    exec(db, QStringLiteral("INSERT INTO RebateInfo(TypeName,FeeTotal,sd) VALUES('永久卡',0,1)"));
+    exec(db, QStringLiteral("INSERT INTO RebateInfo(TypeName,FeeTotal,sd,rebatenum) VALUES('年卡',365,2,4)"));
+    QueryTableModel model;
+    model.setColumns(cardtypes::listColumns(cardtypes::rebatenumSum(db)));
+    model.setQuery(db, cardtypes::listSql());
+    model.select();
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), u"有效天数"_qs);
+    QCOMPARE(model.index(0, 1).data().toString(), u"永久使用"_qs);
+    QCOMPARE(model.index(1, 1).data().toString(), u"365天"_qs);
+    QCOMPARE(model.footerText(0), u"汇总"_qs);
+    QCOMPARE(model.footerText(1), u"5"_qs);
+    QCOMPARE(cardtypes::timeLimitText(1), u"无"_qs);
+    QCOMPARE(cardtypes::timeLimitText(2), u"有"_qs);
 }
 
 QTEST_GUILESS_MAIN(CardTypesTest)

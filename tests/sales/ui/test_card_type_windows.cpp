@@ -2,9 +2,12 @@
 #include "fixtures/test_env.h"
 
 #include "app/database.h"
+#include "app/ui/grid_footer.h"
 #include "sales/ui/card_type_dialog.h"
+#include "sales/ui/card_type_list_window.h"
 #include "sales/ui/item_discount_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,6 +56,7 @@ private slots:
     void dialogTimeGroupCoupling();
     void discountKindSwitchRelabels();
     void discountCodeEnterMovesTheCursorForAdd();
+    void listDeleteRefreshesRowsAndFooter();
 };
 
 void CardTypeWindowsTest::dialogEnterWalksTheFieldsAndSavesFromThePointsRule()
@@ -189,6 +193,38 @@ void CardTypeWindowsTest::discountCodeEnterMovesTheCursorForAdd()
     QCOMPARE(child<QTableView>(w, "dbgRight")->model()->rowCount(), 1);
     QVERIFY(code->text().isEmpty());
     QCOMPARE(QApplication::focusWidget(), code);
+}
+
+void CardTypeWindowsTest::listDeleteRefreshesRowsAndFooter()
+{
+    test::TestEnv env;
+    exec(env.db(), QStringLiteral("INSERT INTO RebateInfo(TypeName,FeeTotal) VALUES('金卡',365)"));
+    exec(env.db(), QStringLiteral("INSERT INTO RebateInfo(TypeName,FeeTotal) VALUES('银卡',0)"));
+    test::ScriptedPrompter p;
+    Tfrmxf_KLXGL w(env.ctx);
+    w.setPrompter(&p);
+    showActive(w);
+    QCOMPARE(w.model()->rowCount(), 2);
+    QCOMPARE(w.footer()->text(0), u"汇总"_qs);
+    QCOMPARE(w.footer()->text(1), u"2"_qs);
+    QCOMPARE(w.actDiscounts()->text(), u"优惠&S)"_qs);
+    QVERIFY(w.actExport()->isVisible());
+
+    w.grid()->setCurrentIndex(w.model()->index(1, 0));
+    w.actDelete()->trigger();
+    QCOMPARE(p.texts(), QStringList{u"是否删除卡类型名为<银卡>的信息?"_qs});
+    QCOMPARE(w.model()->rowCount(), 1);
+    QCOMPARE(w.footer()->text(1), u"1"_qs);
+
+    // Emptied, the list's row commands do nothing.
+    w.grid()->setCurrentIndex(w.model()->index(0, 0));
+    w.actDelete()->trigger();
+    QCOMPARE(w.model()->rowCount(), 0);
+    p.clear();
+    w.actDelete()->trigger();
+    w.actModify()->trigger();
+    w.actDiscounts()->trigger();
+    QVERIFY(p.entries.isEmpty());
 }
 
 QTEST_MAIN(CardTypeWindowsTest)
