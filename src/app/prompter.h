@@ -14,6 +14,11 @@ public:
     virtual void message(const QString &text, const QString &caption, Icon icon) = 0;
     // Yes/No question; true only for Yes.
     virtual bool question(const QString &text, const QString &caption, Icon icon) = 0;
+    // The same question with No as the default answer (delete questions).
+    virtual bool questionDefaultNo(const QString &text, const QString &caption, Icon icon)
+    {
+        return question(text, caption, icon);
+    }
 
     void info(const QString &text, const QString &caption = sysCaption()) { message(text, caption, Icon::Information); }
     void warn(const QString &text, const QString &caption = sysCaption()) { message(text, caption, Icon::Warning); }
@@ -21,6 +26,10 @@ public:
     bool ask(const QString &text, const QString &caption = sysCaption(), Icon icon = Icon::Information)
     {
         return question(text, caption, icon);
+    }
+    bool askDefaultNo(const QString &text, const QString &caption = sysCaption(), Icon icon = Icon::Question)
+    {
+        return questionDefaultNo(text, caption, icon);
     }
 
     static QString sysCaption() { return QStringLiteral("系统提示"); }

@@ -227,7 +227,8 @@ bool remove(const AppContext &ctx, Prompter &prompter, int key)
         if (!name.isValid())
             return false;
         const QString typeName = name.toString();
-        if (!prompter.ask(QStringLiteral("是否删除卡类型名为<") + typeName + QStringLiteral(">的信息?")))
+        if (!prompter.askDefaultNo(QStringLiteral("是否删除卡类型名为<") + typeName + QStringLiteral(">的信息?"),
+                                  Prompter::sysCaption(), Icon::Information))
             return false;
         if (scalar(db, QStringLiteral("SELECT 1 FROM CardInfo WHERE CardType=:key LIMIT 1"), {{QStringLiteral(":key"), key}})
                 .isValid()) {

@@ -251,7 +251,7 @@ Outcome modify(const AppContext &ctx, Prompter &prompter, int id, const GoodsRec
 
 bool remove(const AppContext &ctx, Prompter &prompter, int id, const QString &name)
 {
-    if (!prompter.ask(QStringLiteral("是否删除<%1>?").arg(name), Prompter::sysCaption(), Icon::Question))
+    if (!prompter.askDefaultNo(QStringLiteral("是否删除<%1>?").arg(name), Prompter::sysCaption(), Icon::Question))
         return false;
     const QSqlDatabase db = ctx.db();
     try {

@@ -272,6 +272,7 @@ void CardTypesTest::deleteRemovesTypeAndLogs()
     p.clear();
     QVERIFY(cardtypes::remove(env.ctx, p, key));
     QCOMPARE(p.texts(), QStringList{u"是否删除卡类型名为<金卡>的信息?"_qs});
+    QVERIFY(p.entries[0].defaultNo);
     QCOMPARE(count(env.db(), QStringLiteral("SELECT count(*) FROM RebateInfo")), 1);
     QCOMPARE(scalar(env.db(), QStringLiteral("SELECT Result||'|'||PurviewID||'|'||Description FROM OpLog")).toString(),
              u"成功|4020|删除卡类型成功.卡类型名[金卡]"_qs);

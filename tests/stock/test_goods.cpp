@@ -514,6 +514,7 @@ void GoodsTest::deleteAsksAndLogs()
     QCOMPARE(p.entries[0].text, QStringLiteral("是否删除<衬衫>?"));
     QCOMPARE(p.entries[0].caption, QStringLiteral("系统提示"));
     QVERIFY(p.entries[0].question);
+    QVERIFY(p.entries[0].defaultNo);
     QCOMPARE(test::countRows(db, QStringLiteral("spinfo")), 1);
     QCOMPARE(test::countRows(db, QStringLiteral("OpLog")), 0);
 

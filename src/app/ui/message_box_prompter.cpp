@@ -38,4 +38,11 @@ bool MessageBoxPrompter::question(const QString &text, const QString &caption, I
     return box.exec() == QMessageBox::Yes;
 }
 
+bool MessageBoxPrompter::questionDefaultNo(const QString &text, const QString &caption, Icon icon)
+{
+    QMessageBox box(toIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace hy

@@ -13,6 +13,7 @@ public:
     explicit MessageBoxPrompter(QWidget *parent = nullptr) : m_parent(parent) {}
     void message(const QString &text, const QString &caption, Icon icon) override;
     bool question(const QString &text, const QString &caption, Icon icon) override;
+    bool questionDefaultNo(const QString &text, const QString &caption, Icon icon) override;
 
 private:
     QPointer<QWidget> m_parent;

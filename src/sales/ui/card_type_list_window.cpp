@@ -10,28 +10,11 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QTableView>
 #include <QToolBar>
 
 namespace hy {
 
-namespace {
-
-// Message boxes whose questions default to No, as a delete question does.
-class NoByDefaultPrompter : public MessageBoxPrompter {
-public:
-    using MessageBoxPrompter::MessageBoxPrompter;
-    bool question(const QString &text, const QString &caption, Icon) override
-    {
-        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, m_window);
-        box.setDefaultButton(QMessageBox::No);
-        return box.exec() == QMessageBox::Yes;
-    }
-    QWidget *m_window = nullptr;
-};
-
-} // namespace
 
 Tfrmxf_KLXGL::Tfrmxf_KLXGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent)
 {
@@ -39,10 +22,6 @@ Tfrmxf_KLXGL::Tfrmxf_KLXGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, p
     setWindowTitle(QStringLiteral("卡类型管理"));
     setListKey(QStringLiteral("XFKLXGL"));
 
-    auto questions = std::make_unique<NoByDefaultPrompter>(this);
-    questions->m_window = this;
-    m_questions = std::move(questions);
-    setPrompter(m_questions.get());
 
     actAdd()->setText(QStringLiteral("新增(&A)"));
     actModify()->setText(QStringLiteral("修改(&M)"));

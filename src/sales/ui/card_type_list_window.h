@@ -30,7 +30,6 @@ private:
     void openDiscounts();
     int currentKey() const;
 
-    std::unique_ptr<Prompter> m_questions;
     QAction *m_actDiscounts = nullptr;
 };
 
