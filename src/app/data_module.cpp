@@ -32,9 +32,13 @@ int SweepExpiredCards(const AppContext &ctx)
     try {
         Transaction tx(db);
         QSqlQuery q = exec(db,
+                           // datetime() reads every stored form alike: a bare date
+                           // (midnight), "YYYY-MM-DD HH:MM:SS", and the ISO form with
+                           // "T" and milliseconds that a bound QDateTime produces. An
+                           // empty or unreadable date gives NULL and never expires.
                            QStringLiteral("UPDATE CardInfo SET CardState=:CardState"
                                           " WHERE CardType IN (SELECT CardType FROM RebateInfo)"
-                                          " AND Kyxq IS NOT NULL AND Kyxq <> '' AND Kyxq < :now"),
+                                          " AND datetime(Kyxq) < datetime(:now)"),
                            {{QStringLiteral(":CardState"), QStringLiteral("已过期")},
                             {QStringLiteral(":now"), fmt::dbDateTime(ctx.now())}});
         const int changed = q.numRowsAffected();
