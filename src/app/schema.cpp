@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "database.h"
+#include "settings.h"
 
 namespace hy::schema {
 
@@ -223,7 +224,8 @@ void seed(QSqlDatabase &db, const QString &superuserPasswordHash)
               {QStringLiteral(":a"), QString::fromUtf8(s.s1)},
               {QStringLiteral(":b"), QString::fromUtf8(s.s2)},
               {QStringLiteral(":c"), QString::fromUtf8(s.s3)}});
-    exec(db, QStringLiteral("INSERT INTO smsuser(uid,smsid,smsname) VALUES('1','','')"));
+    exec(db, QStringLiteral("INSERT INTO smsuser(uid,smsid,smsname) VALUES(:uid,'','')"),
+         {{QStringLiteral(":uid"), settings::smsUserKey()}});
     exec(db, QStringLiteral("INSERT INTO bxt(bname,bxt) VALUES('bname','')"));
     exec(db, QStringLiteral("INSERT INTO BM(bmbh,bmmc,DH,dz) VALUES('0001',:name,'','')"),
          {{QStringLiteral(":name"), QStringLiteral("总店")}});
