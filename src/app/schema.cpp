@@ -163,14 +163,25 @@ const char *const kIndexes[] = {
 
 } // namespace
 
-QStringList createStatements()
+QStringList tableStatements()
 {
     QStringList out;
     for (const char *s : kTables)
         out << QString::fromUtf8(s);
+    return out;
+}
+
+QStringList indexStatements()
+{
+    QStringList out;
     for (const char *s : kIndexes)
         out << QString::fromUtf8(s);
     return out;
+}
+
+QStringList createStatements()
+{
+    return tableStatements() + indexStatements();
 }
 
 QStringList tableNames()
@@ -185,8 +196,22 @@ QStringList tableNames()
 
 void create(QSqlDatabase &db)
 {
+    createTables(db);
+    createIndexes(db);
+}
+
+void createTables(QSqlDatabase &db)
+{
     Transaction tx(db);
-    for (const QString &s : createStatements())
+    for (const QString &s : tableStatements())
+        exec(db, s);
+    tx.commit();
+}
+
+void createIndexes(QSqlDatabase &db)
+{
+    Transaction tx(db);
+    for (const QString &s : indexStatements())
         exec(db, s);
     tx.commit();
 }
