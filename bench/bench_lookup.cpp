@@ -22,7 +22,8 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 QTextStream out(stdout);
 
@@ -39,7 +40,9 @@ void measure(const QString &name, int runs, const std::function<int(int)> &body)
         total += ms;
         worst = std::max(worst, ms);
     }
-    out << qSetFieldWidth(44) << Qt::left << name << qSetFieldWidth(0) << QString::asprintf("%5d runs  mean %9.3f ms  max %9.3f ms  rows/run %.1f", runs, total / runs, worst, double(rows) / runs)
+    out << qSetFieldWidth(44) << Qt::left << name << qSetFieldWidth(0)
+        << QString::asprintf("%5d runs  mean %9.3f ms  max %9.3f ms  rows/run %.1f", runs, total / runs, worst,
+                             double(rows) / runs)
         << Qt::endl;
 }
 
@@ -114,8 +117,8 @@ QDate lookups(const QString &path)
                            {{u":id"_s, cards.at(i % cards.size())}}));
     });
     measure(u"member name, exact"_s, runs, [&](int i) {
-        return rowsOf(exec(db, u"SELECT * FROM CustomerInfo WHERE CustomerName=:n"_s,
-                           {{u":n"_s, names.at(i % names.size())}}));
+        return rowsOf(
+            exec(db, u"SELECT * FROM CustomerInfo WHERE CustomerName=:n"_s, {{u":n"_s, names.at(i % names.size())}}));
     });
     measure(u"member name, LIKE prefix"_s, 20, [&](int i) {
         return rowsOf(exec(db, u"SELECT * FROM CustomerInfo WHERE CustomerName LIKE :n ESCAPE '\\'"_s,
@@ -127,12 +130,11 @@ QDate lookups(const QString &path)
                            {{u":a"_s, p}, {u":b"_s, p + QChar(0xFFFF)}}));
     });
     measure(u"identity number"_s, runs, [&](int i) {
-        return rowsOf(
-            exec(db, u"SELECT * FROM CustomerInfo WHERE CPH=:c"_s, {{u":c"_s, ids.at(i % ids.size())}}));
+        return rowsOf(exec(db, u"SELECT * FROM CustomerInfo WHERE CPH=:c"_s, {{u":c"_s, ids.at(i % ids.size())}}));
     });
     measure(u"mobile"_s, runs, [&](int i) {
-        return rowsOf(exec(db, u"SELECT * FROM CustomerInfo WHERE Mobile=:t"_s,
-                           {{u":t"_s, mobiles.at(i % mobiles.size())}}));
+        return rowsOf(
+            exec(db, u"SELECT * FROM CustomerInfo WHERE Mobile=:t"_s, {{u":t"_s, mobiles.at(i % mobiles.size())}}));
     });
     if (!phones.isEmpty())
         measure(u"telephone or mobile"_s, runs, [&](int i) {
@@ -216,8 +218,8 @@ int main(int argc, char **argv)
         t.start();
         const int changed = SweepExpiredCards(ctx);
         out << QString::asprintf("%-44s%9.3f ms  cards changed %d",
-                                 years ? "expiry sweep, three years on" : "expiry sweep, at start", double(t.nsecsElapsed()) / 1e6,
-                                 changed)
+                                 years ? "expiry sweep, three years on" : "expiry sweep, at start",
+                                 double(t.nsecsElapsed()) / 1e6, changed)
             << Qt::endl;
         Database::close();
     }

@@ -13,9 +13,11 @@
 #include <memory>
 #include <vector>
 
-namespace hy::demo {
+namespace hy::demo
+{
 
-namespace {
+namespace
+{
 
 QString u(const char *s)
 {
@@ -23,7 +25,8 @@ QString u(const char *s)
 }
 
 // splitmix64: the same sequence on every platform and compiler.
-class Rng {
+class Rng
+{
 public:
     explicit Rng(quint64 seed) : m_state(seed) {}
     quint64 next()
@@ -36,8 +39,7 @@ public:
     int below(int n) { return n <= 0 ? 0 : static_cast<int>(next() % static_cast<quint64>(n)); }
     int between(int lo, int hi) { return lo + below(hi - lo + 1); }
     bool chance(int percent) { return below(100) < percent; }
-    template <typename T>
-    const T &pick(const std::vector<T> &v)
+    template <typename T> const T &pick(const std::vector<T> &v)
     {
         return v[static_cast<size_t>(below(static_cast<int>(v.size())))];
     }
@@ -50,7 +52,8 @@ private:
 // each value; they are bound by generated names (":p0", ":p1"...), which
 // Qt's SQLite driver binds with a plain lookup, where positional binding
 // formats a name per value.
-class Stmt {
+class Stmt
+{
 public:
     Stmt(const QSqlDatabase &db, const char *sql) : m_q(db)
     {
@@ -154,7 +157,8 @@ QChar idCheckDigit(const QString &first17)
     return QLatin1Char("10X98765432"[sum % 11]);
 }
 
-class Builder {
+class Builder
+{
 public:
     Builder(QSqlDatabase &db, const Options &o)
         : m_db(db), m_o(o), m_rng(0x6875697975616EULL), m_now(o.now.isValid() ? o.now : QDateTime::currentDateTime())
@@ -226,14 +230,14 @@ private:
             const char *colour;
             const char *size;
         } starter[] = {
-            {0, "纯棉圆领T恤", 79, "白色", "M"},     {0, "条纹长袖衬衫", 159, "藏青", "L"},
-            {0, "羊毛针织开衫", 299, "米白", "M"},   {1, "修身牛仔裤", 199, "藏青", "30"},
-            {1, "休闲卡其裤", 169, "卡其", "32"},    {1, "运动束脚裤", 129, "黑色", "L"},
-            {2, "碎花连衣裙", 259, "粉色", "S"},     {2, "百褶半身裙", 189, "黑色", "M"},
-            {3, "轻薄羽绒服", 599, "黑色", "L"},     {3, "双排扣风衣", 499, "卡其", "M"},
-            {4, "小白板鞋", 269, "白色", "39"},      {4, "切尔西短靴", 399, "黑色", "38"},
+            {0, "纯棉圆领T恤", 79, "白色", "M"},       {0, "条纹长袖衬衫", 159, "藏青", "L"},
+            {0, "羊毛针织开衫", 299, "米白", "M"},     {1, "修身牛仔裤", 199, "藏青", "30"},
+            {1, "休闲卡其裤", 169, "卡其", "32"},      {1, "运动束脚裤", 129, "黑色", "L"},
+            {2, "碎花连衣裙", 259, "粉色", "S"},       {2, "百褶半身裙", 189, "黑色", "M"},
+            {3, "轻薄羽绒服", 599, "黑色", "L"},       {3, "双排扣风衣", 499, "卡其", "M"},
+            {4, "小白板鞋", 269, "白色", "39"},        {4, "切尔西短靴", 399, "黑色", "38"},
             {5, "棉质袜子三双装", 39, "灰色", "均码"}, {5, "羊绒围巾", 159, "红色", "均码"},
-            {5, "真皮腰带", 129, "黑色", "均码"},    {5, "针织帽", 59, "灰色", "均码"},
+            {5, "真皮腰带", 129, "黑色", "均码"},      {5, "针织帽", 59, "灰色", "均码"},
         };
         for (const auto &s : starter) {
             Goods g;
@@ -269,9 +273,10 @@ private:
             const Category &c = m_categories[static_cast<size_t>(g.category)];
             const bool exchange = g.stocked && g.priceCents <= 6000;
             st.run({c.id, g.name, g.code, g.unit, money::fromCents(g.costCents), money::fromCents(g.priceCents),
-                    g.stocked ? QStringLiteral("库存商品") : QStringLiteral("不计库存"), g.onSale ? QStringLiteral("上架") : QStringLiteral("下架"),
-                    exchange ? QStringLiteral("允许") : QStringLiteral("不允许"), exchange ? double(g.priceCents / 10) : 0.0, g.colour, g.size,
-                    g.brand});
+                    g.stocked ? QStringLiteral("库存商品") : QStringLiteral("不计库存"),
+                    g.onSale ? QStringLiteral("上架") : QStringLiteral("下架"),
+                    exchange ? QStringLiteral("允许") : QStringLiteral("不允许"),
+                    exchange ? double(g.priceCents / 10) : 0.0, g.colour, g.size, g.brand});
             g.id = st.lastId();
         }
         m_summary.goods = static_cast<int>(m_goods.size());
@@ -296,7 +301,8 @@ private:
     void operators()
     {
         const QString empty = password::hash(QString());
-        Stmt user(m_db, "INSERT INTO Users(UserID, UserName, UserPwd, UserType, usertel, useraddr) VALUES(?,?,?,3,'','')");
+        Stmt user(m_db,
+                  "INSERT INTO Users(UserID, UserName, UserPwd, UserType, usertel, useraddr) VALUES(?,?,?,3,'','')");
         Stmt right(m_db, "INSERT INTO UserPurviews(UserID, PurviewID) VALUES(?,?)");
         user.run({QStringLiteral("0001"), QStringLiteral("收银员小王"), empty});
         for (int p : {1010, 1020, 1030, 1040, 1050, 2010, 2030, 3000, 3010, 3060, 3090})
@@ -314,8 +320,8 @@ private:
         const std::vector<const char *> given = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋",
                                                  "勇", "艳", "杰", "娟", "涛", "明", "超", "秀", "霞", "平",
                                                  "刚", "桂", "英", "华", "玲", "婷", "雪", "琳", "晨", "欣"};
-        const std::vector<const char *> streets = {"人民路", "解放路", "中山路", "建设路", "和平街", "新华路",
-                                                   "文化路", "东风路", "滨江路", "花园街"};
+        const std::vector<const char *> streets = {"人民路", "解放路", "中山路", "建设路", "和平街",
+                                                   "新华路", "文化路", "东风路", "滨江路", "花园街"};
         const QDate start = m_today.addDays(-std::max(m_o.days, 1) + 1);
         const int openSecs = 9 * 3600;
         m_members.resize(static_cast<size_t>(std::max(m_o.members, 0)));
@@ -331,7 +337,8 @@ private:
                     m.issued.secs = m_rng.below(std::max(m_nowSecs, 1));
             }
         }
-        std::sort(m_members.begin(), m_members.end(), [](const Member &a, const Member &b) { return a.issued < b.issued; });
+        std::sort(m_members.begin(), m_members.end(),
+                  [](const Member &a, const Member &b) { return a.issued < b.issued; });
 
         for (size_t i = 0; i < m_members.size(); ++i) {
             Member &m = m_members[i];
@@ -367,7 +374,8 @@ private:
 
             int roll = m_rng.below(100);
             m.type = 0;
-            while (m.type + 1 < static_cast<int>(m_types.size()) && roll >= m_types[static_cast<size_t>(m.type)].share) {
+            while (m.type + 1 < static_cast<int>(m_types.size()) &&
+                   roll >= m_types[static_cast<size_t>(m.type)].share) {
                 roll -= m_types[static_cast<size_t>(m.type)].share;
                 ++m.type;
             }
@@ -470,7 +478,8 @@ private:
         const Stamp at{day, std::max(secs - 300, 0)};
         const QString who = operatorAt(at);
         if (in)
-            m_log->run({who, purviews::SignIn, QStringLiteral("成功"), QStringLiteral("登录成功,操作员登录成功."), text(at)});
+            m_log->run(
+                {who, purviews::SignIn, QStringLiteral("成功"), QStringLiteral("登录成功,操作员登录成功."), text(at)});
         else
             m_log->run({who, purviews::Exit, QStringLiteral("成功"), QStringLiteral("当前用户,退出系统."), text(at)});
     }
@@ -486,16 +495,18 @@ private:
         const QString at = text(m.issued);
         const QString who = operatorAt(m.issued);
         m_cardBill->run({m.cardId, t.id, QStringLiteral("发卡管理"), who, at, amount * 100, t.gift, t.deposit, 0,
-                         QStringLiteral("卡号：") + m.cardId + QStringLiteral("，发卡金额：") + fmt::yuan(double(amount)) + QStringLiteral("，赠送金额:") +
-                             fmt::yuan(t.gift) + QStringLiteral("，卡押金：") + fmt::yuan(t.deposit),
+                         QStringLiteral("卡号：") + m.cardId + QStringLiteral("，发卡金额：") +
+                             fmt::yuan(double(amount)) + QStringLiteral("，赠送金额:") + fmt::yuan(t.gift) +
+                             QStringLiteral("，卡押金：") + fmt::yuan(t.deposit),
                          m_branch});
         if (m_rng.chance(40)) {
             static const char *staff[] = {"小王", "小陈", "阿芳"};
-            m_ywy->run({m.cardId, u(staff[m_rng.below(3)]), who, at, amount, t.deposit, t.gift, m_branchCode, m_branch});
+            m_ywy->run(
+                {m.cardId, u(staff[m_rng.below(3)]), who, at, amount, t.deposit, t.gift, m_branchCode, m_branch});
         }
         m_log->run({who, purviews::CardIssue, QStringLiteral("成功"),
-                    QStringLiteral("发卡成功.会员身份证号[") + m.idNumber + QStringLiteral("],卡号[") + m.cardId + QStringLiteral("]发卡金额:") +
-                        yuanText(amount * 100),
+                    QStringLiteral("发卡成功.会员身份证号[") + m.idNumber + QStringLiteral("],卡号[") + m.cardId +
+                        QStringLiteral("]发卡金额:") + yuanText(amount * 100),
                     at});
         ++m_issued;
     }
@@ -517,10 +528,11 @@ private:
         const QString at = text(when);
         const QString who = operatorAt(when);
         const CardType &t = m_types[static_cast<size_t>(m.type)];
-        m_cardBill->run({m.cardId, t.id, QStringLiteral("充值管理"), who, at, amount * 100, gift, 0, 0, QStringLiteral("会员充值"), m_branch});
+        m_cardBill->run({m.cardId, t.id, QStringLiteral("充值管理"), who, at, amount * 100, gift, 0, 0,
+                         QStringLiteral("会员充值"), m_branch});
         m_log->run({who, purviews::Recharge, QStringLiteral("成功"),
-                    QStringLiteral("充值成功.卡号[") + m.cardId + QStringLiteral("],充值金额:") + fmt::general(double(amount)) + QStringLiteral("赠送金额：") +
-                        fmt::general(double(gift)),
+                    QStringLiteral("充值成功.卡号[") + m.cardId + QStringLiteral("],充值金额:") +
+                        fmt::general(double(amount)) + QStringLiteral("赠送金额：") + fmt::general(double(gift)),
                     at});
         ++m_summary.recharges;
     }
@@ -601,10 +613,10 @@ private:
         m_cardBill->run({cardId, typeId, QStringLiteral("消费管理"), who, at, paid, 0, 0, sn, QString(), m_branch});
         const QString cashText = yuanText(cash);
         m_log->run({who, purviews::Checkout, QStringLiteral("成功"),
-                    m ? QStringLiteral("持卡消费 单据号[") + QString::number(sn) + QStringLiteral("] 卡内支付[") + yuanText(paid) +
-                            QStringLiteral("]支付现金:") + cashText
-                      : QStringLiteral("散客消费 单据号[") + QString::number(sn) + QStringLiteral("]支付现金:") + cashText + QStringLiteral("找零:") +
-                            yuanText(0),
+                    m ? QStringLiteral("持卡消费 单据号[") + QString::number(sn) + QStringLiteral("] 卡内支付[") +
+                            yuanText(paid) + QStringLiteral("]支付现金:") + cashText
+                      : QStringLiteral("散客消费 单据号[") + QString::number(sn) + QStringLiteral("]支付现金:") +
+                            cashText + QStringLiteral("找零:") + yuanText(0),
                     at});
         ++m_summary.sales;
     }
@@ -621,11 +633,11 @@ private:
                       " BZ, BMMC) VALUES(?,?,?,'',?,?,?,0,?,?,?,0,?,?,?,?,'',?)");
         for (const Member &m : m_members) {
             const QString at = text(m.issued);
-            customer.run({m.cardId, m.name, m.sex, m.idNumber, m.birthDay, m.telephone, m.mobile, m.address,
-                          m_branch, at});
-            cardInfo.run({m.cardId, m_types[static_cast<size_t>(m.type)].id, m.cardId, QStringLiteral("正使用"), m.balance,
-                          m.gift, m.points, m.points, m.spent, m.deposit, text({m.expiry, m.issued.secs}), at, at,
-                          m_branch});
+            customer.run(
+                {m.cardId, m.name, m.sex, m.idNumber, m.birthDay, m.telephone, m.mobile, m.address, m_branch, at});
+            cardInfo.run({m.cardId, m_types[static_cast<size_t>(m.type)].id, m.cardId, QStringLiteral("正使用"),
+                          m.balance, m.gift, m.points, m.points, m.spent, m.deposit, text({m.expiry, m.issued.secs}),
+                          at, at, m_branch});
         }
         // Stock left after the history: never negative, a few pieces low.
         Stmt stock(m_db, "UPDATE spinfo SET kc=? WHERE id=?");
@@ -651,20 +663,28 @@ private:
         {"钻石卡", 80, 0, 1, 3000, 100, 200, 0, 3},
     };
     std::vector<Category> m_categories = {
-        {"上衣", "SY", "件", {"短袖T恤", "长袖衬衫", "针织衫", "卫衣", "雪纺衫", "Polo衫"},
-         {59, 79, 99, 129, 159, 199}, false},
-        {"裤装", "KZ", "条", {"牛仔裤", "休闲裤", "西裤", "运动裤", "阔腿裤", "短裤"},
-         {99, 129, 169, 199, 259}, false},
+        {"上衣",
+         "SY",
+         "件",
+         {"短袖T恤", "长袖衬衫", "针织衫", "卫衣", "雪纺衫", "Polo衫"},
+         {59, 79, 99, 129, 159, 199},
+         false},
+        {"裤装", "KZ", "条", {"牛仔裤", "休闲裤", "西裤", "运动裤", "阔腿裤", "短裤"}, {99, 129, 169, 199, 259}, false},
         {"裙装", "QZ", "条", {"连衣裙", "半身裙", "A字裙", "百褶裙", "吊带裙"}, {129, 189, 259, 329, 399}, false},
         {"外套", "WT", "件", {"夹克", "风衣", "羽绒服", "西装外套", "毛呢大衣"}, {299, 399, 499, 699, 899}, false},
         {"鞋靴", "XX", "双", {"板鞋", "跑步鞋", "短靴", "乐福鞋", "凉鞋"}, {159, 199, 269, 399}, true},
         {"配饰", "PS", "个", {"围巾", "腰带", "棒球帽", "托特包", "袜子"}, {29, 39, 59, 99, 129}, false},
     };
-    std::vector<QString> m_colours = {QStringLiteral("黑色"), QStringLiteral("白色"), QStringLiteral("灰色"), QStringLiteral("藏青"),
-                                      QStringLiteral("卡其"), QStringLiteral("红色"), QStringLiteral("粉色"), QStringLiteral("米白")};
-    std::vector<QString> m_sizes = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L"), QStringLiteral("XL"), QStringLiteral("XXL"), QStringLiteral("均码")};
-    std::vector<QString> m_shoeSizes = {QStringLiteral("36"), QStringLiteral("37"), QStringLiteral("38"), QStringLiteral("39"), QStringLiteral("40"), QStringLiteral("41"), QStringLiteral("42")};
-    std::vector<QString> m_brands = {QStringLiteral("素衣坊"), QStringLiteral("青禾"), QStringLiteral("北岸"), QStringLiteral("木棉记"), QStringLiteral("云裳")};
+    std::vector<QString> m_colours = {QStringLiteral("黑色"), QStringLiteral("白色"), QStringLiteral("灰色"),
+                                      QStringLiteral("藏青"), QStringLiteral("卡其"), QStringLiteral("红色"),
+                                      QStringLiteral("粉色"), QStringLiteral("米白")};
+    std::vector<QString> m_sizes = {QStringLiteral("S"),  QStringLiteral("M"),   QStringLiteral("L"),
+                                    QStringLiteral("XL"), QStringLiteral("XXL"), QStringLiteral("均码")};
+    std::vector<QString> m_shoeSizes = {QStringLiteral("36"), QStringLiteral("37"), QStringLiteral("38"),
+                                        QStringLiteral("39"), QStringLiteral("40"), QStringLiteral("41"),
+                                        QStringLiteral("42")};
+    std::vector<QString> m_brands = {QStringLiteral("素衣坊"), QStringLiteral("青禾"), QStringLiteral("北岸"),
+                                     QStringLiteral("木棉记"), QStringLiteral("云裳")};
     std::vector<int> m_codeCounter = std::vector<int>(6, 0);
 
     std::vector<Goods> m_goods;

@@ -3,7 +3,8 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 
-namespace hy::demo {
+namespace hy::demo
+{
 
 struct Options {
     int members = 12;    // members, each with one card

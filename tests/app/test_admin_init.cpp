@@ -11,13 +11,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
 #include <ctime>
+#include <sys/stat.h>
 
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 struct Run {
     int exitCode = -1;
@@ -45,7 +46,8 @@ Run admin(const QString &home, const QStringList &args)
 
 int mode(const QString &path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return st.st_mode & 07777;
@@ -58,7 +60,8 @@ QByteArray bytes(const QString &path)
 }
 
 // Opens the created file on a connection of its own for the checks.
-class Opened {
+class Opened
+{
 public:
     explicit Opened(const QString &path)
     {
@@ -73,7 +76,8 @@ public:
 
 } // namespace
 
-class AdminInitTest : public QObject {
+class AdminInitTest : public QObject
+{
     Q_OBJECT
 private slots:
     void createsPrivateDatabase_data();
@@ -89,8 +93,9 @@ void AdminInitTest::createsPrivateDatabase_data()
     QTest::addColumn<int>("cards");
     QTest::newRow("empty shop") << QStringList{u"init"_s} << 0;
     QTest::newRow("demo shop") << QStringList{u"init"_s, u"--demo"_s} << 12;
-    QTest::newRow("scaled demo") << QStringList{u"init"_s, u"--demo"_s, u"--members"_s, u"30"_s, u"--days"_s, u"2"_s,
-                                                u"--sales-per-day"_s, u"3"_s, u"--goods"_s, u"4"_s}
+    QTest::newRow("scaled demo") << QStringList{u"init"_s,    u"--demo"_s, u"--members"_s,       u"30"_s,
+                                                u"--days"_s,  u"2"_s,      u"--sales-per-day"_s, u"3"_s,
+                                                u"--goods"_s, u"4"_s}
                                  << 30;
 }
 
@@ -116,14 +121,15 @@ void AdminInitTest::createsPrivateDatabase()
         QVERIFY2(scalar(db, u"SELECT count(*) FROM sqlite_master WHERE type='table' AND name=:t"_s, {{u":t"_s, t}})
                          .toInt() == 1,
                  qPrintable(t));
-    QCOMPARE(scalar(db, u"SELECT count(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix!_%' ESCAPE '!'"_s)
-                 .toInt(),
-             int(schema::indexStatements().size()));
+    QCOMPARE(
+        scalar(db, u"SELECT count(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix!_%' ESCAPE '!'"_s).toInt(),
+        int(schema::indexStatements().size()));
     QCOMPARE(scalar(db, u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
     QCOMPARE(scalar(db, u"SELECT count(*) FROM CardInfo"_s).toInt(), cards);
 
     // The superuser signs in with an empty password, stored only as a hash.
-    const QString stored = scalar(db, u"SELECT UserPwd FROM Users WHERE UserID=:u"_s, {{u":u"_s, u"9999"_s}}).toString();
+    const QString stored =
+        scalar(db, u"SELECT UserPwd FROM Users WHERE UserID=:u"_s, {{u":u"_s, u"9999"_s}}).toString();
     QVERIFY(password::isHash(stored));
     QVERIFY(password::verify(QString(), stored));
 }
@@ -166,16 +172,32 @@ void AdminInitTest::schemaDefaults()
     const QSqlDatabase db = o.db();
 
     // Columns no statement sets, summed by the reports to count rows.
-    QSet<QString> countColumns{u"CardInfo.totalum"_s,         u"CustomerInfo.totalnum"_s, u"RebateInfo.rebatenum"_s,
-                               u"RebateInfo.yscs"_s,          u"CardBill.totalnum"_s,     u"ChangeCard.totalnum"_s,
-                               u"kzssp.totalnumDet"_s,        u"ywy.totalnum"_s,          u"ConsumeMaster.totalnumMast"_s,
-                               u"ConsumeDetail.totalnumDet"_s, u"zcqd.totalnum"_s,        u"jf_thsp.thnum"_s,
-                               u"spinfo.spnum"_s,             u"cplb.typenum"_s,          u"jhdls.jhnum"_s,
-                               u"jhd.jhdnum"_s,               u"Users.usernum"_s,         u"smsset1.cardnum"_s,
+    QSet<QString> countColumns{u"CardInfo.totalum"_s,
+                               u"CustomerInfo.totalnum"_s,
+                               u"RebateInfo.rebatenum"_s,
+                               u"RebateInfo.yscs"_s,
+                               u"CardBill.totalnum"_s,
+                               u"ChangeCard.totalnum"_s,
+                               u"kzssp.totalnumDet"_s,
+                               u"ywy.totalnum"_s,
+                               u"ConsumeMaster.totalnumMast"_s,
+                               u"ConsumeDetail.totalnumDet"_s,
+                               u"zcqd.totalnum"_s,
+                               u"jf_thsp.thnum"_s,
+                               u"spinfo.spnum"_s,
+                               u"cplb.typenum"_s,
+                               u"jhdls.jhnum"_s,
+                               u"jhd.jhdnum"_s,
+                               u"Users.usernum"_s,
+                               u"smsset1.cardnum"_s,
                                u"smsset.cardnum"_s};
     // Time columns the database fills on insert.
-    QSet<QString> timeColumns{u"CardInfo.Createtime"_s, u"CustomerInfo.CreateTime"_s, u"CardBill.OpTime"_s,
-                              u"ConsumeMaster.ConsumeTime"_s, u"OpLog.OpTime"_s, u"zcqd.OpTime"_s,
+    QSet<QString> timeColumns{u"CardInfo.Createtime"_s,
+                              u"CustomerInfo.CreateTime"_s,
+                              u"CardBill.OpTime"_s,
+                              u"ConsumeMaster.ConsumeTime"_s,
+                              u"OpLog.OpTime"_s,
+                              u"zcqd.OpTime"_s,
                               u"yxb.xdate"_s};
     for (const QString &t : schema::tableNames()) {
         // Table names come from our own schema list.
@@ -198,8 +220,8 @@ void AdminInitTest::schemaDefaults()
     exec(db, u"INSERT INTO CardBill(CardID, OpType) VALUES(:c, :t)"_s, {{u":c"_s, u"A1"_s}, {u":t"_s, u"充值管理"_s}});
     exec(db, u"INSERT INTO CardBill(CardID, OpType) VALUES(:c, :t)"_s, {{u":c"_s, u"A2"_s}, {u":t"_s, u"充值管理"_s}});
     QCOMPARE(scalar(db, u"SELECT sum(totalnum) FROM CardBill"_s).toInt(), 2);
-    QDateTime at = QDateTime::fromString(scalar(db, u"SELECT max(OpTime) FROM CardBill"_s).toString(),
-                                         u"yyyy-MM-dd HH:mm:ss"_s);
+    QDateTime at =
+        QDateTime::fromString(scalar(db, u"SELECT max(OpTime) FROM CardBill"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s);
     QVERIFY(at.isValid());
     at.setTimeSpec(Qt::UTC); // read the wall-clock text as it stands
     QVERIFY2(qAbs(at.secsTo(QDateTime::currentDateTimeUtc().addSecs(8 * 3600))) < 10, qPrintable(at.toString()));

@@ -12,7 +12,8 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 int count(const QSqlDatabase &db, const QString &sql, Binds binds = {})
 {
@@ -39,7 +40,8 @@ const QDateTime kNow(QDate(2026, 12, 13), QTime(15, 30, 0));
 
 } // namespace
 
-class DemoDataTest : public QObject {
+class DemoDataTest : public QObject
+{
     Q_OBJECT
 private slots:
     void consistentShop_data();
@@ -101,8 +103,12 @@ void DemoDataTest::consistentShop()
     QCOMPARE(count(db,
                    u"SELECT count(*) FROM spinfo WHERE jrkc IN (:a, :b) AND jy IN (:c, :d) AND dhsp IN (:e, :f)"
                    " AND sj > 0 AND jj > 0 AND jj < sj AND kc >= 0 AND lbid IN (SELECT id FROM cplb)"_s,
-                   {{u":a"_s, u"库存商品"_s}, {u":b"_s, u"不计库存"_s}, {u":c"_s, u"上架"_s}, {u":d"_s, u"下架"_s},
-                    {u":e"_s, u"允许"_s}, {u":f"_s, u"不允许"_s}}),
+                   {{u":a"_s, u"库存商品"_s},
+                    {u":b"_s, u"不计库存"_s},
+                    {u":c"_s, u"上架"_s},
+                    {u":d"_s, u"下架"_s},
+                    {u":e"_s, u"允许"_s},
+                    {u":f"_s, u"不允许"_s}}),
              s.goods);
     QVERIFY(count(db, u"SELECT count(*) FROM spinfo WHERE jrkc=:a"_s, {{u":a"_s, u"不计库存"_s}}) >= 1);
 
@@ -144,23 +150,25 @@ void DemoDataTest::consistentShop()
     QCOMPARE(s.sales, days * salesPerDay);
     QCOMPARE(count(db, u"SELECT count(*) FROM ConsumeMaster"_s), s.sales);
     QCOMPARE(count(db, u"SELECT count(*) FROM ConsumeMaster WHERE ConsumeTime < :d"_s, {{u":d"_s, firstDay}}), 0);
-    QCOMPARE(count(db,
-                   u"SELECT count(*) FROM ConsumeMaster m WHERE m.IsCanceled=0 AND m.RealFeeTotal > 0"
-                   " AND abs(m.FeeTotal - (SELECT sum(Cost) FROM ConsumeDetail d WHERE d.ConsumeSN=m.ConsumeSN)) < 0.001"
-                   " AND abs(m.RealFeeTotal - (SELECT sum(RealPay) FROM ConsumeDetail d WHERE d.ConsumeSN=m.ConsumeSN))"
-                   "     < 0.001"
-                   " AND abs(m.RealFeeTotal - m.realcard - m.cardzsje - m.RealCash - m.xyk - m.djq - m.mdan) < 0.001"
-                   " AND m.RealFeeTotal <= m.FeeTotal"
-                   " AND (m.CardID=:walkin OR m.CardID IN (SELECT CardID FROM CardInfo))"
-                   " AND 1=(SELECT count(*) FROM CardBill b WHERE b.ConsumeSN=m.ConsumeSN AND b.OpType=:sale"
-                   "        AND b.CardID=m.CardID AND abs(b.Amount - m.RealFeeTotal*100) < 0.5)"_s,
-                   {{u":walkin"_s, u"散客消费"_s}, {u":sale"_s, sale}}),
-             s.sales);
-    QCOMPARE(count(db,
-                   u"SELECT count(*) FROM ConsumeDetail d JOIN spinfo g ON g.id=d.ConsumeItemID"
-                   " WHERE d.conTM=g.jm AND d.ConItemName=g.spmc AND d.splx=g.lbid AND abs(d.Cost - d.Num*d.Price) < 0.001"
-                   " AND abs(d.zcb - d.Num*d.jhj) < 0.001 AND abs(d.RealPay - round(d.Cost*d.Rebate)/100) < 0.006"_s),
-             count(db, u"SELECT count(*) FROM ConsumeDetail"_s));
+    QCOMPARE(
+        count(db,
+              u"SELECT count(*) FROM ConsumeMaster m WHERE m.IsCanceled=0 AND m.RealFeeTotal > 0"
+              " AND abs(m.FeeTotal - (SELECT sum(Cost) FROM ConsumeDetail d WHERE d.ConsumeSN=m.ConsumeSN)) < 0.001"
+              " AND abs(m.RealFeeTotal - (SELECT sum(RealPay) FROM ConsumeDetail d WHERE d.ConsumeSN=m.ConsumeSN))"
+              "     < 0.001"
+              " AND abs(m.RealFeeTotal - m.realcard - m.cardzsje - m.RealCash - m.xyk - m.djq - m.mdan) < 0.001"
+              " AND m.RealFeeTotal <= m.FeeTotal"
+              " AND (m.CardID=:walkin OR m.CardID IN (SELECT CardID FROM CardInfo))"
+              " AND 1=(SELECT count(*) FROM CardBill b WHERE b.ConsumeSN=m.ConsumeSN AND b.OpType=:sale"
+              "        AND b.CardID=m.CardID AND abs(b.Amount - m.RealFeeTotal*100) < 0.5)"_s,
+              {{u":walkin"_s, u"散客消费"_s}, {u":sale"_s, sale}}),
+        s.sales);
+    QCOMPARE(
+        count(db,
+              u"SELECT count(*) FROM ConsumeDetail d JOIN spinfo g ON g.id=d.ConsumeItemID"
+              " WHERE d.conTM=g.jm AND d.ConItemName=g.spmc AND d.splx=g.lbid AND abs(d.Cost - d.Num*d.Price) < 0.001"
+              " AND abs(d.zcb - d.Num*d.jhj) < 0.001 AND abs(d.RealPay - round(d.Cost*d.Rebate)/100) < 0.006"_s),
+        count(db, u"SELECT count(*) FROM ConsumeDetail"_s));
     // Walk-in sales earn no points; card sales earn by their type's rule.
     QCOMPARE(count(db,
                    u"SELECT count(*) FROM ConsumeMaster m LEFT JOIN RebateInfo t ON t.CardType=m.CardType"
@@ -171,20 +179,21 @@ void DemoDataTest::consistentShop()
 
     // Every card's figures are its journal's: issue and recharge amounts
     // less what the card paid; points and spending are the sum of its sales.
-    QCOMPARE(count(db,
-                   u"SELECT count(*) FROM CardInfo c JOIN RebateInfo t ON t.CardType=c.CardType WHERE"
-                   " c.Balance = (SELECT sum(Amount) FROM CardBill b WHERE b.CardID=c.CardID AND b.OpType IN (:i, :r))"
-                   "    - (SELECT coalesce(round(sum(realcard)*100), 0) FROM ConsumeMaster m WHERE m.CardID=c.CardID)"
-                   " AND c.zsje = (SELECT sum(zsje) FROM CardBill b WHERE b.CardID=c.CardID AND b.OpType IN (:i, :r))"
-                   " AND c.TotalExpenditure ="
-                   "     (SELECT coalesce(round(sum(RealFeeTotal)*100), 0) FROM ConsumeMaster m WHERE m.CardID=c.CardID)"
-                   " AND c.CurrentScore = c.TotalScore"
-                   " AND c.TotalScore = t.clxzsjf*100"
-                   "     + (SELECT coalesce(sum(CurrJF), 0) FROM ConsumeMaster m WHERE m.CardID=c.CardID)"
-                   " AND 1=(SELECT count(*) FROM CardBill b WHERE b.CardID=c.CardID AND b.OpType=:i"
-                   "        AND b.OpTime=c.Createtime)"_s,
-                   {{u":i"_s, issue}, {u":r"_s, recharge}}),
-             members);
+    QCOMPARE(
+        count(db,
+              u"SELECT count(*) FROM CardInfo c JOIN RebateInfo t ON t.CardType=c.CardType WHERE"
+              " c.Balance = (SELECT sum(Amount) FROM CardBill b WHERE b.CardID=c.CardID AND b.OpType IN (:i, :r))"
+              "    - (SELECT coalesce(round(sum(realcard)*100), 0) FROM ConsumeMaster m WHERE m.CardID=c.CardID)"
+              " AND c.zsje = (SELECT sum(zsje) FROM CardBill b WHERE b.CardID=c.CardID AND b.OpType IN (:i, :r))"
+              " AND c.TotalExpenditure ="
+              "     (SELECT coalesce(round(sum(RealFeeTotal)*100), 0) FROM ConsumeMaster m WHERE m.CardID=c.CardID)"
+              " AND c.CurrentScore = c.TotalScore"
+              " AND c.TotalScore = t.clxzsjf*100"
+              "     + (SELECT coalesce(sum(CurrJF), 0) FROM ConsumeMaster m WHERE m.CardID=c.CardID)"
+              " AND 1=(SELECT count(*) FROM CardBill b WHERE b.CardID=c.CardID AND b.OpType=:i"
+              "        AND b.OpTime=c.Createtime)"_s,
+              {{u":i"_s, issue}, {u":r"_s, recharge}}),
+        members);
     QCOMPARE(count(db, u"SELECT count(*) FROM CardBill WHERE OpType=:r"_s, {{u":r"_s, recharge}}), s.recharges);
     if (members > 0 && s.sales > 0)
         QVERIFY(s.recharges > 0);

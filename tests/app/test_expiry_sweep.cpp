@@ -9,7 +9,8 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QString kInUse = QStringLiteral("正使用");
 const QString kLost = QStringLiteral("已挂失");
@@ -27,7 +28,9 @@ void addCard(const QSqlDatabase &db, const QString &id, int type, const QString 
     exec(db,
          QStringLiteral("INSERT INTO CardInfo(CardID, CardType, CustomerID, CardState, Kyxq) "
                         "VALUES(:id, :t, :id, :s, :k)"),
-         {{QStringLiteral(":id"), id}, {QStringLiteral(":t"), type}, {QStringLiteral(":s"), state},
+         {{QStringLiteral(":id"), id},
+          {QStringLiteral(":t"), type},
+          {QStringLiteral(":s"), state},
           {QStringLiteral(":k"), kyxq}});
 }
 
@@ -39,7 +42,8 @@ QString stateOf(const QSqlDatabase &db, const QString &id)
 
 } // namespace
 
-class ExpirySweepTest : public QObject {
+class ExpirySweepTest : public QObject
+{
     Q_OBJECT
 private slots:
     void sweep_data();
@@ -58,10 +62,10 @@ void ExpirySweepTest::sweep_data()
     const bool typed = true;
     QTest::newRow("in use, expired yesterday") << kInUse << QVariant(u"2026-12-12 10:00:00"_s) << typed << kExpired;
     QTest::newRow("in use, expires later today") << kInUse << QVariant(u"2026-12-13 18:00:00"_s) << typed << kInUse;
-    QTest::newRow("in use, expires one second ago") << kInUse << QVariant(u"2026-12-13 09:59:59"_s) << typed
-                                                    << kExpired;
-    QTest::newRow("in use, expires this very second") << kInUse << QVariant(u"2026-12-13 10:00:00"_s) << typed
-                                                      << kInUse;
+    QTest::newRow("in use, expires one second ago")
+        << kInUse << QVariant(u"2026-12-13 09:59:59"_s) << typed << kExpired;
+    QTest::newRow("in use, expires this very second")
+        << kInUse << QVariant(u"2026-12-13 10:00:00"_s) << typed << kInUse;
     QTest::newRow("in use, midnight today") << kInUse << QVariant(u"2026-12-13 00:00:00"_s) << typed << kExpired;
     QTest::newRow("in use, bare date today") << kInUse << QVariant(u"2026-12-13"_s) << typed << kExpired;
     QTest::newRow("in use, bare date tomorrow") << kInUse << QVariant(u"2026-12-14"_s) << typed << kInUse;
@@ -69,8 +73,8 @@ void ExpirySweepTest::sweep_data()
         << kInUse << QVariant(u"2026-12-13T09:00:00.000"_s) << typed << kExpired;
     QTest::newRow("in use, next year") << kInUse << QVariant(u"2027-12-13 00:00:00"_s) << typed << kInUse;
     QTest::newRow("lost card past its date") << kLost << QVariant(u"2026-01-01 00:00:00"_s) << typed << kExpired;
-    QTest::newRow("returned card past its date") << kReturned << QVariant(u"2026-01-01 00:00:00"_s) << typed
-                                                 << kExpired;
+    QTest::newRow("returned card past its date")
+        << kReturned << QVariant(u"2026-01-01 00:00:00"_s) << typed << kExpired;
     QTest::newRow("card type without a row") << kInUse << QVariant(u"2020-01-01 00:00:00"_s) << !typed << kInUse;
     QTest::newRow("empty expiry") << kInUse << QVariant(QString()) << typed << kInUse;
     QTest::newRow("no expiry at all") << kInUse << QVariant() << typed << kInUse;

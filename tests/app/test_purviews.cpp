@@ -11,7 +11,8 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 void grant(const QSqlDatabase &db, const QString &user, int purview)
 {
@@ -40,7 +41,8 @@ const QStringList kAlwaysHidden{u"卡号段"_s,   u"兑换规则"_s, u"锁定屏
 
 } // namespace
 
-class PurviewsTest : public QObject {
+class PurviewsTest : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -152,19 +154,20 @@ void PurviewsTest::operatorMenus_data()
         << QList<int>{1010, 4070} << QStringList{u"会员卡管理"_s, u"消费结算"_s, u"查询统计"_s, u"系统设置"_s}
         << QStringList{u"发卡管理"_s, u"数据备份"_s} << QStringList{u"发卡(&F4)"_s};
     QTest::newRow("checkout and exchange") << QList<int>{2030, 2010} << QStringList{u"消费结算"_s}
-                                           << QStringList{u"消费管理"_s, u"积分兑换"_s}
-                                           << QStringList{u"消费(&F5)"_s};
-    QTest::newRow("groups one to three")
-        << QList<int>{1010, 3060} << QStringList{u"会员卡管理"_s, u"消费结算"_s, u"查询统计"_s}
-        << QStringList{u"发卡管理"_s, u"明细查询"_s} << QStringList{u"发卡(&F4)"_s, u"明细(&F6)"_s};
+                                           << QStringList{u"消费管理"_s, u"积分兑换"_s} << QStringList{u"消费(&F5)"_s};
+    QTest::newRow("groups one to three") << QList<int>{1010, 3060}
+                                         << QStringList{u"会员卡管理"_s, u"消费结算"_s, u"查询统计"_s}
+                                         << QStringList{u"发卡管理"_s, u"明细查询"_s}
+                                         << QStringList{u"发卡(&F4)"_s, u"明细(&F6)"_s};
     QTest::newRow("queries only") << QList<int>{3085} << QStringList{u"查询统计"_s}
                                   << QStringList{u"销量汇总表"_s, u"销量排行榜"_s} << QStringList{};
-    QTest::newRow("exchange rules shown by 4030") << QList<int>{4030} << QStringList{u"系统设置"_s}
-                                                  << QStringList{u"兑换规则"_s} << QStringList{};
+    QTest::newRow("exchange rules shown by 4030")
+        << QList<int>{4030} << QStringList{u"系统设置"_s} << QStringList{u"兑换规则"_s} << QStringList{};
     QTest::newRow("card password button") << QList<int>{1030} << QStringList{u"会员卡管理"_s}
                                           << QStringList{u"修改密码"_s} << QStringList{u"密码(&F7)"_s};
-    QTest::newRow("rights without menu items") << QList<int>{4082, 4083, 2050} << QStringList{u"消费结算"_s, u"查询统计"_s, u"系统设置"_s}
-                                               << QStringList{} << QStringList{};
+    QTest::newRow("rights without menu items")
+        << QList<int>{4082, 4083, 2050} << QStringList{u"消费结算"_s, u"查询统计"_s, u"系统设置"_s} << QStringList{}
+        << QStringList{};
 
     // Only the first 60 rows in ascending order count: 60 numbers of group 1
     // push 4070 out; with 59 of them it still counts.
@@ -172,12 +175,12 @@ void PurviewsTest::operatorMenus_data()
     for (int n = 1000; n < 1060; ++n)
         sixty << n;
     const QStringList groupOneItems{u"发卡管理"_s, u"充值管理"_s, u"修改密码"_s, u"挂失处理"_s, u"取消挂失"_s};
-    QTest::newRow("61st purview ignored") << (QList<int>{4070} + sixty) << QStringList{u"会员卡管理"_s}
-                                          << groupOneItems << QStringList{u"发卡(&F4)"_s, u"密码(&F7)"_s};
-    QTest::newRow("60th purview counts")
-        << (QList<int>{4070} + sixty.mid(0, 59))
-        << QStringList{u"会员卡管理"_s, u"消费结算"_s, u"查询统计"_s, u"系统设置"_s}
-        << (groupOneItems + QStringList{u"数据备份"_s}) << QStringList{u"发卡(&F4)"_s, u"密码(&F7)"_s};
+    QTest::newRow("61st purview ignored") << (QList<int>{4070} + sixty) << QStringList{u"会员卡管理"_s} << groupOneItems
+                                          << QStringList{u"发卡(&F4)"_s, u"密码(&F7)"_s};
+    QTest::newRow("60th purview counts") << (QList<int>{4070} + sixty.mid(0, 59))
+                                         << QStringList{u"会员卡管理"_s, u"消费结算"_s, u"查询统计"_s, u"系统设置"_s}
+                                         << (groupOneItems + QStringList{u"数据备份"_s})
+                                         << QStringList{u"发卡(&F4)"_s, u"密码(&F7)"_s};
 }
 
 void PurviewsTest::operatorMenus()

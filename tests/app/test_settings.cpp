@@ -10,7 +10,8 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 void setParam(const QSqlDatabase &db, const QString &name, const QVariant &value)
 {
@@ -21,7 +22,8 @@ void setParam(const QSqlDatabase &db, const QString &name, const QVariant &value
 
 } // namespace
 
-class SettingsTest : public QObject {
+class SettingsTest : public QObject
+{
     Q_OBJECT
 private slots:
     void loadSettings_data();
@@ -56,8 +58,8 @@ void SettingsTest::loadSettings_data()
     QTest::newRow("no card kind row") << none << none << shop << QString() << QString() << u"0001"_s << u"总店"_s;
     QTest::newRow("typed cards ignore a stored key")
         << QVariant(u"磁条卡"_s) << QVariant(u"A1B2C3"_s) << shop << u"磁条卡"_s << QString() << u"0001"_s << u"总店"_s;
-    QTest::newRow("IC4442 without key row") << QVariant(u"IC4442"_s) << none << shop << u"IC4442"_s << u"FFFFFF"_s
-                                            << u"0001"_s << u"总店"_s;
+    QTest::newRow("IC4442 without key row")
+        << QVariant(u"IC4442"_s) << none << shop << u"IC4442"_s << u"FFFFFF"_s << u"0001"_s << u"总店"_s;
     QTest::newRow("M1 without key row") << QVariant(u"M1卡"_s) << none << shop << u"M1卡"_s << u"FFFFFFFFFFFF"_s
                                         << u"0001"_s << u"总店"_s;
     QTest::newRow("IC4442 with stored key") << QVariant(u"IC4442"_s) << QVariant(u"A1B2C3"_s) << shop << u"IC4442"_s
@@ -66,8 +68,9 @@ void SettingsTest::loadSettings_data()
                                         << u"0123456789AB"_s << u"0001"_s << u"总店"_s;
     QTest::newRow("no branch row") << QVariant(u"ID卡"_s) << none << QStringList() << u"ID卡"_s << QString()
                                    << QString() << QString();
-    QTest::newRow("first branch row wins") << QVariant(u"条码卡"_s) << none << QStringList{u"0007|东门店"_s, u"0001|总店"_s}
-                                           << u"条码卡"_s << QString() << u"0007"_s << u"东门店"_s;
+    QTest::newRow("first branch row wins")
+        << QVariant(u"条码卡"_s) << none << QStringList{u"0007|东门店"_s, u"0001|总店"_s} << u"条码卡"_s << QString()
+        << u"0007"_s << u"东门店"_s;
 }
 
 void SettingsTest::loadSettings()

@@ -11,7 +11,8 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QString kWrong = u"帐号或密码错误,请重输入."_s;
 
@@ -39,7 +40,8 @@ QString storedPassword(const QSqlDatabase &db, const QString &id)
 
 } // namespace
 
-class SignInTest : public QObject {
+class SignInTest : public QObject
+{
     Q_OBJECT
 private slots:
     void signIn_data();
@@ -67,15 +69,15 @@ void SignInTest::signIn_data()
     const QStringList twins{u"0001|张三|aaa"_s, u"0002|张三|bbb"_s};
     QTest::newRow("same name, second password") << twins << u"张三"_s << u"bbb"_s << u"0002"_s;
     QTest::newRow("same name, first password") << twins << u"张三"_s << u"aaa"_s << u"0001"_s;
-    QTest::newRow("same name and password: first row") << QStringList{u"0005|李四|x"_s, u"0004|李四|x"_s} << u"李四"_s
-                                                       << u"x"_s << u"0005"_s;
+    QTest::newRow("same name and password: first row")
+        << QStringList{u"0005|李四|x"_s, u"0004|李四|x"_s} << u"李四"_s << u"x"_s << u"0005"_s;
     QTest::newRow("case matters") << QStringList{u"0001|王五|Secret"_s} << u"王五"_s << u"secret"_s << QString();
     QTest::newRow("quotes in name and password")
         << QStringList{u"0001|O'Neil \"Jr\"|p'w\"d"_s} << u"O'Neil \"Jr\""_s << u"p'w\"d"_s << u"0001"_s;
-    QTest::newRow("quote trick in the name") << QStringList{u"0001|赵六|z"_s} << u"x' OR '1'='1"_s << u"z"_s
-                                             << QString();
-    QTest::newRow("quote trick in the password") << QStringList{u"0001|赵六|plain:z"_s} << u"赵六"_s
-                                                 << u"' OR '1'='1"_s << QString();
+    QTest::newRow("quote trick in the name")
+        << QStringList{u"0001|赵六|z"_s} << u"x' OR '1'='1"_s << u"z"_s << QString();
+    QTest::newRow("quote trick in the password")
+        << QStringList{u"0001|赵六|plain:z"_s} << u"赵六"_s << u"' OR '1'='1"_s << QString();
     QTest::newRow("no operators at all") << QStringList{} << u"系统管理员"_s << QString() << QString();
 }
 

@@ -11,7 +11,8 @@
 
 using namespace hy;
 
-namespace {
+namespace
+{
 
 enum class FileKind {
     Valid,
@@ -60,7 +61,8 @@ void createBigDatabase(const QString &path)
 }
 
 // Second connection that keeps the file busy for the length of a test.
-class Locker {
+class Locker
+{
 public:
     Locker(const QString &path, bool wal)
     {
@@ -95,7 +97,8 @@ private:
 
 Q_DECLARE_METATYPE(FileKind)
 
-class StartUpTest : public QObject {
+class StartUpTest : public QObject
+{
     Q_OBJECT
 private slots:
     void openRefusesUnusableFiles_data();

@@ -6,7 +6,8 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-class TextFormatTest : public QObject {
+class TextFormatTest : public QObject
+{
     Q_OBJECT
 private slots:
     void roundToCent_data();
