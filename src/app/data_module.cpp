@@ -32,10 +32,18 @@ int SweepExpiredCards(const AppContext &ctx)
     try {
         Transaction tx(db);
         QSqlQuery q = exec(db,
+                           // datetime() reads every stored form alike: a bare date
+                           // (midnight), "YYYY-MM-DD HH:MM:SS", and the ISO form with
+                           // "T" and milliseconds that a bound QDateTime produces. An
+                           // empty or unreadable date gives NULL and never expires.
+                           // Each of these forms starts with its date, so the text
+                           // bound below tomorrow's date lets the index on Kyxq pick
+                           // the candidates.
                            QStringLiteral("UPDATE CardInfo SET CardState=:CardState"
-                                          " WHERE CardType IN (SELECT CardType FROM RebateInfo)"
-                                          " AND Kyxq IS NOT NULL AND Kyxq <> '' AND Kyxq < :now"),
+                                          " WHERE Kyxq < :tomorrow AND datetime(Kyxq) < datetime(:now)"
+                                          " AND CardType IN (SELECT CardType FROM RebateInfo)"),
                            {{QStringLiteral(":CardState"), QStringLiteral("已过期")},
+                            {QStringLiteral(":tomorrow"), fmt::date(ctx.now().date().addDays(1))},
                             {QStringLiteral(":now"), fmt::dbDateTime(ctx.now())}});
         const int changed = q.numRowsAffected();
         tx.commit();

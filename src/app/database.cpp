@@ -34,8 +34,6 @@ bool Database::looksLikeDatabase(const QString &path)
 void Database::applyPragmas(QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    // The busy timeout comes first so that a file held by another process
-    // reports "locked" after a short wait rather than at once.
     for (const char *p : {"PRAGMA busy_timeout=3000", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
                           "PRAGMA foreign_keys=OFF"}) {
         if (!q.exec(QString::fromLatin1(p)))
@@ -43,13 +41,33 @@ void Database::applyPragmas(QSqlDatabase &db)
     }
 }
 
+namespace {
+
+// Proves that the file is a readable database that nobody else holds, before
+// anything is written to it: the schema must be readable, and a write lock
+// must be obtainable within the busy timeout (in WAL mode another process's
+// open write transaction does not stop readers, so reading alone would let
+// the till start on a file it cannot change).
+void probe(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    auto run = [&q](const char *sql) {
+        if (!q.exec(QString::fromLatin1(sql)))
+            throw DbError(errorText(q.lastError()));
+    };
+    run("PRAGMA busy_timeout=3000");
+    run("SELECT count(*) FROM sqlite_master");
+    q.finish();
+    run("BEGIN IMMEDIATE");
+    run("ROLLBACK");
+}
+
+} // namespace
+
 bool Database::open(const QString &path, QString *error, const QString &name)
 {
     auto fail = [&](const QString &why) {
-        if (QSqlDatabase::contains(name)) {
-            QSqlDatabase::database(name, false).close();
-            QSqlDatabase::removeDatabase(name);
-        }
+        close(name);
         if (error)
             *error = why;
         return false;
@@ -58,23 +76,24 @@ bool Database::open(const QString &path, QString *error, const QString &name)
         return fail(QStringLiteral("文件不存在: ") + path);
     if (!looksLikeDatabase(path))
         return fail(QStringLiteral("不是有效的数据库文件: ") + path);
+    QString why;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
-        if (!db.open())
-            return fail(errorText(db.lastError()));
-        try {
-            applyPragmas(db);
-            // Reading the schema proves the file is a readable database and
-            // that no other process holds it locked.
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-                throw DbError(errorText(q.lastError()));
-        } catch (const DbError &e) {
-            return fail(e.text());
+        if (!db.open()) {
+            why = errorText(db.lastError());
+        } else {
+            try {
+                probe(db);
+                applyPragmas(db);
+            } catch (const DbError &e) {
+                why = e.text();
+            }
         }
     }
+    if (!why.isEmpty())
+        return fail(why);
     return true;
 }
 

@@ -1,19 +1,33 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSqlDatabase>
 
-namespace hy::demo {
+namespace hy::demo
+{
 
 struct Options {
-    int members = 12;     // members, each with one card
-    int goods = 20;       // goods beyond the fixed starter set
-    int days = 7;         // days of sales history ending today
-    int salesPerDay = 5;  // settled sales per day
+    int members = 12;    // members, each with one card
+    int goods = 20;      // goods beyond the fixed starter set
+    int days = 7;        // days of sales history ending today
+    int salesPerDay = 5; // settled sales per day
+    QDateTime now;       // "today" of the shop; the current time when not set
 };
 
-// Fills a freshly seeded database with a small shop: card types,
-// categories, units, colours, sizes, brands, goods, members with cards and
-// a short sales history. Deterministic for the same options. Throws DbError.
-void populate(QSqlDatabase &db, const Options &options);
+// What populate() wrote, for the caller's summary line.
+struct Summary {
+    int members = 0;
+    int goods = 0;
+    int sales = 0;
+    int recharges = 0;
+};
+
+// Fills a freshly seeded database with a small clothing shop: card types,
+// categories, units, colours, sizes, brands, goods, two operators, members
+// with cards, and a settled sales history with its card journal and log.
+// Every figure agrees with the journal: a card's balance is its issue and
+// recharge amounts less what it paid, its points the sum of its sales'
+// points. Deterministic for the same options. One transaction; throws DbError.
+Summary populate(QSqlDatabase &db, const Options &options);
 
 } // namespace hy::demo

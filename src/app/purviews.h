@@ -38,6 +38,7 @@ QString groupMenu(int group);
 // Well-known numbers.
 enum : int {
     CardIssue = 1010,
+    Recharge = 1020,
     CardPassword = 1030,
     Checkout = 2010,
     DetailQuery = 3060,

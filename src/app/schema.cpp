@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "database.h"
+#include "settings.h"
 
 namespace hy::schema {
 
@@ -162,14 +163,25 @@ const char *const kIndexes[] = {
 
 } // namespace
 
-QStringList createStatements()
+QStringList tableStatements()
 {
     QStringList out;
     for (const char *s : kTables)
         out << QString::fromUtf8(s);
+    return out;
+}
+
+QStringList indexStatements()
+{
+    QStringList out;
     for (const char *s : kIndexes)
         out << QString::fromUtf8(s);
     return out;
+}
+
+QStringList createStatements()
+{
+    return tableStatements() + indexStatements();
 }
 
 QStringList tableNames()
@@ -184,8 +196,22 @@ QStringList tableNames()
 
 void create(QSqlDatabase &db)
 {
+    createTables(db);
+    createIndexes(db);
+}
+
+void createTables(QSqlDatabase &db)
+{
     Transaction tx(db);
-    for (const QString &s : createStatements())
+    for (const QString &s : tableStatements())
+        exec(db, s);
+    tx.commit();
+}
+
+void createIndexes(QSqlDatabase &db)
+{
+    Transaction tx(db);
+    for (const QString &s : indexStatements())
         exec(db, s);
     tx.commit();
 }
@@ -223,7 +249,8 @@ void seed(QSqlDatabase &db, const QString &superuserPasswordHash)
               {QStringLiteral(":a"), QString::fromUtf8(s.s1)},
               {QStringLiteral(":b"), QString::fromUtf8(s.s2)},
               {QStringLiteral(":c"), QString::fromUtf8(s.s3)}});
-    exec(db, QStringLiteral("INSERT INTO smsuser(uid,smsid,smsname) VALUES('1','','')"));
+    exec(db, QStringLiteral("INSERT INTO smsuser(uid,smsid,smsname) VALUES(:uid,'','')"),
+         {{QStringLiteral(":uid"), settings::smsUserKey()}});
     exec(db, QStringLiteral("INSERT INTO bxt(bname,bxt) VALUES('bname','')"));
     exec(db, QStringLiteral("INSERT INTO BM(bmbh,bmmc,DH,dz) VALUES('0001',:name,'','')"),
          {{QStringLiteral(":name"), QStringLiteral("总店")}});

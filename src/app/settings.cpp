@@ -70,7 +70,8 @@ QString LoadSettings(AppContext &ctx)
 {
     const QSqlDatabase db = ctx.db();
     try {
-        QSqlQuery q = exec(db, QStringLiteral("SELECT smsid, smsname FROM smsuser WHERE uid='1'"));
+        QSqlQuery q = exec(db, QStringLiteral("SELECT smsid, smsname FROM smsuser WHERE uid=:uid"),
+                           {{QStringLiteral(":uid"), settings::smsUserKey()}});
         if (q.next()) {
             ctx.smsAccount = q.value(0).toString();
             ctx.smsPassword = q.value(1).toString();

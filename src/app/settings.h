@@ -33,6 +33,9 @@ inline QString mifareDefaultKeyA() { return QStringLiteral("FFFFFFFFFFFF"); }
 QString scrambleKey(const QString &plain);
 QString unscrambleKey(const QString &stored);
 
+// The fixed key of the one smsuser row (the SMS gateway account).
+inline QString smsUserKey() { return QStringLiteral("1"); }
+
 // config.ini of the program folder.
 QString configValue(const AppContext &ctx, const QString &section, const QString &key,
                     const QString &fallback = {});

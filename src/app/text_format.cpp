@@ -93,16 +93,21 @@ int byteLength(const QString &text)
 
 QString leftBytes(const QString &text, int bytes)
 {
-    QString out;
+    // Walks whole code points (a surrogate pair is never split) and counts
+    // each the way encode() writes it: ASCII 1, GBK characters 1 or 2 (the
+    // euro sign is one byte in CP936), anything outside GBK one '?'.
     int used = 0;
-    for (const QChar c : text) {
-        const int n = c.unicode() < 0x80 ? 1 : 2;
-        if (used + n > bytes)
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const QChar c = text.at(end);
+        const qsizetype n = (c.isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate()) ? 2 : 1;
+        const int size = c.unicode() < 0x80 ? 1 : static_cast<int>(encode(text.mid(end, n)).size());
+        if (used + size > bytes)
             break;
-        used += n;
-        out += c;
+        used += size;
+        end += n;
     }
-    return out;
+    return text.left(end);
 }
 
 } // namespace gbk

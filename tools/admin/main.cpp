@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,12 +44,14 @@ int init(const QCommandLineParser &p)
     const QString tmp = path + QStringLiteral(".new");
     QFile::remove(tmp);
     {
-        QFile f(tmp);
-        if (!f.open(QIODevice::WriteOnly)) {
+        // Owner-only from the first byte; SQLite gives its journal and WAL
+        // files the same mode.
+        const int fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
             err() << "cannot write " << tmp << Qt::endl;
             return 1;
         }
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ::close(fd);
     }
     const QString conn = QStringLiteral("init");
     bool ok = true;
@@ -60,7 +64,7 @@ int init(const QCommandLineParser &p)
         } else {
             try {
                 hy::exec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
-                hy::schema::create(db);
+                hy::schema::createTables(db);
                 hy::schema::seed(db, hy::password::hash(QString()));
                 if (p.isSet(QStringLiteral("demo"))) {
                     hy::demo::Options o;
@@ -68,8 +72,15 @@ int init(const QCommandLineParser &p)
                     o.goods = p.value(QStringLiteral("goods")).toInt();
                     o.days = p.value(QStringLiteral("days")).toInt();
                     o.salesPerDay = p.value(QStringLiteral("sales-per-day")).toInt();
-                    hy::demo::populate(db, o);
+                    // A large demo builds its indexes faster with a bigger cache.
+                    hy::exec(db, QStringLiteral("PRAGMA cache_size=-131072"));
+                    const hy::demo::Summary s = hy::demo::populate(db, o);
+                    QTextStream(stdout) << "demo shop: " << s.members << " members, " << s.goods << " goods, "
+                                        << s.sales << " sales, " << s.recharges << " recharges" << Qt::endl;
                 }
+                hy::schema::createIndexes(db);
+                if (p.isSet(QStringLiteral("demo")))
+                    hy::exec(db, QStringLiteral("ANALYZE"));
                 hy::exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
             } catch (const hy::DbError &e) {
                 err() << e.text() << Qt::endl;

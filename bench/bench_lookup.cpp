@@ -1,0 +1,227 @@
+// Times the lookups the till makes on a large database.
+//
+//   huiyuan-admin init --demo --members 100000 --days 365 --sales-per-day 300 --goods 2000
+//   bench_lookup <program folder>/data/DozIrezIdo.dat
+//
+// Each lookup runs with a different key each time; the figures are the mean
+// and the slowest run. The expiry sweep runs on a copy of the file.
+#include "app/app_context.h"
+#include "app/data_module.h"
+#include "app/database.h"
+#include "app/text_format.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <functional>
+
+using namespace hy;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+QTextStream out(stdout);
+
+// Runs `body(i)` `runs` times and prints the mean and the slowest run.
+void measure(const QString &name, int runs, const std::function<int(int)> &body)
+{
+    double total = 0, worst = 0;
+    qint64 rows = 0;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        rows += body(i);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        total += ms;
+        worst = std::max(worst, ms);
+    }
+    out << qSetFieldWidth(44) << Qt::left << name << qSetFieldWidth(0)
+        << QString::asprintf("%5d runs  mean %9.3f ms  max %9.3f ms  rows/run %.1f", runs, total / runs, worst,
+                             double(rows) / runs)
+        << Qt::endl;
+}
+
+int rowsOf(QSqlQuery q)
+{
+    int n = 0;
+    while (q.next())
+        ++n;
+    return n;
+}
+
+QStringList sample(const QSqlDatabase &db, const QString &sql, int n)
+{
+    // Evenly spread keys: every k-th row of the table.
+    const int total = scalar(db, u"SELECT count(*) FROM ("_s + sql + u")"_s).toInt();
+    QStringList keys;
+    QSqlQuery q = exec(db, sql + u""_s);
+    const int step = std::max(1, total / std::max(n, 1));
+    for (int i = 0; q.next(); ++i)
+        if (i % step == 0 && keys.size() < n)
+            keys << q.value(0).toString();
+    return keys;
+}
+
+QString likePrefix(const QString &text)
+{
+    QString t = text;
+    t.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
+    return t + u'%';
+}
+
+// Times the lookups; returns the day of the last sale (invalid on failure).
+QDate lookups(const QString &path)
+{
+    QElapsedTimer openTimer;
+    openTimer.start();
+    QString err;
+    if (!Database::open(path, &err)) {
+        QTextStream(stderr) << "cannot open " << path << ": " << err << Qt::endl;
+        return {};
+    }
+    const double openMs = double(openTimer.nsecsElapsed()) / 1e6;
+    const QSqlDatabase db = Database::get();
+
+    out << "database: " << path << " (" << QFile(path).size() / (1024 * 1024) << " MB)" << Qt::endl;
+    for (const char *t : {"CardInfo", "CustomerInfo", "ConsumeMaster", "ConsumeDetail", "CardBill", "OpLog", "spinfo"})
+        out << "  " << t << ": " << scalar(db, u"SELECT count(*) FROM "_s + QString::fromLatin1(t)).toLongLong()
+            << " rows" << Qt::endl;
+    out << QString::asprintf("%-44s%9.3f ms", "open (checks and pragmas)", openMs) << Qt::endl;
+
+    const int runs = 200;
+    const QStringList cards = sample(db, u"SELECT CardID FROM CardInfo ORDER BY CardID"_s, runs);
+    const QStringList names = sample(db, u"SELECT CustomerName FROM CustomerInfo ORDER BY CustomerID"_s, runs);
+    const QStringList ids = sample(db, u"SELECT CPH FROM CustomerInfo ORDER BY CustomerID"_s, runs);
+    const QStringList mobiles = sample(db, u"SELECT Mobile FROM CustomerInfo ORDER BY CustomerID"_s, runs);
+    const QStringList phones =
+        sample(db, u"SELECT Telephone FROM CustomerInfo WHERE Telephone <> '' ORDER BY CustomerID"_s, runs);
+    const QStringList codes = sample(db, u"SELECT jm FROM spinfo ORDER BY id"_s, runs);
+    const QString last = scalar(db, u"SELECT max(ConsumeTime) FROM ConsumeMaster"_s).toString();
+    const QDate lastDay = QDate::fromString(last.left(10), u"yyyy-MM-dd"_s);
+    if (cards.isEmpty() || !lastDay.isValid()) {
+        QTextStream(stderr) << "the database holds no members or no sales" << Qt::endl;
+        return {};
+    }
+    auto day = [&](int back) { return lastDay.addDays(-back).toString(u"yyyy-MM-dd"_s); };
+
+    measure(u"card number (card, member, type)"_s, runs, [&](int i) {
+        return rowsOf(exec(db,
+                           u"SELECT c.*, m.CustomerName, m.Mobile, t.TypeName, t.Rebate FROM CardInfo c"
+                           " JOIN CustomerInfo m ON m.CustomerID=c.CustomerID"
+                           " JOIN RebateInfo t ON t.CardType=c.CardType WHERE c.CardID=:id"_s,
+                           {{u":id"_s, cards.at(i % cards.size())}}));
+    });
+    measure(u"member name, exact"_s, runs, [&](int i) {
+        return rowsOf(
+            exec(db, u"SELECT * FROM CustomerInfo WHERE CustomerName=:n"_s, {{u":n"_s, names.at(i % names.size())}}));
+    });
+    measure(u"member name, LIKE prefix"_s, 20, [&](int i) {
+        return rowsOf(exec(db, u"SELECT * FROM CustomerInfo WHERE CustomerName LIKE :n ESCAPE '\\'"_s,
+                           {{u":n"_s, likePrefix(names.at(i % names.size()).left(2))}}));
+    });
+    measure(u"member name, range prefix"_s, 20, [&](int i) {
+        const QString p = names.at(i % names.size()).left(2);
+        return rowsOf(exec(db, u"SELECT * FROM CustomerInfo WHERE CustomerName >= :a AND CustomerName < :b"_s,
+                           {{u":a"_s, p}, {u":b"_s, p + QChar(0xFFFF)}}));
+    });
+    measure(u"identity number"_s, runs, [&](int i) {
+        return rowsOf(exec(db, u"SELECT * FROM CustomerInfo WHERE CPH=:c"_s, {{u":c"_s, ids.at(i % ids.size())}}));
+    });
+    measure(u"mobile"_s, runs, [&](int i) {
+        return rowsOf(
+            exec(db, u"SELECT * FROM CustomerInfo WHERE Mobile=:t"_s, {{u":t"_s, mobiles.at(i % mobiles.size())}}));
+    });
+    if (!phones.isEmpty())
+        measure(u"telephone or mobile"_s, runs, [&](int i) {
+            return rowsOf(exec(db, u"SELECT * FROM CustomerInfo WHERE Telephone=:t OR Mobile=:t"_s,
+                               {{u":t"_s, phones.at(i % phones.size())}}));
+        });
+    measure(u"goods code prefix (LIKE, 3 chars)"_s, runs, [&](int i) {
+        return rowsOf(exec(db, u"SELECT * FROM spinfo WHERE jm LIKE :p ESCAPE '\\' ORDER BY jm"_s,
+                           {{u":p"_s, likePrefix(codes.at(i % codes.size()).left(3))}}));
+    });
+    measure(u"goods code prefix (LIKE, full code)"_s, runs, [&](int i) {
+        return rowsOf(exec(db, u"SELECT * FROM spinfo WHERE jm LIKE :p ESCAPE '\\' ORDER BY jm"_s,
+                           {{u":p"_s, likePrefix(codes.at(i % codes.size()))}}));
+    });
+    measure(u"OpLog, one day"_s, 20, [&](int i) {
+        return rowsOf(exec(db, u"SELECT * FROM OpLog WHERE OpTime >= :a AND OpTime < :b ORDER BY OpTime"_s,
+                           {{u":a"_s, day(i + 1)}, {u":b"_s, day(i)}}));
+    });
+    measure(u"OpLog, one month"_s, 5, [&](int i) {
+        return rowsOf(exec(db, u"SELECT * FROM OpLog WHERE OpTime >= :a AND OpTime < :b ORDER BY OpTime"_s,
+                           {{u":a"_s, day(30 * (i + 1))}, {u":b"_s, day(30 * i)}}));
+    });
+    measure(u"sales of a day (totals)"_s, 20, [&](int i) {
+        return rowsOf(exec(db,
+                           u"SELECT count(*), sum(FeeTotal), sum(RealFeeTotal), sum(realcard), sum(RealCash)"
+                           " FROM ConsumeMaster WHERE ConsumeTime >= :a AND ConsumeTime < :b AND IsCanceled=0"_s,
+                           {{u":a"_s, day(i)}, {u":b"_s, day(i - 1)}}));
+    });
+    measure(u"sales of a month (rows)"_s, 5, [&](int i) {
+        return rowsOf(exec(db,
+                           u"SELECT * FROM ConsumeMaster WHERE ConsumeTime >= :a AND ConsumeTime < :b"
+                           " AND IsCanceled=0 ORDER BY ConsumeTime"_s,
+                           {{u":a"_s, day(30 * (i + 1))}, {u":b"_s, day(30 * i)}}));
+    });
+    measure(u"sales of a month by goods"_s, 5, [&](int i) {
+        return rowsOf(exec(db,
+                           u"SELECT d.ConsumeItemID, d.ConItemName, sum(d.Num), sum(d.RealPay) FROM ConsumeDetail d"
+                           " JOIN ConsumeMaster m ON m.ConsumeSN=d.ConsumeSN"
+                           " WHERE m.ConsumeTime >= :a AND m.ConsumeTime < :b AND m.IsCanceled=0 AND d.iscancelM=0"
+                           " GROUP BY d.ConsumeItemID, d.ConItemName ORDER BY sum(d.Num) DESC"_s,
+                           {{u":a"_s, day(30 * (i + 1))}, {u":b"_s, day(30 * i)}}));
+    });
+    measure(u"card journal of one card"_s, runs, [&](int i) {
+        return rowsOf(exec(db, u"SELECT * FROM CardBill WHERE CardID=:id ORDER BY OpTime"_s,
+                           {{u":id"_s, cards.at(i % cards.size())}}));
+    });
+    return lastDay;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        QTextStream(stderr) << "usage: bench_lookup <database file>" << Qt::endl;
+        return 2;
+    }
+    const QString path = args.at(1);
+    const QDate lastDay = lookups(path);
+    Database::close();
+    if (!lastDay.isValid())
+        return 1;
+
+    // The sweep changes the file: it runs on copies, once as at any start
+    // (nothing due) and once three years on (most cards due).
+    QTemporaryDir tmp;
+    for (int years : {0, 3}) {
+        const QString copy = tmp.filePath(u"sweep.dat"_s);
+        QFile::remove(copy);
+        if (!QFile::copy(path, copy)) {
+            QTextStream(stderr) << "cannot copy the database" << Qt::endl;
+            return 1;
+        }
+        AppContext ctx(std::make_shared<FixedClock>(QDateTime(lastDay.addYears(years), QTime(23, 59, 59))));
+        QString err;
+        if (!Database::open(copy, &err))
+            return 1;
+        QElapsedTimer t;
+        t.start();
+        const int changed = SweepExpiredCards(ctx);
+        out << QString::asprintf("%-44s%9.3f ms  cards changed %d",
+                                 years ? "expiry sweep, three years on" : "expiry sweep, at start",
+                                 double(t.nsecsElapsed()) / 1e6, changed)
+            << Qt::endl;
+        Database::close();
+    }
+    return 0;
+}
