@@ -1,0 +1,79 @@
+#include "caller_id.h"
+
+#include "no_caller_id.h"
+#include "simulated_caller_id.h"
+
+#include "app/ini_file.h"
+#include "app/text_format.h"
+
+#include <QDir>
+
+namespace hy {
+
+CallerId::CallerId() : CallerId(std::make_unique<NoCallerId>()) {}
+
+CallerId::CallerId(std::unique_ptr<CallerIdDevice> device)
+{
+    setDevice(std::move(device));
+}
+
+CallerId &CallerId::instance()
+{
+    static CallerId callerId;
+    return callerId;
+}
+
+void CallerId::setDevice(std::unique_ptr<CallerIdDevice> device)
+{
+    m_device = device ? std::move(device) : std::make_unique<NoCallerId>();
+    m_ready = false;
+    m_lineCount = 0;
+}
+
+void CallerId::useConfiguredDevice(const QString &programDir)
+{
+    const IniFile ini(QDir(programDir).filePath(QStringLiteral("config.ini")));
+    const QString type = ini.value(configSection(), configTypeKey()).trimmed().toLower();
+    if (type == QStringLiteral("simulated")) {
+        const QString folder = QDir(programDir).absoluteFilePath(
+            ini.value(configSection(), configFolderKey(), QStringLiteral("sim")).trimmed());
+        bool ok = false;
+        int lines = ini.value(configSection(), configLinesKey()).trimmed().toInt(&ok);
+        if (!ok)
+            lines = 4;
+        setDevice(std::make_unique<SimulatedCallerId>(folder, qBound(1, lines, 16)));
+    } else {
+        setDevice(nullptr);
+    }
+}
+
+bool CallerId::open()
+{
+    m_ready = m_device->init() != 0;
+    if (!m_ready)
+        return false;
+    m_device->setType(1);
+    m_lineCount = m_device->getCount();
+    return true;
+}
+
+std::optional<QString> CallerId::poll()
+{
+    std::optional<QString> received;
+    const int lines = m_device->getCount();
+    for (int line = 0; line < lines; ++line) {
+        QByteArray buffer;
+        const int r = m_device->receiveCid(line, &buffer);
+        if (r == -1)
+            break;
+        if (r == 0)
+            continue;
+        const qsizetype end = buffer.indexOf('\0');
+        if (end >= 0)
+            buffer.truncate(end);
+        received = gbk::decode(buffer.left(maxNumberLength));
+    }
+    return received;
+}
+
+} // namespace hy
