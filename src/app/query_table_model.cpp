@@ -1,0 +1,588 @@
+#include "query_table_model.h"
+
+#include "database.h"
+#include "text_format.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace hy {
+
+namespace {
+
+QString sqlErrorText(const QSqlError &e)
+{
+    const QString t = e.text().trimmed();
+    return t.isEmpty() ? QStringLiteral("数据库错误") : t;
+}
+
+bool isNumeric(CellFormat f)
+{
+    return f == CellFormat::Integer || f == CellFormat::Number || f == CellFormat::Money;
+}
+
+bool isDate(CellFormat f)
+{
+    return f == CellFormat::Date || f == CellFormat::DateTime;
+}
+
+// A date or date-time value from what the database or a caller gave.
+QDateTime toDateTime(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    return fmt::parseDbDateTime(v.toString());
+}
+
+// A field name that may be quoted into the footer's sum query.
+bool isPlainIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+// Resets the model on every path out of a scope, including a thrown error.
+class ResetGuard {
+public:
+    explicit ResetGuard(std::function<void()> end) : m_end(std::move(end)) {}
+    ~ResetGuard() { m_end(); }
+    ResetGuard(const ResetGuard &) = delete;
+    ResetGuard &operator=(const ResetGuard &) = delete;
+
+private:
+    std::function<void()> m_end;
+};
+
+} // namespace
+
+QueryTableModel::QueryTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+QueryTableModel::~QueryTableModel()
+{
+    finishCursor();
+}
+
+void QueryTableModel::setColumns(std::vector<ColumnSpec> columns)
+{
+    beginResetModel();
+    m_columns = std::move(columns);
+    m_columnField.assign(m_columns.size(), -1);
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        m_columnField[c] = fieldIndex(m_columns[c].field);
+    m_footer = QVariantList(static_cast<qsizetype>(m_columns.size()));
+    endResetModel();
+    if (m_open)
+        computeFooter();
+}
+
+void QueryTableModel::setQuery(const QSqlDatabase &db, const QString &sql, const QVariantMap &binds)
+{
+    m_db = db;
+    m_sql = sql;
+    m_binds = binds;
+}
+
+int QueryTableModel::fieldIndex(const QString &field) const
+{
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].compare(field, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void QueryTableModel::finishCursor()
+{
+    if (m_cursorActive) {
+        m_cursor.finish();
+        m_cursor = QSqlQuery();
+        m_cursorActive = false;
+    }
+}
+
+void QueryTableModel::select()
+{
+    {
+        beginResetModel();
+        ResetGuard guard([this] { endResetModel(); });
+        finishCursor();
+        m_rows.clear();
+        m_fields.clear();
+        m_open = false;
+        m_complete = true;
+        m_fromQuery = true;
+        m_fetchError.clear();
+        m_sortColumn = -1;
+        m_sortOrder = Qt::AscendingOrder;
+        m_footer = QVariantList(static_cast<qsizetype>(m_columns.size()));
+
+        m_cursor = QSqlQuery(m_db);
+        m_cursor.setForwardOnly(true);
+        if (!m_cursor.prepare(m_sql)) {
+            const QString why = sqlErrorText(m_cursor.lastError());
+            m_cursor = QSqlQuery();
+            throw DbError(why);
+        }
+        for (auto it = m_binds.begin(); it != m_binds.end(); ++it)
+            m_cursor.bindValue(it.key(), it.value());
+        if (!m_cursor.exec()) {
+            const QString why = sqlErrorText(m_cursor.lastError());
+            m_cursor = QSqlQuery();
+            throw DbError(why);
+        }
+        m_cursorActive = true;
+        m_complete = false;
+        const QSqlRecord rec = m_cursor.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_fields << rec.fieldName(i);
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            m_columnField[c] = fieldIndex(m_columns[c].field);
+        readBatch(m_batch, m_rows);
+        if (!m_fetchError.isEmpty()) {
+            m_rows.clear();
+            throw DbError(m_fetchError);
+        }
+        m_open = true;
+    }
+    computeFooter();
+}
+
+void QueryTableModel::setRows(const QStringList &fields, std::vector<QVariantList> rows)
+{
+    beginResetModel();
+    finishCursor();
+    m_sql.clear();
+    m_binds.clear();
+    m_fields = fields;
+    m_rows = std::move(rows);
+    m_open = true;
+    m_complete = true;
+    m_fromQuery = false;
+    m_fetchError.clear();
+    m_sortColumn = -1;
+    m_sortOrder = Qt::AscendingOrder;
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        m_columnField[c] = fieldIndex(m_columns[c].field);
+    endResetModel();
+    computeFooter();
+}
+
+void QueryTableModel::clear()
+{
+    beginResetModel();
+    finishCursor();
+    m_rows.clear();
+    m_open = false;
+    m_complete = true;
+    m_sortColumn = -1;
+    m_footer = QVariantList(static_cast<qsizetype>(m_columns.size()));
+    endResetModel();
+    emit footerChanged();
+}
+
+bool QueryTableModel::hasRows() const
+{
+    return m_open && !m_rows.empty();
+}
+
+int QueryTableModel::readBatch(int max, std::vector<QVariantList> &out)
+{
+    int read = 0;
+    if (!m_cursorActive)
+        return 0;
+    const int n = static_cast<int>(m_fields.size());
+    while (read < max) {
+        if (!m_cursor.next()) {
+            if (m_cursor.lastError().isValid())
+                m_fetchError = sqlErrorText(m_cursor.lastError());
+            finishCursor();
+            m_complete = true;
+            break;
+        }
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << m_cursor.value(i);
+        out.push_back(std::move(row));
+        ++read;
+    }
+    return read;
+}
+
+bool QueryTableModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_open && !m_complete;
+}
+
+void QueryTableModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || !canFetchMore())
+        return;
+    // Rows are read first, then announced, so the view never sees a row
+    // count it cannot fill.
+    const auto first = static_cast<int>(m_rows.size());
+    std::vector<QVariantList> fresh;
+    readBatch(m_batch, fresh);
+    if (fresh.empty())
+        return;
+    beginInsertRows({}, first, first + static_cast<int>(fresh.size()) - 1);
+    for (auto &r : fresh)
+        m_rows.push_back(std::move(r));
+    endInsertRows();
+}
+
+void QueryTableModel::fetchAll()
+{
+    while (canFetchMore()) {
+        const auto before = m_rows.size();
+        const int batch = m_batch;
+        m_batch = std::max(batch, 4096);
+        fetchMore();
+        m_batch = batch;
+        if (m_rows.size() == before && !canFetchMore())
+            break;
+    }
+}
+
+QVariant QueryTableModel::value(int row, const QString &field) const
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return {};
+    const int f = fieldIndex(field);
+    return f < 0 ? QVariant() : m_rows[static_cast<size_t>(row)].value(f);
+}
+
+QVariant QueryTableModel::cellFromRow(const QVariantList &row, int column) const
+{
+    const auto c = static_cast<size_t>(column);
+    const int f = m_columnField[c];
+    const QVariant raw = f < 0 ? QVariant() : row.value(f);
+    const ColumnSpec &spec = m_columns[c];
+    return spec.compute ? spec.compute(raw) : raw;
+}
+
+QVariant QueryTableModel::cellValue(int row, int column) const
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0 ||
+        column >= static_cast<int>(m_columns.size()))
+        return {};
+    return cellFromRow(m_rows[static_cast<size_t>(row)], column);
+}
+
+QString QueryTableModel::formatted(int column, const QVariant &v) const
+{
+    if (column < 0 || column >= static_cast<int>(m_columns.size()) || v.isNull() || !v.isValid())
+        return {};
+    switch (m_columns[static_cast<size_t>(column)].format) {
+    case CellFormat::Text:
+        return v.toString();
+    case CellFormat::Integer: {
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        if (ok)
+            return QString::number(n);
+        const double d = v.toDouble(&ok);
+        return ok ? QString::number(static_cast<qlonglong>(std::llround(d))) : v.toString();
+    }
+    case CellFormat::Number: {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok ? fmt::general(d) : v.toString();
+    }
+    case CellFormat::Money: {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok ? fmt::fixed2(d) : v.toString();
+    }
+    case CellFormat::Date: {
+        const QDateTime t = toDateTime(v);
+        return t.isValid() ? fmt::date(t.date()) : v.toString();
+    }
+    case CellFormat::DateTime: {
+        const QDateTime t = toDateTime(v);
+        return t.isValid() ? fmt::dbDateTime(t) : v.toString();
+    }
+    }
+    return v.toString();
+}
+
+int QueryTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int QueryTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant QueryTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size()) ||
+        index.column() >= static_cast<int>(m_columns.size()))
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return formatted(index.column(), cellValue(index.row(), index.column()));
+    case Qt::EditRole:
+    case RawRole:
+        return cellValue(index.row(), index.column());
+    case Qt::TextAlignmentRole: {
+        const bool right = isNumeric(m_columns[static_cast<size_t>(index.column())].format);
+        return QVariant::fromValue(Qt::Alignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < static_cast<int>(m_columns.size())) {
+        if (role == Qt::DisplayRole)
+            return m_columns[static_cast<size_t>(section)].title;
+        if (role == Qt::InitialSortOrderRole) // a column's first sort is ascending
+            return int(Qt::AscendingOrder);
+        return {};
+    }
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return {};
+}
+
+Qt::ItemFlags QueryTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void QueryTableModel::computeFooter()
+{
+    m_footer = QVariantList(static_cast<qsizetype>(m_columns.size()));
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].footer == FooterKind::Label)
+            m_footer[static_cast<qsizetype>(c)] = m_columns[c].footerText;
+    }
+    if (!m_open) {
+        emit footerChanged();
+        return;
+    }
+    if (!m_fromQuery) {
+        computeFooterFromRows();
+        emit footerChanged();
+        return;
+    }
+    // Sums and counts come from the database over the whole result, never
+    // from the rows read so far.
+    QString sql = QStringLiteral("SELECT COUNT(*)");
+    std::vector<size_t> sumColumns;
+    bool wanted = false;
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        const ColumnSpec &spec = m_columns[c];
+        if (spec.footer == FooterKind::Count)
+            wanted = true;
+        if (spec.footer != FooterKind::Sum)
+            continue;
+        wanted = true;
+        const int f = m_columnField[c];
+        // Only a field of this very result, by a plain name, goes into the
+        // statement text.
+        if (f < 0 || !isPlainIdentifier(m_fields[f]))
+            continue;
+        sql += QStringLiteral(", TOTAL(\"") + m_fields[f] + QStringLiteral("\")");
+        sumColumns.push_back(c);
+    }
+    if (!wanted) {
+        emit footerChanged();
+        return;
+    }
+    sql += QStringLiteral(" FROM (") + m_sql + QStringLiteral(")");
+    QSqlQuery q = exec(m_db, sql, m_binds);
+    if (q.next()) {
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            if (m_columns[c].footer == FooterKind::Count)
+                m_footer[static_cast<qsizetype>(c)] = q.value(0).toLongLong();
+        }
+        for (size_t i = 0; i < sumColumns.size(); ++i)
+            m_footer[static_cast<qsizetype>(sumColumns[i])] = q.value(static_cast<int>(i) + 1).toDouble();
+    }
+    emit footerChanged();
+}
+
+void QueryTableModel::computeFooterFromRows()
+{
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        const ColumnSpec &spec = m_columns[c];
+        if (spec.footer == FooterKind::Count) {
+            m_footer[static_cast<qsizetype>(c)] = static_cast<qlonglong>(m_rows.size());
+        } else if (spec.footer == FooterKind::Sum) {
+            const int f = m_columnField[c];
+            if (f < 0)
+                continue;
+            double sum = 0;
+            for (const QVariantList &r : m_rows)
+                sum += r.value(f).toDouble();
+            m_footer[static_cast<qsizetype>(c)] = sum;
+        }
+    }
+}
+
+QVariant QueryTableModel::footerValue(int column) const
+{
+    return m_footer.value(column);
+}
+
+QString QueryTableModel::footerText(int column) const
+{
+    if (column < 0 || column >= static_cast<int>(m_columns.size()))
+        return {};
+    const ColumnSpec &spec = m_columns[static_cast<size_t>(column)];
+    const QVariant v = m_footer.value(column);
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (spec.footer) {
+    case FooterKind::None:
+        return {};
+    case FooterKind::Label:
+        return v.toString();
+    case FooterKind::Count:
+        return QString::number(v.toLongLong());
+    case FooterKind::Sum:
+        if (spec.format == CellFormat::Money)
+            return fmt::fixed2(v.toDouble());
+        if (spec.format == CellFormat::Integer)
+            return QString::number(static_cast<qlonglong>(std::llround(v.toDouble())));
+        return fmt::general(v.toDouble());
+    }
+    return {};
+}
+
+bool QueryTableModel::hasFooter() const
+{
+    return std::any_of(m_columns.begin(), m_columns.end(),
+                       [](const ColumnSpec &c) { return c.footer != FooterKind::None; });
+}
+
+void QueryTableModel::forEachRow(const std::function<bool(const QVariantList &cells)> &fn) const
+{
+    if (!m_open)
+        return;
+    const int columns = static_cast<int>(m_columns.size());
+    auto emitRow = [&](const QVariantList &row) {
+        QVariantList cells;
+        cells.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            cells << cellFromRow(row, c);
+        return fn(cells);
+    };
+    if (m_complete) {
+        for (const QVariantList &row : m_rows) {
+            if (!emitRow(row))
+                return;
+        }
+        return;
+    }
+    QSqlQuery q = exec(m_db, m_sql, m_binds);
+    const int n = q.record().count();
+    QVariantList row;
+    while (q.next()) {
+        row.clear();
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+        if (!emitRow(row))
+            return;
+    }
+    if (q.lastError().isValid())
+        throw DbError(sqlErrorText(q.lastError()));
+}
+
+void QueryTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= static_cast<int>(m_columns.size()) || !m_open)
+        return;
+    fetchAll();
+    const size_t n = m_rows.size();
+    const CellFormat format = m_columns[static_cast<size_t>(column)].format;
+
+    // One key per row, worked out once.
+    struct Key {
+        bool null = true;
+        double number = 0;
+        QString text;
+    };
+    std::vector<Key> keys(n);
+    std::vector<QCollatorSortKey> textKeys;
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    const bool byCollator = !isNumeric(format) && !isDate(format);
+    if (byCollator)
+        textKeys.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const QVariant v = cellFromRow(m_rows[i], column);
+        Key &k = keys[i];
+        k.null = v.isNull() || !v.isValid();
+        if (isNumeric(format)) {
+            k.number = v.toDouble();
+        } else if (isDate(format)) {
+            const QDateTime t = toDateTime(v);
+            k.text = t.isValid() ? fmt::dbDateTime(t) : v.toString();
+        } else {
+            k.text = v.toString();
+        }
+        if (byCollator)
+            textKeys.push_back(collator.sortKey(k.text));
+    }
+    auto less = [&](size_t a, size_t b) {
+        const Key &ka = keys[a];
+        const Key &kb = keys[b];
+        if (ka.null != kb.null)
+            return ka.null; // empty values first
+        if (ka.null)
+            return false;
+        if (isNumeric(format))
+            return ka.number < kb.number;
+        if (byCollator)
+            return textKeys[a].compare(textKeys[b]) < 0;
+        return ka.text < kb.text;
+    };
+    std::vector<size_t> perm(n);
+    std::iota(perm.begin(), perm.end(), size_t{0});
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(perm.begin(), perm.end(), less);
+    else
+        std::stable_sort(perm.begin(), perm.end(), [&](size_t a, size_t b) { return less(b, a); });
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newRowOf(n);
+    std::vector<QVariantList> sorted;
+    sorted.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        newRowOf[perm[i]] = static_cast<int>(i);
+        sorted.push_back(std::move(m_rows[perm[i]]));
+    }
+    m_rows.swap(sorted);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &idx : from) {
+        if (idx.row() >= 0 && static_cast<size_t>(idx.row()) < n)
+            to << index(newRowOf[static_cast<size_t>(idx.row())], idx.column());
+        else
+            to << QModelIndex();
+    }
+    changePersistentIndexList(from, to);
+    m_sortColumn = column;
+    m_sortOrder = order;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+} // namespace hy

@@ -1,0 +1,137 @@
+#include "grid_printer.h"
+
+#include "app/query_table_model.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace hy {
+
+GridPrinter::GridPrinter(const QueryTableModel &model, QString title, QList<int> columnWidths)
+    : m_model(model), m_title(std::move(title)), m_widths(std::move(columnWidths))
+{
+}
+
+QString GridPrinter::pageText(int page, int pages)
+{
+    return QStringLiteral("第 %1 页，共 %2 页").arg(page).arg(pages);
+}
+
+void GridPrinter::print(QPrinter *printer) const
+{
+    QPainter p;
+    if (!p.begin(printer))
+        return;
+
+    const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution()).translated(
+        -printer->pageLayout().paintRectPixels(printer->resolution()).topLeft());
+    const int columns = m_model.columnCount();
+    const int rows = m_model.rowCount();
+
+    QFont body(QStringLiteral("WenQuanYi Micro Hei"));
+    body.setPointSizeF(9);
+    QFont bold = body;
+    bold.setBold(true);
+    QFont titleFont = body;
+    titleFont.setPointSizeF(15);
+    titleFont.setBold(true);
+
+    const QFontMetricsF bodyFm(body, printer);
+    const QFontMetricsF titleFm(titleFont, printer);
+    const double rowH = std::ceil(bodyFm.height() * 1.6);
+    const double pad = bodyFm.averageCharWidth() * 0.6;
+    const double titleH = m_title.isEmpty() ? 0.0 : std::ceil(titleFm.height() * 2.0);
+    const double pageNoH = std::ceil(bodyFm.height() * 2.0);
+
+    // Column widths: the grid's proportions over the paper's width, or the
+    // title's width when the grid gives none.
+    QList<double> widths;
+    double total = 0;
+    for (int c = 0; c < columns; ++c) {
+        double w = c < m_widths.size() && m_widths[c] > 0
+                       ? m_widths[c]
+                       : bodyFm.horizontalAdvance(m_model.headerData(c, Qt::Horizontal).toString()) + 4 * pad;
+        widths << w;
+        total += w;
+    }
+    if (total > 0) {
+        const double screenToPaper = printer->resolution() / 96.0;
+        double scale = screenToPaper;
+        if (total * scale > page.width())
+            scale = page.width() / total;
+        for (double &w : widths)
+            w *= scale;
+    }
+    double tableW = 0;
+    for (double w : widths)
+        tableW += w;
+
+    const bool footer = m_model.hasFooter();
+    const double bodyTop = titleH + rowH; // below the title and the column titles
+    const double bodyBottom = page.height() - pageNoH;
+    const int perPage = std::max(1, static_cast<int>((bodyBottom - bodyTop) / rowH));
+    const int lines = rows + (footer ? 1 : 0);
+    const int pages = std::max(1, (lines + perPage - 1) / perPage);
+
+    auto cellRect = [&](int c, double y) {
+        double x = 0;
+        for (int i = 0; i < c; ++i)
+            x += widths[i];
+        return QRectF(x, y, widths[c], rowH);
+    };
+    auto drawCell = [&](const QRectF &r, const QString &text, Qt::Alignment align, const QFont &font) {
+        p.setFont(font);
+        const QFontMetricsF fm(font, printer);
+        const QRectF inner = r.adjusted(pad, 0, -pad, 0);
+        p.drawText(inner, int(align | Qt::AlignVCenter), fm.elidedText(text, Qt::ElideRight, inner.width()));
+    };
+    const QPen gridPen(Qt::black, std::max(1.0, printer->resolution() / 150.0));
+
+    int row = 0;
+    for (int pg = 1; pg <= pages; ++pg) {
+        if (pg > 1)
+            printer->newPage();
+        if (!m_title.isEmpty()) {
+            p.setFont(titleFont);
+            p.drawText(QRectF(0, 0, page.width(), titleH), int(Qt::AlignHCenter | Qt::AlignVCenter), m_title);
+        }
+        double y = titleH;
+        p.setPen(gridPen);
+        p.fillRect(QRectF(0, y, tableW, rowH), QColor(230, 230, 230));
+        for (int c = 0; c < columns; ++c) {
+            const QRectF r = cellRect(c, y);
+            p.drawRect(r);
+            drawCell(r, m_model.headerData(c, Qt::Horizontal).toString(), Qt::AlignHCenter, bold);
+        }
+        y += rowH;
+        int onPage = 0;
+        for (; row < rows && onPage < perPage; ++row, ++onPage, y += rowH) {
+            for (int c = 0; c < columns; ++c) {
+                const QModelIndex idx = m_model.index(row, c);
+                const QRectF r = cellRect(c, y);
+                p.drawRect(r);
+                const auto align =
+                    Qt::Alignment(m_model.data(idx, Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+                drawCell(r, m_model.data(idx).toString(), align ? align : Qt::AlignLeft, body);
+            }
+        }
+        if (footer && row >= rows && onPage < perPage) {
+            for (int c = 0; c < columns; ++c) {
+                const QRectF r = cellRect(c, y);
+                p.drawRect(r);
+                const bool label = m_model.columns()[static_cast<size_t>(c)].footer == FooterKind::Label;
+                drawCell(r, m_model.footerText(c), label ? Qt::AlignLeft : Qt::AlignRight, bold);
+            }
+        }
+        p.setFont(body);
+        p.drawText(QRectF(0, page.height() - pageNoH, page.width(), pageNoH), int(Qt::AlignHCenter | Qt::AlignBottom),
+                   pageText(pg, pages));
+    }
+    p.end();
+}
+
+} // namespace hy

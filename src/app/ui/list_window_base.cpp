@@ -1,0 +1,334 @@
+#include "list_window_base.h"
+
+#include "app/db_error.h"
+#include "app/spreadsheet_export.h"
+#include "desktop_files.h"
+#include "grid_footer.h"
+#include "grid_printer.h"
+#include "message_box_prompter.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+namespace hy {
+
+namespace {
+
+struct ListLayout {
+    const char *key;
+    const char *title;
+};
+
+// Printed titles by list.
+constexpr ListLayout listTitles[] = {
+    {"KYZLGL", "会员资料信息表"}, {"CXVIPFXX", "VIP卡信息表"}, {"XFXMGL", "消费项目信息"},
+    {"XFKLXGL", "卡类型信息"},    {"XTCZYGL", "操作员信息表"}, {"CXCZLOGGL", "操作员日志-览表"},
+};
+
+} // namespace
+
+TfrmkyBase::TfrmkyBase(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_exportFileName(exporting::defaultFileName()),
+      m_model(new QueryTableModel(this))
+{
+    // May be maximised, never minimised.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    resize(900, 600);
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setMovable(false);
+    QStyle *st = style();
+    m_actAdd = m_toolBar->addAction(st->standardIcon(QStyle::SP_FileIcon), QStringLiteral("新增"));
+    m_actModify = m_toolBar->addAction(st->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("修改"));
+    m_actDelete = m_toolBar->addAction(st->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("删除"));
+    m_actExport = m_toolBar->addAction(st->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("导出"));
+    m_actPrint = m_toolBar->addAction(st->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("打印"));
+    m_separator = m_toolBar->addSeparator();
+    m_actReturn = m_toolBar->addAction(st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("返回"));
+    m_actAdd->setObjectName(QStringLiteral("actAdd"));
+    m_actModify->setObjectName(QStringLiteral("actModify"));
+    m_actDelete->setObjectName(QStringLiteral("actDelete"));
+    m_actExport->setObjectName(QStringLiteral("actExport"));
+    m_actPrint->setObjectName(QStringLiteral("actPrint"));
+    m_actReturn->setObjectName(QStringLiteral("actReturn"));
+    m_actExport->setVisible(false);
+    connect(m_actAdd, &QAction::triggered, this, [this] { onAdd(); });
+    connect(m_actModify, &QAction::triggered, this, [this] { onModify(); });
+    connect(m_actDelete, &QAction::triggered, this, [this] { onDelete(); });
+    connect(m_actExport, &QAction::triggered, this, [this] { onExport(); });
+    connect(m_actPrint, &QAction::triggered, this, [this] { onPrint(); });
+    connect(m_actReturn, &QAction::triggered, this, &QDialog::close);
+
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setWordWrap(false);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Row heights never follow the content: a large list would be measured
+    // row by row.
+    QHeaderView *rowsHeader = m_grid->verticalHeader();
+    rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
+    rowsHeader->setDefaultSectionSize(fontMetrics().height() + 8);
+    rowsHeader->setMinimumSectionSize(fontMetrics().height() + 8);
+    rowsHeader->hide();
+    QHeaderView *titles = m_grid->horizontalHeader();
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setStretchLastSection(true);
+    titles->setResizeContentsPrecision(200);
+    titles->setHighlightSections(false);
+    connect(titles, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
+        if (m_sortable && section >= 0)
+            m_model->sort(section, order);
+    });
+    // A new statement shows its rows unsorted.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_sortable)
+            m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    });
+
+    auto *gridBox = new QWidget(this);
+    auto *gridLayout = new QVBoxLayout(gridBox);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    gridLayout->addWidget(m_grid, 1);
+    m_footer = new GridFooter(m_grid, m_model, gridBox);
+    auto *footerRow = new QHBoxLayout;
+    footerRow->setContentsMargins(m_grid->frameWidth(), 0, 0, 0);
+    footerRow->addWidget(m_footer);
+    gridLayout->addLayout(footerRow);
+    m_footer->hide();
+    connect(m_model, &QueryTableModel::footerChanged, this, [this] { m_footer->setVisible(m_model->hasFooter()); });
+
+    m_bottomPanel = new QWidget(this);
+    m_bottomPanel->setObjectName(QStringLiteral("bottomPanel"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 0, 4, 4);
+    layout->setSpacing(4);
+    layout->setMenuBar(m_toolBar);
+    layout->addWidget(gridBox, 1);
+    layout->addWidget(m_bottomPanel);
+}
+
+TfrmkyBase::~TfrmkyBase() = default;
+
+QString TfrmkyBase::printTitle(const QString &listKey)
+{
+    for (const ListLayout &l : listTitles) {
+        if (listKey == QLatin1String(l.key))
+            return QString::fromUtf8(l.title);
+    }
+    return {};
+}
+
+QAction *TfrmkyBase::addToolWidget(QWidget *widget)
+{
+    return m_toolBar->insertWidget(m_separator, widget);
+}
+
+void TfrmkyBase::setSortable(bool on)
+{
+    m_sortable = on;
+    QHeaderView *titles = m_grid->horizontalHeader();
+    titles->setSectionsClickable(on);
+    titles->setSortIndicatorShown(on);
+    titles->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+Prompter &TfrmkyBase::prompter() const
+{
+    if (m_prompter)
+        return *m_prompter;
+    auto *self = const_cast<TfrmkyBase *>(this);
+    if (!self->m_ownPrompter)
+        self->m_ownPrompter = std::make_unique<MessageBoxPrompter>(self);
+    return *self->m_ownPrompter;
+}
+
+int TfrmkyBase::currentRow() const
+{
+    const QModelIndex idx = m_grid->currentIndex();
+    return idx.isValid() ? idx.row() : -1;
+}
+
+QVariant TfrmkyBase::currentValue(const QString &field) const
+{
+    return m_model->value(currentRow(), field);
+}
+
+QRect TfrmkyBase::maximisedGeometry(const WorkArea &area, int screenWidth)
+{
+    return QRect(area.left, area.top, screenWidth - area.left, area.height);
+}
+
+bool TfrmkyBase::reload()
+{
+    try {
+        m_model->select();
+    } catch (const DbError &e) {
+        prompter().error(e.text());
+        return false;
+    }
+    fitColumns();
+    return true;
+}
+
+void TfrmkyBase::fitColumns()
+{
+    if (m_columnsFitted || m_model->columnCount() == 0)
+        return;
+    m_columnsFitted = true;
+    const auto &cols = m_model->columns();
+    const int charW = fontMetrics().averageCharWidth();
+    for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
+        const ColumnSpec &spec = cols[static_cast<size_t>(c)];
+        if (spec.width > 0)
+            m_grid->setColumnWidth(c, spec.width * charW + 12);
+        else
+            m_grid->resizeColumnToContents(c);
+    }
+}
+
+void TfrmkyBase::applyButtonRule()
+{
+    if (m_listKey == QLatin1String("KYZLGL")) {
+        m_actAdd->setText(QStringLiteral("开户"));
+    } else if (m_listKey == QLatin1String("CXVIPFXX")) {
+        m_actAdd->setVisible(false);
+        m_actModify->setVisible(false);
+        m_actDelete->setVisible(false);
+        m_actExport->setVisible(true);
+    } else if (m_listKey == QLatin1String("CXCZLOGGL")) {
+        m_actAdd->setVisible(false);
+        m_actModify->setVisible(false);
+        m_actDelete->setEnabled(false);
+    }
+}
+
+void TfrmkyBase::openList()
+{
+    if (m_model->hasQuery())
+        reload();
+}
+
+void TfrmkyBase::onExport()
+{
+    exportGrid();
+}
+
+void TfrmkyBase::onPrint()
+{
+    printPreview();
+}
+
+void TfrmkyBase::exportGrid()
+{
+    exportList(*m_model, m_ctx, prompter(), desktopFileOpener(), m_exportFileName);
+}
+
+void TfrmkyBase::printPreview()
+{
+    // The printout covers the whole list, not only the rows read so far.
+    m_model->fetchAll();
+    QList<int> widths;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        widths << m_grid->columnWidth(c);
+    const GridPrinter printer(*m_model, printTitle(m_listKey), widths);
+    QPrinter device(QPrinter::HighResolution);
+    device.setDocName(windowTitle());
+    QPrintPreviewDialog preview(&device, this);
+    preview.setWindowTitle(QStringLiteral("打印预览"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&printer](QPrinter *p) { printer.print(p); });
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    preview.exec();
+}
+
+void TfrmkyBase::showEvent(QShowEvent *event)
+{
+    if (!m_shownOnce && !event->spontaneous()) {
+        m_shownOnce = true;
+        applyButtonRule();
+        if (!(windowState() & Qt::WindowMaximized) && !m_listMaximised) {
+            if (QScreen *s = screen()) {
+                if (layout())
+                    layout()->activate(); // the size the window opens with
+                QRect r = frameGeometry();
+                r.moveCenter(s->availableGeometry().center());
+                move(r.topLeft());
+            }
+        }
+        openList();
+    }
+    QDialog::showEvent(event);
+}
+
+void TfrmkyBase::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || m_placing)
+        return;
+    if (!(windowState() & Qt::WindowMaximized) || m_ctx.workArea.height <= 0)
+        return;
+    // Maximising keeps the main window's top panel and quick lookup group
+    // in sight: the list fills the work area instead of the screen. A second
+    // maximise request brings the window back to its normal place.
+    if (m_listMaximised) {
+        restoreFromMaximised();
+        return;
+    }
+    const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+    if (!(change->oldState() & Qt::WindowMaximized))
+        m_normalGeometry = normalGeometry().isValid() ? normalGeometry() : geometry();
+    placeMaximised();
+    QTimer::singleShot(0, this, [this] {
+        if (m_listMaximised)
+            placeMaximised();
+    });
+}
+
+void TfrmkyBase::placeMaximised()
+{
+    m_placing = true;
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    const int screenWidth = screen() ? screen()->geometry().width() : 0;
+    const QRect outer = maximisedGeometry(m_ctx.workArea, screenWidth);
+    // The frame counts towards the size, as the main window measured it.
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const int extraW = isVisible() ? frame.width() - inner.width() : 0;
+    const int extraH = isVisible() ? frame.height() - inner.height() : 0;
+    move(outer.topLeft());
+    resize(outer.width() - extraW, outer.height() - extraH);
+    m_listMaximised = true;
+    m_placing = false;
+}
+
+void TfrmkyBase::restoreFromMaximised()
+{
+    m_placing = true;
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    m_listMaximised = false;
+    if (m_normalGeometry.isValid())
+        setGeometry(m_normalGeometry);
+    m_placing = false;
+}
+
+} // namespace hy
