@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace hy {
+
+// The look every list of the settings window shares: whole rows selected,
+// read only, fixed row heights.
+inline void setupListGrid(QTableView *view)
+{
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(22);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+}
+
+// The row "删除(&D)" acts on: the current one, else the first.
+inline int currentOrFirstRow(const QTableView *view)
+{
+    const int rows = view->model() ? view->model()->rowCount() : 0;
+    if (rows == 0)
+        return -1;
+    const int r = view->currentIndex().row();
+    return r >= 0 && r < rows ? r : 0;
+}
+
+} // namespace hy

@@ -1,0 +1,86 @@
+#include "other_settings_window.h"
+
+#include "app/app_context.h"
+#include "notify/ui/general_settings_page.h"
+#include "notify/ui/pick_list_page.h"
+#include "notify/ui/receipt_settings_page.h"
+#include "notify/ui/upgrade_rules_page.h"
+
+#include <QAbstractSpinBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace hy {
+
+Tfrmsettx::Tfrmsettx(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx), m_prompter(this)
+{
+    setWindowTitle(QStringLiteral("其它信息设置"));
+    m_tabs = new QTabWidget(this);
+
+    m_receipt = new ReceiptSettingsPage(ctx, m_prompter, m_tabs);
+    m_upgrade = new UpgradeRulesPage(ctx, m_prompter, m_tabs);
+    m_general = new GeneralSettingsPage(ctx, m_prompter, m_tabs);
+    m_tabs->addTab(m_receipt, QStringLiteral("小票设置"));
+    m_tabs->addTab(m_upgrade, QStringLiteral("升级规则"));
+    m_tabs->addTab(m_general, QStringLiteral("其它设置"));
+    for (PickList list : PickLists::all()) {
+        auto *page = new PickListPage(ctx, m_prompter, list, m_tabs);
+        m_lists << page;
+        m_tabs->addTab(page, PickLists::kind(list).tabCaption);
+    }
+    m_tabs->setCurrentIndex(openingTab());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    resize(720, 560);
+
+    m_general->loadCardKind();
+    connect(m_tabs, &QTabWidget::currentChanged, this, &Tfrmsettx::loadTab);
+    connect(m_general, &GeneralSettingsPage::exitRequested, this, &QDialog::reject);
+    connect(m_receipt, &ReceiptSettingsPage::saved, this, &QDialog::accept);
+}
+
+void Tfrmsettx::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        loadTab(m_tabs->currentIndex());
+}
+
+void Tfrmsettx::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in an input field moves on to the next field; the name boxes of
+    // the look-up lists handle Enter themselves.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *field = focusWidget();
+    if (enter && field && !qobject_cast<PickListPage *>(m_tabs->currentWidget())
+        && (qobject_cast<QLineEdit *>(field) || qobject_cast<QAbstractSpinBox *>(field))) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Tfrmsettx::loadTab(int index)
+{
+    QWidget *page = m_tabs->widget(index);
+    if (page == m_receipt)
+        m_receipt->reload();
+    else if (page == m_upgrade)
+        m_upgrade->reload();
+    else if (page == m_general)
+        m_general->reload();
+    else if (auto *list = qobject_cast<PickListPage *>(page))
+        list->reload();
+}
+
+void openOtherSettings(AppContext &ctx, QWidget *parent)
+{
+    Tfrmsettx window(ctx, parent);
+    window.exec();
+}
+
+} // namespace hy

@@ -1,0 +1,190 @@
+#include "fixtures/test_env.h"
+
+#include "app/database.h"
+#include "notify/print_spooler.h"
+#include "notify/ui/other_settings_window.h"
+#include "notify/ui/pick_list_page.h"
+#include "notify/ui/upgrade_rules_page.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace hy;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The field a label names, on `page`.
+template <typename T>
+T *fieldOf(QWidget *page, const QString &labelText)
+{
+    for (QLabel *l : page->findChildren<QLabel *>())
+        if (l->text() == labelText)
+            return qobject_cast<T *>(l->buddy());
+    return nullptr;
+}
+
+QStringList tabCaptions(const QTabWidget *tabs)
+{
+    QStringList out;
+    for (int i = 0; i < tabs->count(); ++i)
+        out << tabs->tabText(i);
+    return out;
+}
+
+class TwoPrinters : public PrintSpooler {
+public:
+    JobResult submitRawJob(const QString &, const QString &, const QByteArray &) override
+    {
+        return JobResult::NotOpened;
+    }
+    QStringList printerNames() override { return {u"Office"_s, u"POS58"_s}; }
+    QString defaultPrinterName() override { return u"Office"_s; }
+};
+
+} // namespace
+
+class OtherSettingsWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void tabsAndOpeningTab();
+    void showingAndChangingTabReloads();
+    void upgradeTickBoxesAreCoupled();
+    void enterMovesToNextFieldOutsideTheLists();
+    void receiptPrinterListStartsOnStoredPrinter_data();
+    void receiptPrinterListStartsOnStoredPrinter();
+};
+
+void OtherSettingsWindowTest::tabsAndOpeningTab()
+{
+    test::TestEnv env;
+    exec(env.db(), u"UPDATE PrintSetPos SET TitlePrint1='店名' WHERE PID='Fcard'"_s);
+    Tfrmsettx w(env.ctx);
+    w.show();
+    QCOMPARE(w.windowTitle(), u"其它信息设置"_s);
+    QCOMPARE(tabCaptions(w.tabs()), (QStringList{u"小票设置"_s, u"升级规则"_s, u"其它设置"_s, u"计量单位"_s,
+                                                 u"品牌设置"_s, u"颜色设置"_s, u"尺码设置"_s}));
+    QCOMPARE(w.tabs()->currentIndex(), 0);
+    // Showing the window read the receipt tab.
+    QLineEdit *title = fieldOf<QLineEdit>(w.tabs()->widget(0), u"打印标题1："_s);
+    QVERIFY(title);
+    QCOMPARE(title->text(), u"店名"_s);
+}
+
+void OtherSettingsWindowTest::showingAndChangingTabReloads()
+{
+    test::TestEnv env;
+    Tfrmsettx w(env.ctx);
+    w.show();
+    exec(env.db(), u"INSERT INTO ppset(ppname) VALUES('甲')"_s);
+    w.tabs()->setCurrentIndex(4);
+    auto *brands = qobject_cast<PickListPage *>(w.tabs()->currentWidget());
+    QVERIFY(brands);
+    QCOMPARE(brands->grid()->model()->rowCount(), 1);
+
+    exec(env.db(), u"INSERT INTO ppset(ppname) VALUES('乙')"_s);
+    w.tabs()->setCurrentIndex(5);
+    w.tabs()->setCurrentIndex(4);
+    QCOMPARE(brands->grid()->model()->rowCount(), 2);
+    QCOMPARE(brands->grid()->model()->index(0, 0).data().toString(), u"乙"_s);
+
+    // The card kind box follows the stored kind; other fields are read when their tab is shown.
+    exec(env.db(), u"UPDATE SysParameters SET PValue='9' WHERE PName='fedtsrtx'"_s);
+    w.tabs()->setCurrentIndex(2);
+    auto *days = fieldOf<QAbstractSpinBox>(w.tabs()->currentWidget(), u"会员生日提前"_s);
+    QVERIFY(days);
+    QCOMPARE(days->text(), u"9"_s);
+}
+
+void OtherSettingsWindowTest::upgradeTickBoxesAreCoupled()
+{
+    test::TestEnv env;
+    Tfrmsettx w(env.ctx);
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    UpgradeRulesPage *page = w.upgradePage();
+
+    page->byPointsBox()->setChecked(true);
+    page->jf1Edit()->setValue(10);
+    page->jf2Edit()->setValue(20);
+    page->automaticBox()->setChecked(false);
+    page->bySpendingBox()->click();
+    QVERIFY(page->bySpendingBox()->isChecked());
+    QVERIFY(!page->byPointsBox()->isChecked());
+    QVERIFY(page->automaticBox()->isChecked());
+    QCOMPARE(page->jf1Edit()->value(), 0.0);
+    QCOMPARE(page->jf2Edit()->value(), 0.0);
+
+    page->je1Edit()->setValue(100);
+    page->je2Edit()->setValue(500);
+    page->automaticBox()->setChecked(false);
+    page->byPointsBox()->click();
+    QVERIFY(!page->bySpendingBox()->isChecked());
+    QVERIFY(page->byPointsBox()->isChecked());
+    QVERIFY(page->automaticBox()->isChecked());
+    QCOMPARE(page->je1Edit()->value(), 0.0);
+    QCOMPARE(page->je2Edit()->value(), 0.0);
+
+    // Unticking leaves the rest alone.
+    page->jf2Edit()->setValue(30);
+    page->byPointsBox()->click();
+    QVERIFY(!page->byPointsBox()->isChecked());
+    QCOMPARE(page->jf2Edit()->value(), 30.0);
+}
+
+void OtherSettingsWindowTest::enterMovesToNextFieldOutsideTheLists()
+{
+    test::TestEnv env;
+    Tfrmsettx w(env.ctx);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.tabs()->setCurrentIndex(2);
+    QWidget *page = w.tabs()->currentWidget();
+    auto *birthday = fieldOf<QAbstractSpinBox>(page, u"会员生日提前"_s);
+    auto *expiry = fieldOf<QAbstractSpinBox>(page, u"会员到期提前"_s);
+    birthday->setFocus();
+    QTest::keyClick(birthday, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), expiry);
+
+    // In a look-up list Enter adds instead: an empty colour box stays put.
+    w.tabs()->setCurrentIndex(5);
+    auto *colours = qobject_cast<PickListPage *>(w.tabs()->currentWidget());
+    colours->nameEdit()->setFocus();
+    QTest::keyClick(colours->nameEdit(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), colours->nameEdit());
+}
+
+void OtherSettingsWindowTest::receiptPrinterListStartsOnStoredPrinter_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none stored") << QString() << u"Office"_s;
+    QTest::newRow("stored installed") << u"POS58 "_s << u"POS58"_s;
+    QTest::newRow("stored gone") << u"Old"_s << u"Office"_s;
+}
+
+void OtherSettingsWindowTest::receiptPrinterListStartsOnStoredPrinter()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    test::TestEnv env;
+    exec(env.db(), u"UPDATE PrintSetPos SET con=:c"_s, {{u":c"_s, stored}});
+    TwoPrinters spooler;
+    installPrintSpooler(&spooler);
+    Tfrmsettx w(env.ctx);
+    w.show();
+    auto *printers = fieldOf<QComboBox>(w.tabs()->widget(0), u"小票打印机:"_s);
+    installPrintSpooler(nullptr);
+    QVERIFY(printers);
+    QCOMPARE(printers->count(), 2);
+    QCOMPARE(printers->currentText(), shown);
+}
+
+QTEST_MAIN(OtherSettingsWindowTest)
+#include "test_other_settings_window.moc"
