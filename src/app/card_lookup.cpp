@@ -87,8 +87,12 @@ bool CardLookup::run(By by, const QString &text, const QString &notFound, Prompt
               QStringLiteral("(CustomerInfo.Telephone = :v OR CustomerInfo.Mobile = :v) LIMIT 1");
         break;
     }
-    QSqlQuery q = exec(m_ctx.db(), sql, {{key, text}});
-    if (!q.next()) {
+    // An empty field finds nothing: it would match any member whose
+    // telephone, name or identity number was left empty.
+    QSqlQuery q;
+    if (!text.isEmpty())
+        q = exec(m_ctx.db(), sql, {{key, text}});
+    if (text.isEmpty() || !q.next()) {
         prompter.warn(notFound);
         clear();
         return false;
