@@ -13,9 +13,11 @@
 #include <cmath>
 #include <numeric>
 
-namespace hy {
+namespace hy
+{
 
-namespace {
+namespace
+{
 
 QString sqlErrorText(const QSqlError &e)
 {
@@ -51,7 +53,8 @@ bool isPlainIdentifier(const QString &name)
 }
 
 // Resets the model on every path out of a scope, including a thrown error.
-class ResetGuard {
+class ResetGuard
+{
 public:
     explicit ResetGuard(std::function<void()> end) : m_end(std::move(end)) {}
     ~ResetGuard() { m_end(); }
@@ -272,8 +275,7 @@ QVariant QueryTableModel::cellFromRow(const QVariantList &row, int column) const
 
 QVariant QueryTableModel::cellValue(int row, int column) const
 {
-    if (row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0 ||
-        column >= static_cast<int>(m_columns.size()))
+    if (row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0 || column >= static_cast<int>(m_columns.size()))
         return {};
     return cellFromRow(m_rows[static_cast<size_t>(row)], column);
 }

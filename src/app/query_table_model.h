@@ -10,7 +10,8 @@
 #include <functional>
 #include <vector>
 
-namespace hy {
+namespace hy
+{
 
 // How a column's values are shown, sorted and exported.
 enum class CellFormat {
@@ -33,19 +34,20 @@ enum class FooterKind {
 // One grid column. Only the listed columns are shown and exported; every
 // other field of the query (IDs ...) stays readable through value().
 struct ColumnSpec {
-    QString field;                            // result column the cell comes from
-    QString title;                            // grid title, printed and exported header
-    CellFormat format = CellFormat::Text;     // display, sort and export form
-    int width = 0;                            // initial width in characters; 0 fits the content
+    QString field;                                          // result column the cell comes from
+    QString title;                                          // grid title, printed and exported header
+    CellFormat format = CellFormat::Text;                   // display, sort and export form
+    int width = 0;                                          // initial width in characters; 0 fits the content
     std::function<QVariant(const QVariant &)> compute = {}; // value derived from the field's value
     FooterKind footer = FooterKind::None;
-    QString footerText = {};                  // for FooterKind::Label
+    QString footerText = {}; // for FooterKind::Label
 };
 
 // A read-only table over one SELECT with bound values, read on demand in
 // batches (large results are never read at once), or over rows given by the
 // caller. Grids, print and export all read through it.
-class QueryTableModel : public QAbstractTableModel {
+class QueryTableModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     // The untransformed value of a cell (after compute), for export and sort.

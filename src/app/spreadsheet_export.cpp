@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <cstring>
 
-namespace hy {
+namespace hy
+{
 
-namespace {
+namespace
+{
 
 // Longest text one cell holds.
 constexpr qsizetype maxCellText = 32767;
@@ -63,7 +65,8 @@ QDateTime dateTimeOf(const QVariant &v)
     return fmt::parseDbDateTime(v.toString());
 }
 
-class SheetWriter {
+class SheetWriter
+{
 public:
     SheetWriter(lxw_workbook *wb, const std::vector<ColumnSpec> &columns, const Formats &f)
         : m_wb(wb), m_columns(columns), m_f(f)

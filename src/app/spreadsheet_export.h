@@ -8,17 +8,31 @@
 
 #include <functional>
 
-namespace hy {
+namespace hy
+{
 
 // Opens a written file with the desktop's default program. Windows pass one
 // that goes through the desktop services; tests pass one that records.
 using FileOpener = std::function<void(const QString &path)>;
 
-namespace exporting {
-inline QString defaultFileName() { return QStringLiteral("vip.xls"); }
-inline QString nothingToExport() { return QStringLiteral("没有可导出项。"); }
-inline QString confirmExport() { return QStringLiteral("确认要导出数据吗？"); }
-inline QString exportFailed() { return QStringLiteral("导出失败："); }
+namespace exporting
+{
+inline QString defaultFileName()
+{
+    return QStringLiteral("vip.xls");
+}
+inline QString nothingToExport()
+{
+    return QStringLiteral("没有可导出项。");
+}
+inline QString confirmExport()
+{
+    return QStringLiteral("确认要导出数据吗？");
+}
+inline QString exportFailed()
+{
+    return QStringLiteral("导出失败：");
+}
 } // namespace exporting
 
 // Writes every row of `model` (its columns with their titles; numbers as

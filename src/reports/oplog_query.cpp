@@ -3,9 +3,11 @@
 #include "app/purviews.h"
 #include "app/text_format.h"
 
-namespace hy::reports {
+namespace hy::reports
+{
 
-namespace {
+namespace
+{
 
 // Typed text as a LIKE prefix: % and _ stand for themselves.
 QString likePrefix(const QString &text)
@@ -55,7 +57,9 @@ QueryTableModel::Query opLogQuery(const OpLogFilter &filter)
 std::vector<ColumnSpec> opLogColumns()
 {
     return {
-        {.field = QStringLiteral("OpTime"), .title = QStringLiteral("操作时间"), .format = CellFormat::DateTime,
+        {.field = QStringLiteral("OpTime"),
+         .title = QStringLiteral("操作时间"),
+         .format = CellFormat::DateTime,
          .width = 20},
         {.field = QStringLiteral("UserName"), .title = QStringLiteral("操作员姓名"), .width = 12},
         {.field = QStringLiteral("PurviewID"),

@@ -7,7 +7,8 @@
 
 using namespace hy;
 
-namespace {
+namespace
+{
 
 // A small goods-like table: names with Chinese text and quotes, amounts
 // whose text order differs from their numeric order, dates, one NULL.
@@ -21,7 +22,7 @@ void createItems(const QSqlDatabase &db)
         const char *day;
     };
     const Row rows[] = {
-        {1, "李四", 9.5, "2026-03-01 08:00:00"},   {2, "O'Neil", 10.25, "2025-12-31 23:59:59"},
+        {1, "李四", 9.5, "2026-03-01 08:00:00"},        {2, "O'Neil", 10.25, "2025-12-31 23:59:59"},
         {3, "张三", QVariant(), "2026-01-15 12:00:00"}, {4, "王五", 2.0, "2026-03-01 07:59:59"},
         {5, "赵六", 100.0, "2024-06-30 00:00:00"},
     };
@@ -36,11 +37,17 @@ void createItems(const QSqlDatabase &db)
 std::vector<ColumnSpec> itemColumns()
 {
     return {
-        {.field = QStringLiteral("name"), .title = QStringLiteral("名称"), .footer = FooterKind::Label,
+        {.field = QStringLiteral("name"),
+         .title = QStringLiteral("名称"),
+         .footer = FooterKind::Label,
          .footerText = QStringLiteral("合计")},
-        {.field = QStringLiteral("amount"), .title = QStringLiteral("金额"), .format = CellFormat::Money,
+        {.field = QStringLiteral("amount"),
+         .title = QStringLiteral("金额"),
+         .format = CellFormat::Money,
          .footer = FooterKind::Sum},
-        {.field = QStringLiteral("day"), .title = QStringLiteral("日期"), .format = CellFormat::DateTime,
+        {.field = QStringLiteral("day"),
+         .title = QStringLiteral("日期"),
+         .format = CellFormat::DateTime,
          .footer = FooterKind::Count},
     };
 }
@@ -55,7 +62,8 @@ QList<int> ids(const QueryTableModel &m)
 
 } // namespace
 
-class QueryTableModelTest : public QObject {
+class QueryTableModelTest : public QObject
+{
     Q_OBJECT
 private slots:
     void displayFormats_data();
@@ -68,6 +76,7 @@ private slots:
     void footerFollowsBinds();
     void badStatementLeavesListClosed();
     void forEachRowStreamsUnreadRows();
+    void operationsRunWhileRowsUnread();
 };
 
 void QueryTableModelTest::displayFormats_data()
@@ -83,10 +92,9 @@ void QueryTableModelTest::displayFormats_data()
     QTest::newRow("money null") << money << QVariant() << QString();
     QTest::newRow("integer from real") << int(CellFormat::Integer) << QVariant(7.0) << QStringLiteral("7");
     QTest::newRow("number general") << int(CellFormat::Number) << QVariant(9.50) << QStringLiteral("9.5");
-    QTest::newRow("date from stored time") << int(CellFormat::Date) << QVariant(QStringLiteral("2026-12-13 10:00:00"))
-                                           << QStringLiteral("2026-12-13");
-    QTest::newRow("date-time stored") << int(CellFormat::DateTime)
-                                      << QVariant(QStringLiteral("2026-12-13 10:00:00"))
+    QTest::newRow("date from stored time")
+        << int(CellFormat::Date) << QVariant(QStringLiteral("2026-12-13 10:00:00")) << QStringLiteral("2026-12-13");
+    QTest::newRow("date-time stored") << int(CellFormat::DateTime) << QVariant(QStringLiteral("2026-12-13 10:00:00"))
                                       << QStringLiteral("2026-12-13 10:00:00");
     QTest::newRow("date-time value") << int(CellFormat::DateTime)
                                      << QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)))
@@ -240,6 +248,33 @@ void QueryTableModelTest::forEachRowStreamsUnreadRows()
     QCOMPARE(names, (QStringList{QStringLiteral("李四"), QStringLiteral("O'Neil"), QStringLiteral("王五"),
                                  QStringLiteral("赵六")}));
     QCOMPARE(m.rowCount(), 2); // the grid's rows stay as read
+}
+
+void QueryTableModelTest::operationsRunWhileRowsUnread()
+{
+    // A list window keeps its statement open while rows are unread; the
+    // operations of that window must still commit and roll back.
+    test::TestEnv env;
+    createItems(env.db());
+    QueryTableModel m;
+    m.setFetchBatch(2);
+    m.setColumns(itemColumns());
+    m.setQuery(env.db(), QStringLiteral("SELECT * FROM items ORDER BY id"));
+    m.select();
+    QVERIFY(m.canFetchMore());
+    {
+        Transaction t(env.db());
+        exec(env.db(), QStringLiteral("UPDATE items SET name = 'x' WHERE id = 5"));
+        t.commit();
+    }
+    {
+        Transaction t(env.db());
+        exec(env.db(), QStringLiteral("DELETE FROM items"));
+    } // rolled back
+    QCOMPARE(scalar(env.db(), QStringLiteral("SELECT count(*) FROM items")).toInt(), 5);
+    m.fetchAll();
+    QCOMPARE(m.fetchError(), QString());
+    QCOMPARE(ids(m), (QList<int>{1, 2, 3, 4, 5}));
 }
 
 QTEST_GUILESS_MAIN(QueryTableModelTest)

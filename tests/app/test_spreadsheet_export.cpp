@@ -10,7 +10,8 @@
 
 using namespace hy;
 
-namespace {
+namespace
+{
 
 void createSales(const QSqlDatabase &db, int rows)
 {
@@ -56,7 +57,8 @@ QStringList programFiles(const test::TestEnv &env)
 
 } // namespace
 
-class SpreadsheetExportTest : public QObject {
+class SpreadsheetExportTest : public QObject
+{
     Q_OBJECT
 private slots:
     void refusals_data();
@@ -131,7 +133,7 @@ void SpreadsheetExportTest::writesEveryRowAsTypedCells()
     QVERIFY(x.entries().contains(QStringLiteral("xl/worksheets/sheet1.xml")));
     const auto cells = x.sheet();
     QCOMPARE(x.rowCount(), 4);
-    const QStringList titles{QStringLiteral("会员姓名"), QStringLiteral("数量"),     QStringLiteral("金额"),
+    const QStringList titles{QStringLiteral("会员姓名"), QStringLiteral("数量"), QStringLiteral("金额"),
                              QStringLiteral("消费时间"), QStringLiteral("日期"), QStringLiteral("单双")};
     const QString letters = QStringLiteral("ABCDEF");
     for (int c = 0; c < titles.size(); ++c)

@@ -5,7 +5,8 @@
 
 using namespace hy;
 
-namespace {
+namespace
+{
 
 // Operators whose names hold quotes and LIKE wildcards, and one entry of an
 // operator who no longer exists.
@@ -21,17 +22,18 @@ void fillLog(const QSqlDatabase &db)
         const char *time;
     };
     const Entry entries[] = {
-        {"u1", 1020, "2026-12-12 23:59:59"}, // 1
-        {"u1", 1020, "2026-12-13 00:00:00"}, // 2
-        {"u2", 2040, "2026-12-13 10:00:00"}, // 3
-        {"u3", 9010, "2026-12-13 18:30:00"}, // 4
-        {"u4", 4010, "2026-12-14 00:00:00"}, // 5
-        {"u5", 1010, "2026-12-14 00:00:01"}, // 6
+        {"u1", 1020, "2026-12-12 23:59:59"},   // 1
+        {"u1", 1020, "2026-12-13 00:00:00"},   // 2
+        {"u2", 2040, "2026-12-13 10:00:00"},   // 3
+        {"u3", 9010, "2026-12-13 18:30:00"},   // 4
+        {"u4", 4010, "2026-12-14 00:00:00"},   // 5
+        {"u5", 1010, "2026-12-14 00:00:01"},   // 6
         {"gone", 1010, "2026-12-13 11:00:00"}, // 7
     };
     for (const Entry &e : entries)
-        exec(db, QStringLiteral("INSERT INTO OpLog(UserID,PurviewID,Result,Description,OpTime)"
-                                " VALUES(:u,:p,'成功','x',:t)"),
+        exec(db,
+             QStringLiteral("INSERT INTO OpLog(UserID,PurviewID,Result,Description,OpTime)"
+                            " VALUES(:u,:p,'成功','x',:t)"),
              {{QStringLiteral(":u"), QString::fromUtf8(e.user)},
               {QStringLiteral(":p"), e.purview},
               {QStringLiteral(":t"), QString::fromUtf8(e.time)}});
@@ -48,7 +50,8 @@ QueryTableModel &openLog(QueryTableModel &m, const test::TestEnv &env, const rep
 
 } // namespace
 
-class OpLogQueryTest : public QObject {
+class OpLogQueryTest : public QObject
+{
     Q_OBJECT
 private slots:
     void filters_data();
@@ -66,19 +69,16 @@ void OpLogQueryTest::filters_data()
     const QDate today(2026, 12, 13);
     const QDate none;
     QTest::newRow("everything, newest first") << none << none << QString() << QString() << QList<int>{6, 5, 4, 3, 2, 1};
-    QTest::newRow("today to tomorrow") << today << today.addDays(1) << QString() << QString()
-                                       << QList<int>{5, 4, 3, 2};
+    QTest::newRow("today to tomorrow") << today << today.addDays(1) << QString() << QString() << QList<int>{5, 4, 3, 2};
     QTest::newRow("same day: midnight only") << today << today << QString() << QString() << QList<int>{2};
     QTest::newRow("reversed period") << today.addDays(1) << today << QString() << QString() << QList<int>{};
-    QTest::newRow("operator with quote") << none << none << QStringLiteral("O'Brien") << QString()
-                                         << QList<int>{2, 1};
+    QTest::newRow("operator with quote") << none << none << QStringLiteral("O'Brien") << QString() << QList<int>{2, 1};
     QTest::newRow("percent is plain text") << none << none << QStringLiteral("50%") << QString() << QList<int>{3};
     QTest::newRow("underscore is plain text") << none << none << QStringLiteral("5_") << QString() << QList<int>{5};
-    QTest::newRow("operator within period") << today << today.addDays(1) << QStringLiteral("O") << QString()
-                                            << QList<int>{2};
+    QTest::newRow("operator within period")
+        << today << today.addDays(1) << QStringLiteral("O") << QString() << QList<int>{2};
     QTest::newRow("module") << none << none << QString() << QStringLiteral("充值管理") << QList<int>{2, 1};
-    QTest::newRow("module with quote") << none << none << QString() << QStringLiteral("x' OR '1'='1")
-                                       << QList<int>{};
+    QTest::newRow("module with quote") << none << none << QString() << QStringLiteral("x' OR '1'='1") << QList<int>{};
 }
 
 void OpLogQueryTest::filters()

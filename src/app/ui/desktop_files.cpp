@@ -3,9 +3,11 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-namespace hy {
+namespace hy
+{
 
-namespace {
+namespace
+{
 
 FileOpener &installed()
 {

@@ -6,13 +6,16 @@
 #include <QScrollBar>
 #include <QTableView>
 
-namespace hy {
+namespace hy
+{
 
-namespace {
+namespace
+{
 
 // Presents the footer texts as the column titles of an empty table, which
 // is what a header view draws.
-class FooterTexts : public QAbstractTableModel {
+class FooterTexts : public QAbstractTableModel
+{
 public:
     explicit FooterTexts(QueryTableModel *source, QObject *parent) : QAbstractTableModel(parent), m_source(source)
     {
@@ -59,6 +62,8 @@ GridFooter::GridFooter(QTableView *grid, QueryTableModel *model, QWidget *parent
     setHighlightSections(false);
     setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("gridFooter"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(fontMetrics().height() + 10);
 
     QHeaderView *top = grid->horizontalHeader();
     connect(top, &QHeaderView::sectionResized, this,

@@ -9,12 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace hy {
-
-GridPrinter::GridPrinter(const QueryTableModel &model, QString title, QList<int> columnWidths)
-    : m_model(model), m_title(std::move(title)), m_widths(std::move(columnWidths))
+namespace hy
 {
-}
+
+GridPrinter::GridPrinter(const QueryTableModel &model, QString title) : m_model(model), m_title(std::move(title)) {}
 
 QString GridPrinter::pageText(int page, int pages)
 {
@@ -27,8 +25,9 @@ void GridPrinter::print(QPrinter *printer) const
     if (!p.begin(printer))
         return;
 
-    const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution()).translated(
-        -printer->pageLayout().paintRectPixels(printer->resolution()).topLeft());
+    const QRectF page = printer->pageLayout()
+                            .paintRectPixels(printer->resolution())
+                            .translated(-printer->pageLayout().paintRectPixels(printer->resolution()).topLeft());
     const int columns = m_model.columnCount();
     const int rows = m_model.rowCount();
 
@@ -47,24 +46,38 @@ void GridPrinter::print(QPrinter *printer) const
     const double titleH = m_title.isEmpty() ? 0.0 : std::ceil(titleFm.height() * 2.0);
     const double pageNoH = std::ceil(bodyFm.height() * 2.0);
 
-    // Column widths: the grid's proportions over the paper's width, or the
-    // title's width when the grid gives none.
+    // Column widths: what the titles and texts need, measured in the paper's
+    // font over the first rows; when that is wider than the paper the widest
+    // columns give way first; spare width is shared out.
     QList<double> widths;
-    double total = 0;
+    const QFontMetricsF boldFm(bold, printer);
+    const int sample = std::min(rows, 500);
     for (int c = 0; c < columns; ++c) {
-        double w = c < m_widths.size() && m_widths[c] > 0
-                       ? m_widths[c]
-                       : bodyFm.horizontalAdvance(m_model.headerData(c, Qt::Horizontal).toString()) + 4 * pad;
-        widths << w;
-        total += w;
+        double w = boldFm.horizontalAdvance(m_model.headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < sample; ++r)
+            w = std::max(w, bodyFm.horizontalAdvance(m_model.data(m_model.index(r, c)).toString()));
+        if (m_model.hasFooter())
+            w = std::max(w, boldFm.horizontalAdvance(m_model.footerText(c)));
+        widths << w + 2 * pad + 1;
     }
-    if (total > 0) {
-        const double screenToPaper = printer->resolution() / 96.0;
-        double scale = screenToPaper;
-        if (total * scale > page.width())
-            scale = page.width() / total;
+    double natural = 0;
+    for (double w : widths)
+        natural += w;
+    if (natural > page.width() && columns > 0) {
+        // Largest cap for which the capped widths still fit.
+        double lo = 0, hi = page.width();
+        for (int i = 0; i < 40; ++i) {
+            const double mid = (lo + hi) / 2;
+            double sum = 0;
+            for (double w : widths)
+                sum += std::min(w, mid);
+            (sum <= page.width() ? lo : hi) = mid;
+        }
         for (double &w : widths)
-            w *= scale;
+            w = std::min(w, lo);
+    } else if (natural > 0) {
+        for (double &w : widths)
+            w *= page.width() / natural;
     }
     double tableW = 0;
     for (double w : widths)

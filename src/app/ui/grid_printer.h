@@ -1,21 +1,22 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
 class QPrinter;
 
-namespace hy {
+namespace hy
+{
 
 class QueryTableModel;
 
 // Prints every row of a list model as a table: the title centred at the top
 // of each page (no title line when it is empty), the column titles repeated
 // on each page, the footer sums after the last row and the page number at
-// the bottom. Column widths follow the grid's, scaled to the paper.
-class GridPrinter {
+// the bottom.
+class GridPrinter
+{
 public:
-    GridPrinter(const QueryTableModel &model, QString title, QList<int> columnWidths = {});
+    GridPrinter(const QueryTableModel &model, QString title);
 
     void print(QPrinter *printer) const;
 
@@ -24,7 +25,6 @@ public:
 private:
     const QueryTableModel &m_model;
     QString m_title;
-    QList<int> m_widths;
 };
 
 } // namespace hy

@@ -20,9 +20,13 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
-namespace hy {
+#include <algorithm>
 
-namespace {
+namespace hy
+{
+
+namespace
+{
 
 struct ListLayout {
     const char *key;
@@ -38,8 +42,7 @@ constexpr ListLayout listTitles[] = {
 } // namespace
 
 TfrmkyBase::TfrmkyBase(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_exportFileName(exporting::defaultFileName()),
-      m_model(new QueryTableModel(this))
+    : QDialog(parent), m_ctx(ctx), m_exportFileName(exporting::defaultFileName()), m_model(new QueryTableModel(this))
 {
     // May be maximised, never minimised.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -197,13 +200,20 @@ void TfrmkyBase::fitColumns()
         return;
     m_columnsFitted = true;
     const auto &cols = m_model->columns();
-    const int charW = fontMetrics().averageCharWidth();
+    // A width in characters counts a Chinese character as two, as a digit
+    // is one.
+    const int charW = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
         const ColumnSpec &spec = cols[static_cast<size_t>(c)];
         if (spec.width > 0)
-            m_grid->setColumnWidth(c, spec.width * charW + 12);
+            m_grid->setColumnWidth(c,
+                                   std::max(spec.width * charW + 12, m_grid->horizontalHeader()->sectionSizeHint(c)));
         else
             m_grid->resizeColumnToContents(c);
+        // The sum under a column is as readable as its rows.
+        const int footerW = m_footer->fontMetrics().horizontalAdvance(m_model->footerText(c)) + 16;
+        if (m_grid->columnWidth(c) < footerW)
+            m_grid->setColumnWidth(c, footerW);
     }
 }
 
@@ -248,10 +258,7 @@ void TfrmkyBase::printPreview()
 {
     // The printout covers the whole list, not only the rows read so far.
     m_model->fetchAll();
-    QList<int> widths;
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        widths << m_grid->columnWidth(c);
-    const GridPrinter printer(*m_model, printTitle(m_listKey), widths);
+    const GridPrinter printer(*m_model, printTitle(m_listKey));
     QPrinter device(QPrinter::HighResolution);
     device.setDocName(windowTitle());
     QPrintPreviewDialog preview(&device, this);

@@ -13,7 +13,8 @@ class QAction;
 class QTableView;
 class QToolBar;
 
-namespace hy {
+namespace hy
+{
 
 class GridFooter;
 
@@ -28,14 +29,15 @@ class GridFooter;
 //         TfrmFoo(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent) {
 //             setWindowTitle(u"卡类型"_s);
 //             setListKey(u"XFKLXGL"_s);
-//             model()->setColumns({{.field = u"lxmc"_s, .title = u"类型名称"_s}});
-//             model()->setQuery(ctx.db(), u"SELECT ... WHERE x = :x"_s, {{u":x"_s, x}});
+//             model()->setColumns(cardTypeColumns());          // from the engine
+//             model()->setQuery(ctx.db(), cardTypeListQuery()); // SQL + binds, from the engine
 //             setSortable(true);
 //         }
 //     protected:
 //         void onAdd() override { /* dialog, engine call */ reload(); }
 //     };
-class TfrmkyBase : public QDialog {
+class TfrmkyBase : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmkyBase(AppContext &ctx, QWidget *parent = nullptr);

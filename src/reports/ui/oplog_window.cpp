@@ -8,7 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace hy {
+namespace hy
+{
 
 TfrmCZLogGL::TfrmCZLogGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent)
 {
@@ -31,6 +32,7 @@ TfrmCZLogGL::TfrmCZLogGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, par
     for (QDateEdit *d : {m_fedtStart, m_fedtEnd}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
     }
     m_fedtStart->setObjectName(QStringLiteral("fedtStart"));
     m_fedtEnd->setObjectName(QStringLiteral("fedtEnd"));

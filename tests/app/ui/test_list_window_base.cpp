@@ -14,7 +14,8 @@
 
 using namespace hy;
 
-namespace {
+namespace
+{
 
 void createItems(const QSqlDatabase &db, int rows)
 {
@@ -26,16 +27,21 @@ void createItems(const QSqlDatabase &db, int rows)
               {QStringLiteral(":a"), (i % 3) * 10 + 0.25}});
 }
 
-class ItemList : public TfrmkyBase {
+class ItemList : public TfrmkyBase
+{
 public:
     ItemList(AppContext &ctx, const QString &key) : TfrmkyBase(ctx)
     {
         setListKey(key);
         model()->setFetchBatch(4);
         model()->setColumns({
-            {.field = QStringLiteral("name"), .title = QStringLiteral("名称"), .footer = FooterKind::Label,
+            {.field = QStringLiteral("name"),
+             .title = QStringLiteral("名称"),
+             .footer = FooterKind::Label,
              .footerText = QStringLiteral("合计")},
-            {.field = QStringLiteral("amount"), .title = QStringLiteral("金额"), .format = CellFormat::Money,
+            {.field = QStringLiteral("amount"),
+             .title = QStringLiteral("金额"),
+             .format = CellFormat::Money,
              .footer = FooterKind::Sum},
         });
         model()->setQuery(ctx.db(), QStringLiteral("SELECT * FROM items ORDER BY id"));
@@ -59,7 +65,8 @@ void clickTitle(QTableView *grid, int column)
 
 } // namespace
 
-class ListWindowBaseTest : public QObject {
+class ListWindowBaseTest : public QObject
+{
     Q_OBJECT
 private slots:
     void buttonRule_data();
@@ -88,8 +95,8 @@ void ListWindowBaseTest::buttonRule_data()
                            << plain;
     QTest::newRow("card types") << QStringLiteral("XFKLXGL") << QStringLiteral("卡类型信息") << QStringLiteral("新增")
                                 << plain;
-    QTest::newRow("operators") << QStringLiteral("XTCZYGL") << QStringLiteral("操作员信息表")
-                               << QStringLiteral("新增") << plain;
+    QTest::newRow("operators") << QStringLiteral("XTCZYGL") << QStringLiteral("操作员信息表") << QStringLiteral("新增")
+                               << plain;
     QTest::newRow("operation log") << QStringLiteral("CXCZLOGGL") << QStringLiteral("操作员日志-览表")
                                    << QStringLiteral("新增") << QList<bool>{false, false, true, false, true, false};
     QTest::newRow("no key") << QString() << QString() << QStringLiteral("新增") << plain;
