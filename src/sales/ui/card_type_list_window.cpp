@@ -1,0 +1,136 @@
+#include "card_type_list_window.h"
+
+#include "card_type_dialog.h"
+#include "item_discount_window.h"
+
+#include "app/db_error.h"
+#include "app/ui/message_box_prompter.h"
+#include "sales/card_types.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTableView>
+#include <QToolBar>
+
+namespace hy {
+
+namespace {
+
+// Message boxes whose questions default to No, as a delete question does.
+class NoByDefaultPrompter : public MessageBoxPrompter {
+public:
+    using MessageBoxPrompter::MessageBoxPrompter;
+    bool question(const QString &text, const QString &caption, Icon) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, m_window);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+    QWidget *m_window = nullptr;
+};
+
+} // namespace
+
+Tfrmxf_KLXGL::Tfrmxf_KLXGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent)
+{
+    setObjectName(QStringLiteral("Tfrmxf_KLXGL"));
+    setWindowTitle(QStringLiteral("卡类型管理"));
+    setListKey(QStringLiteral("XFKLXGL"));
+
+    auto questions = std::make_unique<NoByDefaultPrompter>(this);
+    questions->m_window = this;
+    m_questions = std::move(questions);
+    setPrompter(m_questions.get());
+
+    actAdd()->setText(QStringLiteral("新增(&A)"));
+    actModify()->setText(QStringLiteral("修改(&M)"));
+    actDelete()->setText(QStringLiteral("删除(&D)"));
+    actExport()->setText(QStringLiteral("导出(&O)"));
+    actExport()->setVisible(true);
+    m_actDiscounts = new QAction(style()->standardIcon(QStyle::SP_FileDialogListView), QStringLiteral("优惠&S)"), this);
+    m_actDiscounts->setObjectName(QStringLiteral("actDiscounts"));
+    toolBar()->insertAction(actPrint(), m_actDiscounts);
+    connect(m_actDiscounts, &QAction::triggered, this, &Tfrmxf_KLXGL::openDiscounts);
+    connect(grid(), &QTableView::doubleClicked, this, [this] { onModify(); });
+
+    auto *row = new QHBoxLayout(bottomPanel());
+    row->setContentsMargins(8, 2, 8, 2);
+    auto *hint = new QLabel(QStringLiteral("可以增加，修改，删除，导出打印卡类型信息   "
+                                           "折扣可以按卡类型来处理，也可以折扣处设置，不同的产品可以使用不同的折扣"),
+                            bottomPanel());
+    hint->setObjectName(QStringLiteral("lblHint"));
+    hint->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
+    hint->setWordWrap(true);
+    row->addWidget(hint, 1);
+    resize(1000, 600);
+
+    model()->setColumns(cardtypes::listColumns(0));
+    model()->setQuery(ctx.db(), cardtypes::listSql());
+}
+
+Tfrmxf_KLXGL::~Tfrmxf_KLXGL() = default;
+
+void Tfrmxf_KLXGL::refreshList()
+{
+    double sum = 0;
+    try {
+        sum = cardtypes::rebatenumSum(context().db());
+    } catch (const DbError &) {
+        // reload() below reports the error.
+    }
+    model()->setColumns(cardtypes::listColumns(sum));
+    reload();
+}
+
+void Tfrmxf_KLXGL::openList()
+{
+    refreshList();
+}
+
+int Tfrmxf_KLXGL::currentKey() const
+{
+    return currentRow() < 0 ? -1 : currentValue(QStringLiteral("CardType")).toInt();
+}
+
+void Tfrmxf_KLXGL::onAdd()
+{
+    if (Tfrmxf_AddKLX::run(context(), QStringLiteral("Add"), -1, this) == 1)
+        refreshList();
+}
+
+void Tfrmxf_KLXGL::onModify()
+{
+    const int key = currentKey();
+    if (key < 0)
+        return;
+    if (Tfrmxf_AddKLX::run(context(), QStringLiteral("Modify"), key, this) == 1)
+        refreshList();
+}
+
+void Tfrmxf_KLXGL::onDelete()
+{
+    const int key = currentKey();
+    if (key < 0)
+        return;
+    if (cardtypes::remove(context(), prompter(), key))
+        refreshList();
+}
+
+void Tfrmxf_KLXGL::openDiscounts()
+{
+    const int key = currentKey();
+    if (key < 0)
+        return;
+    if (Tfrmxt_setzk::run(context(), QStringLiteral("setzk"), key, this) == 1)
+        refreshList();
+}
+
+void openCardTypeList(AppContext &ctx, QWidget *parent)
+{
+    Tfrmxf_KLXGL window(ctx, parent);
+    window.exec();
+}
+
+} // namespace hy
