@@ -1,0 +1,139 @@
+#include "category_editor.h"
+
+#include "app/app_context.h"
+#include "app/database.h"
+#include "app/oplog.h"
+#include "stock/goods_values.h"
+
+#include <QSqlQuery>
+
+namespace hy::categories {
+
+namespace {
+
+QString caption()
+{
+    return QStringLiteral("提示");
+}
+
+QString stored(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+// Typed text as a LIKE prefix: % and _ stand for themselves.
+QString likePrefix(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return escaped + QLatin1Char('%');
+}
+
+} // namespace
+
+std::optional<CategoryRecord> load(const QSqlDatabase &db, int id)
+{
+    QSqlQuery q = exec(db, QStringLiteral("SELECT id, cpname, lbbz FROM cplb WHERE id=:id"), {{QStringLiteral(":id"), id}});
+    if (!q.next())
+        return std::nullopt;
+    return CategoryRecord{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+}
+
+Outcome add(const AppContext &ctx, Prompter &prompter, const CategoryRecord &c)
+{
+    const QSqlDatabase db = ctx.db();
+    if (c.name.trimmed().isEmpty()) {
+        prompter.info(QStringLiteral("请输入分类名称。"), caption());
+        return Outcome::refused(fieldName());
+    }
+    try {
+        if (scalar(db, QStringLiteral("SELECT id FROM cplb WHERE cpname=:cpname LIMIT 1"),
+                   {{QStringLiteral(":cpname"), c.name}})
+                .isValid()) {
+            prompter.info(QStringLiteral("分类名称已经存在"));
+            return Outcome::refused(fieldName());
+        }
+    } catch (const DbError &e) {
+        prompter.error(e.text());
+        return Outcome::refused();
+    }
+    try {
+        Transaction tx(db);
+        exec(db, QStringLiteral("INSERT INTO cplb(jm,cpname,lbbz) VALUES(:jm,:cpname,:lbbz)"),
+             {{QStringLiteral(":jm"), QStringLiteral("")},
+              {QStringLiteral(":cpname"), c.name},
+              {QStringLiteral(":lbbz"), stored(c.remark)}});
+        WriteOpLog(db, ctx.operatorId, goods::categoryPurview, resultSuccess(),
+                   QStringLiteral("增加分类成功.项目分类名称[%1]").arg(c.name));
+        tx.commit();
+    } catch (const DbError &) {
+        prompter.error(QStringLiteral("增加分类操作失败。"));
+        return Outcome::refused();
+    }
+    prompter.info(QStringLiteral("增加分类完成。"));
+    return Outcome::success();
+}
+
+Outcome modify(const AppContext &ctx, Prompter &prompter, int id, const CategoryRecord &c)
+{
+    const QSqlDatabase db = ctx.db();
+    if (c.name.trimmed().isEmpty()) {
+        prompter.info(QStringLiteral("请输入分类名称。"), caption());
+        return Outcome::refused(fieldName());
+    }
+    try {
+        Transaction tx(db);
+        QSqlQuery q = exec(db, QStringLiteral("UPDATE cplb SET jm=:jm,cpname=:cpname,lbbz=:lbbz WHERE id=:typeNo"),
+                           {{QStringLiteral(":jm"), QStringLiteral("")},
+                            {QStringLiteral(":cpname"), c.name},
+                            {QStringLiteral(":lbbz"), stored(c.remark)},
+                            {QStringLiteral(":typeNo"), id}});
+        // A category deleted meanwhile: nothing was saved.
+        if (q.numRowsAffected() < 1)
+            throw DbError(QStringLiteral("no category row %1").arg(id));
+        WriteOpLog(db, ctx.operatorId, goods::categoryPurview, resultSuccess(),
+                   QStringLiteral("修改分类成功.名称[%1]").arg(c.name));
+        tx.commit();
+    } catch (const DbError &) {
+        prompter.error(QStringLiteral("修改分类操作失败。"));
+        return Outcome::refused();
+    }
+    prompter.info(QStringLiteral("修改分类完成。"));
+    return Outcome::success();
+}
+
+bool remove(const AppContext &ctx, Prompter &prompter, int id, const QString &name)
+{
+    if (!prompter.ask(QStringLiteral("是否要删除分类<%1>?").arg(name), caption(), Icon::Question))
+        return false;
+    try {
+        exec(ctx.db(), QStringLiteral("DELETE FROM cplb WHERE id=:id"), {{QStringLiteral(":id"), id}});
+    } catch (const DbError &e) {
+        prompter.error(e.text());
+        return false;
+    }
+    return true;
+}
+
+QueryTableModel::Query listStatement()
+{
+    return {QStringLiteral("SELECT * FROM cplb ORDER BY id DESC"), {}};
+}
+
+QueryTableModel::Query searchStatement(const QString &namePrefix)
+{
+    // The category code is never entered, so only the name is matched; a
+    // code left NULL by older rows must not hide a category.
+    return {QStringLiteral("SELECT * FROM cplb WHERE cpname LIKE :cpname ESCAPE '\\'"),
+            {{QStringLiteral(":cpname"), likePrefix(namePrefix)}}};
+}
+
+std::vector<ColumnSpec> listColumns()
+{
+    return {{.field = QStringLiteral("cpname"), .title = QStringLiteral("名称"), .width = 24},
+            {.field = QStringLiteral("lbbz"), .title = QStringLiteral("备注"), .width = 40}};
+}
+
+} // namespace hy::categories

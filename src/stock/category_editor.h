@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/prompter.h"
+#include "stock/category_record.h"
+#include "app/query_table_model.h"
+
+#include <QSqlDatabase>
+
+#include <optional>
+
+namespace hy {
+class AppContext;
+}
+
+// Goods categories: the category dialog ("产品分类") and list ("商品分类").
+namespace hy::categories {
+
+inline QString fieldName() { return QStringLiteral("name"); }
+
+std::optional<CategoryRecord> load(const QSqlDatabase &db, int id);
+
+// OK in "Add" mode: refuses an empty or existing name, inserts and logs.
+Outcome add(const AppContext &ctx, Prompter &prompter, const CategoryRecord &category);
+// OK in "Modify" mode for category `id`; names are not checked for duplicates.
+Outcome modify(const AppContext &ctx, Prompter &prompter, int id, const CategoryRecord &category);
+// "删除": asks and deletes; goods of the category are left alone.
+bool remove(const AppContext &ctx, Prompter &prompter, int id, const QString &name);
+
+// Every category, newest first.
+QueryTableModel::Query listStatement();
+// Categories whose name starts with `namePrefix` (typed text, matched literally).
+QueryTableModel::Query searchStatement(const QString &namePrefix);
+
+// Columns of the category list.
+std::vector<ColumnSpec> listColumns();
+
+} // namespace hy::categories

@@ -1,0 +1,88 @@
+#include "category_dialog.h"
+
+#include "app/app_context.h"
+#include "app/db_error.h"
+#include "app/ui/message_box_prompter.h"
+#include "stock/category_editor.h"
+#include "stock/ui/enter_chain.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace hy {
+
+Tfrmxf_ItemType::Tfrmxf_ItemType(AppContext &ctx, const QString &mode, int id, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_modify(mode == QLatin1String("Modify")), m_id(id)
+{
+    setObjectName(QStringLiteral("Tfrmxf_ItemType"));
+    setWindowTitle(m_modify ? QStringLiteral("修改商品分类") : QStringLiteral("增加商品分类"));
+
+    m_name = new QLineEdit(this);
+    m_name->setMaxLength(100);
+    m_remark = new QLineEdit(this);
+    m_remark->setMaxLength(250);
+    auto *form = new QFormLayout;
+    auto *nameLabel = new QLabel(QStringLiteral("分类名称"), this);
+    nameLabel->setBuddy(m_name);
+    auto *remarkLabel = new QLabel(QStringLiteral("备注信息"), this);
+    remarkLabel->setBuddy(m_remark);
+    form->addRow(nameLabel, m_name);
+    form->addRow(remarkLabel, m_remark);
+
+    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
+    m_cancel = new QPushButton(QStringLiteral("退出(&C)"), this);
+    m_ok->setAutoDefault(false);
+    m_cancel->setAutoDefault(false);
+    connect(m_ok, &QPushButton::clicked, this, &Tfrmxf_ItemType::save);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->addLayout(form);
+    outer->addLayout(buttons);
+    setMinimumWidth(380);
+
+    m_chain = new EnterChain(this);
+    m_chain->setFields({m_name, m_remark});
+    m_chain->setOnLast([this] { save(); });
+
+    if (m_modify) {
+        try {
+            if (const auto c = categories::load(m_ctx.db(), m_id)) {
+                m_name->setText(c->name);
+                m_remark->setText(c->remark);
+            }
+        } catch (const DbError &e) {
+            MessageBoxPrompter(this).error(e.text());
+        }
+    }
+    m_name->setFocus();
+}
+
+void Tfrmxf_ItemType::save()
+{
+    MessageBoxPrompter prompter(this);
+    const CategoryRecord c{m_id, m_name->text(), m_remark->text()};
+    const Outcome out = m_modify ? categories::modify(m_ctx, prompter, m_id, c) : categories::add(m_ctx, prompter, c);
+    if (out.ok) {
+        accept();
+        return;
+    }
+    if (out.focus == categories::fieldName())
+        m_name->setFocus(Qt::OtherFocusReason);
+}
+
+int openCategoryDialog(AppContext &ctx, QWidget *parent, const QString &mode, int id)
+{
+    Tfrmxf_ItemType dialog(ctx, mode, id, parent);
+    return dialog.exec();
+}
+
+} // namespace hy
