@@ -99,6 +99,8 @@ void applyLook(int index)
     p.setColor(QPalette::Disabled, QPalette::Text, halfway(l.text, l.window));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, p.color(QPalette::Disabled, QPalette::Text));
     p.setColor(QPalette::Disabled, QPalette::WindowText, p.color(QPalette::Disabled, QPalette::Text));
+    // No light "etched" copy under disabled texts: it blurs them on dark looks.
+    p.setColor(QPalette::Disabled, QPalette::Light, l.window);
     QApplication::setPalette(p);
 }
 
