@@ -690,10 +690,12 @@ void TfrmVIPMain::readOrModify()
 {
     if (m_ctx.cardKind == cardtext::kindIc4442()) {
         const CardReadResult read = readCardNumber(m_reader, *m_prompter, CardKeyMessages::mainWindow());
-        if (!read.isRead())
+        if (read.stopped())
             return;
-        m_fedtCardNo->setText(read.number);
-        if (!read.number.isEmpty())
+        // A number that could not be read leaves the typed one in place.
+        if (read.isRead())
+            m_fedtCardNo->setText(read.number);
+        if (!m_fedtCardNo->text().isEmpty())
             lookUp(CardLookup::By::CardNumber, m_fedtCardNo);
         return;
     }
