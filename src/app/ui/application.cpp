@@ -3,6 +3,8 @@
 #include "app/app_context.h"
 #include "app/data_module.h"
 #include "app/shop_info.h"
+#include "devices/caller_id.h"
+#include "devices/card_reader.h"
 #include "devices/cups_spooler.h"
 #include "login_dialog.h"
 #include "main_window.h"
@@ -78,6 +80,11 @@ int runApplication(int argc, char **argv)
 
     if (!RunLogin(ctx))
         return 0;
+
+    // The devices named in config.ini; the main window opens them when it
+    // is first shown.
+    CardReader::instance().useConfiguredLibraries(ctx.programDir);
+    CallerId::instance().useConfiguredDevice(ctx.programDir);
 
     TfrmVIPMain mainWindow(ctx);
     QObject::connect(&mainWindow, &TfrmVIPMain::exitConfirmed, &app, &QApplication::quit, Qt::QueuedConnection);

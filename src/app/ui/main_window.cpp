@@ -1,24 +1,53 @@
 #include "main_window.h"
 
-#include "app/db_error.h"
-#include "app/oplog.h"
-#include "app/purviews.h"
+#include "access_code_dialog.h"
 #include "message_box_prompter.h"
 #include "screen_lock.h"
+#include "skins.h"
+
+#include "app/db_error.h"
+#include "app/desktop_programs.h"
+#include "app/oplog.h"
+#include "app/purviews.h"
+#include "app/skin_setting.h"
+#include "cards/card_number.h"
+#include "cards/card_reader_session.h"
+#include "cards/card_texts.h"
+#include "devices/caller_id.h"
+#include "devices/card_reader.h"
+#include "notify/card_info_receipt.h"
+#include "notify/sms_recipients.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace hy {
 
 namespace {
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 QString designTitle()
 {
@@ -26,10 +55,93 @@ QString designTitle()
 }
 
 constexpr int titleTop = 48;
+constexpr int photoWidth = 120;
+constexpr int photoHeight = 150;
+
+// What a menu item needs beyond its window: its key, the purview tested
+// before anything opens, and whether the contactless poll goes on while its
+// window is open. Items not listed have none of these.
+struct CommandSpec {
+    const char *caption;
+    const char *key; // portable key text, "" for none
+    int guard;       // purview tested first (silent refusal), 0 for none
+    bool keepsPolling;
+};
+
+const CommandSpec kCommands[] = {
+    {"发卡管理", "F4", purviews::CardIssue, false},
+    {"修改密码", "F7", purviews::CardPassword, false},
+    {"消费管理", "F5", purviews::Checkout, false},
+    {"积分结转", "", 0, true},
+    {"支出费用", "", 0, true},
+    {"明细查询", "F6", purviews::DetailQuery, false},
+    {"商品进货", "", purviews::Checkout, false},
+    {"商品退货", "", purviews::Checkout, false},
+    {"退出", "F9", 0, false},
+    {"说明书", "F1", 0, true},
+    {"计算器", "", 0, true},
+    {"计事本", "", 0, true},
+    {"卡号段", "Ctrl+Shift+F12", 0, false},
+    {"卡密码", "Ctrl+Shift+F10", 0, false},
+    {"锁定屏幕", "F8", 0, false},
+    {"便签条", "F2", 0, false},
+    {"公司信息#2", "Ctrl+Alt+K", 0, false},
+    {"访问主页", "", 0, true},
+    {"意向客户", "F3", 0, false},
+};
+
+const CommandSpec *findSpec(const QString &caption)
+{
+    for (const CommandSpec &c : kCommands)
+        if (caption == u(c.caption))
+            return &c;
+    return nullptr;
+}
+
+// The tool buttons and the menu items they stand for.
+const QHash<QString, QString> &buttonCommands()
+{
+    static const QHash<QString, QString> map = {
+        {u("发卡(&F4)"), u("发卡管理")}, {u("消费(&F5)"), u("消费管理")}, {u("明细(&F6)"), u("明细查询")},
+        {u("密码(&F7)"), u("修改密码")}, {u("锁屏(&F8)"), u("锁定屏幕")}, {u("退出(&F9)"), u("退出")},
+        {u("便签(&F2)"), u("便签条")},   {u("意向(&F3)"), u("意向客户")},
+    };
+    return map;
+}
+
+// The caption shown for an item: the second "公司信息" is told apart by
+// "#2" only inside the program.
+QString shownCaption(const QString &caption)
+{
+    return caption.section(QLatin1Char('#'), 0, 0);
+}
+
+// "风格1" .. "风格8" -> 0 .. 7; -1 for any other caption.
+int skinIndex(const QString &caption)
+{
+    const QString prefix = u("风格");
+    if (!caption.startsWith(prefix))
+        return -1;
+    bool ok = false;
+    const int n = caption.mid(prefix.size()).toInt(&ok);
+    return ok && n >= 1 && n <= skin::count ? n - 1 : -1;
+}
+
+QLineEdit *makeField(QWidget *parent, const QString &name, bool editable)
+{
+    auto *f = new QLineEdit(parent);
+    f->setObjectName(name);
+    f->setReadOnly(!editable);
+    if (!editable)
+        f->setFocusPolicy(Qt::ClickFocus);
+    return f;
+}
 
 } // namespace
 
-TfrmVIPMain::TfrmVIPMain(AppContext &ctx, QWidget *parent, Prompter *prompter) : QMainWindow(parent), m_ctx(ctx)
+TfrmVIPMain::TfrmVIPMain(AppContext &ctx, QWidget *parent, Prompter *prompter, MainWindowDevices devices)
+    : QMainWindow(parent), m_ctx(ctx), m_reader(devices.reader ? *devices.reader : CardReader::instance()),
+      m_callerId(devices.callerId ? *devices.callerId : CallerId::instance()), m_lookup(ctx)
 {
     if (!prompter) {
         m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
@@ -37,6 +149,10 @@ TfrmVIPMain::TfrmVIPMain(AppContext &ctx, QWidget *parent, Prompter *prompter) :
     }
     m_prompter = prompter;
     setObjectName(QStringLiteral("TfrmVIPMain"));
+    m_openers = mainWindowOpeners();
+    m_memberEditor = memberEditor();
+    m_calculator = desktop::calculator();
+    m_textEditor = desktop::textEditor();
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -46,12 +162,16 @@ TfrmVIPMain::TfrmVIPMain(AppContext &ctx, QWidget *parent, Prompter *prompter) :
 
     buildTopPanel();
     buildClientPanel();
+    buildLookupGroup();
     layout->addWidget(m_topPanel);
     layout->addWidget(m_client, 1);
     buildStatusBar();
-    buildCommands();
     buildMenus();
+    buildKeys();
+    wireToolButtons();
 
+    // Creation: config.ini, sysSet, title and support line, pictures,
+    // status panels, the stored look, the purviews, the read button.
     m_baseSupportText = shop::baseSupportText(m_ctx);
     readShopTexts(true);
     applyShopTexts();
@@ -61,15 +181,36 @@ TfrmVIPMain::TfrmVIPMain(AppContext &ctx, QWidget *parent, Prompter *prompter) :
         m_client->setPixmap(picture);
     m_operatorPanel->setText(shop::operatorPanelText(m_ctx.operatorId));
     m_supportPanel->setText(shop::supportPanelText(m_ctx.supportText));
+    int look = 0;
+    try {
+        look = skin::storedSkin(m_ctx.db());
+    } catch (const DbError &e) {
+        m_prompter->error(e.text());
+    }
+    skins::applyLook(look);
+    applySkinColours();
     applyPurviews();
+    m_fbtnRead->setText(m_ctx.cardKind == cardtext::kindIc4442() ? u("读卡") : u("修改"));
+    updateCommandStates();
 
     m_statusTimer.setInterval(1000);
     connect(&m_statusTimer, &QTimer::timeout, this, &TfrmVIPMain::refreshStatus);
     m_statusTimer.start();
     m_timePanel->setText(shop::timePanelText(m_ctx.now()));
+
+    // The caller-ID poll runs from creation whether or not the box opens.
+    m_callerIdTimer.setInterval(CallerId::pollInterval);
+    connect(&m_callerIdTimer, &QTimer::timeout, this, &TfrmVIPMain::pollCallerId);
+    m_callerIdTimer.start();
+
+    m_cardTimer.setInterval(1000);
+    connect(&m_cardTimer, &QTimer::timeout, this, &TfrmVIPMain::pollContactlessCard);
+    m_cardTimer.start();
 }
 
 TfrmVIPMain::~TfrmVIPMain() = default;
+
+// ---------------------------------------------------------------- layout
 
 void TfrmVIPMain::buildTopPanel()
 {
@@ -115,9 +256,6 @@ void TfrmVIPMain::buildClientPanel()
     m_client->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_client->setMinimumSize(640, 360);
     m_client->setAutoFillBackground(true);
-    QPalette pal = m_client->palette();
-    pal.setColor(QPalette::Window, QColor(0xF4, 0xF7, 0xFB));
-    m_client->setPalette(pal);
     m_client->installEventFilter(this);
 
     m_title = new QLabel(designTitle(), m_client);
@@ -126,10 +264,99 @@ void TfrmVIPMain::buildClientPanel()
     titleFont.setPointSizeF(titleFont.pointSizeF() * 2.6);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
-    QPalette tp = m_title->palette();
-    tp.setColor(QPalette::WindowText, QColor(0x1F, 0x3A, 0x93));
-    m_title->setPalette(tp);
     m_title->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void TfrmVIPMain::buildLookupGroup()
+{
+    m_lookupGroup = new QGroupBox(u("卡资料速查"), m_client);
+    m_lookupGroup->setObjectName(QStringLiteral("lookupGroup"));
+    m_lookupGroup->setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(m_client);
+    outer->setContentsMargins(8, 0, 8, 8);
+    outer->addStretch(1);
+    outer->addWidget(m_lookupGroup);
+
+    QWidget *g = m_lookupGroup;
+    m_fedtCardNo = makeField(g, QStringLiteral("cardNo"), true);
+    m_fedtBalance = makeField(g, QStringLiteral("balance"), false);
+    m_fedtType = makeField(g, QStringLiteral("cardType"), false);
+    m_fedtName = makeField(g, QStringLiteral("name"), true);
+    m_fedtIdentity = makeField(g, QStringLiteral("identityNo"), true);
+    m_fedtState = makeField(g, QStringLiteral("state"), false);
+    m_fedtPoints = makeField(g, QStringLiteral("points"), false);
+    m_fedtBirthday = makeField(g, QStringLiteral("birthday"), false);
+    m_fedtTelephone = makeField(g, QStringLiteral("telephone"), true);
+    m_fedtExpiry = makeField(g, QStringLiteral("expiry"), false);
+    m_fedtNotes = new QPlainTextEdit(g);
+    m_fedtNotes->setObjectName(QStringLiteral("notes"));
+    m_fedtNotes->setTabChangesFocus(true);
+    m_fedtNotes->setFixedHeight(m_fedtCardNo->sizeHint().height() * 2 + 6);
+    m_fedtNotes->installEventFilter(this);
+
+    m_photo = new QLabel(g);
+    m_photo->setObjectName(QStringLiteral("photo"));
+    m_photo->setFixedSize(photoWidth, photoHeight);
+    m_photo->setFrameShape(QFrame::StyledPanel);
+    m_photo->setAlignment(Qt::AlignCenter);
+
+    m_fbtnRead = new QPushButton(u("修改"), g);
+    m_fbtnRead->setObjectName(QStringLiteral("readButton"));
+    m_fbtnPrint = new QPushButton(u("打印小票"), g);
+    m_fbtnPrint->setObjectName(QStringLiteral("printButton"));
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+    struct Cell {
+        const char *label;
+        QWidget *field;
+    };
+    const Cell cells[] = {
+        {"会员卡号:", m_fedtCardNo},   {"卡内余额:", m_fedtBalance},  {"卡片类型:", m_fedtType},
+        {"会员姓名:", m_fedtName},     {"身份证号:", m_fedtIdentity}, {"卡片状态:", m_fedtState},
+        {"可用积分:", m_fedtPoints},   {"生日:", m_fedtBirthday},     {"联系电话:", m_fedtTelephone},
+        {"卡到期:", m_fedtExpiry},     {"备注:", m_fedtNotes},
+    };
+    int i = 0;
+    for (const Cell &c : cells) {
+        auto *label = new QLabel(u(c.label), g);
+        label->setBuddy(c.field);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const int row = i / 3;
+        const int col = (i % 3) * 2;
+        grid->addWidget(label, row, col);
+        if (c.field == m_fedtNotes) {
+            label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            grid->addWidget(c.field, row, col + 1, 1, 3);
+        } else {
+            grid->addWidget(c.field, row, col + 1);
+        }
+        ++i;
+    }
+    for (int col : {1, 3, 5})
+        grid->setColumnStretch(col, 1);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(m_fbtnRead);
+    buttons->addWidget(m_fbtnPrint);
+    buttons->addStretch();
+
+    auto *row = new QHBoxLayout(g);
+    row->addLayout(grid, 1);
+    row->addSpacing(8);
+    row->addWidget(m_photo, 0, Qt::AlignTop);
+    row->addLayout(buttons);
+
+    connect(m_fedtCardNo, &QLineEdit::returnPressed, this,
+            [this] { lookUp(CardLookup::By::CardNumber, m_fedtCardNo); });
+    connect(m_fedtName, &QLineEdit::returnPressed, this, [this] { lookUp(CardLookup::By::Name, m_fedtName); });
+    connect(m_fedtIdentity, &QLineEdit::returnPressed, this,
+            [this] { lookUp(CardLookup::By::IdentityNumber, m_fedtIdentity); });
+    connect(m_fedtTelephone, &QLineEdit::returnPressed, this,
+            [this] { lookUp(CardLookup::By::Telephone, m_fedtTelephone); });
+    connect(m_fbtnRead, &QPushButton::clicked, this, &TfrmVIPMain::readOrModify);
+    connect(m_fbtnPrint, &QPushButton::clicked, this, &TfrmVIPMain::printCardInfo);
 }
 
 void TfrmVIPMain::buildStatusBar()
@@ -148,28 +375,54 @@ void TfrmVIPMain::buildStatusBar()
     statusBar()->setSizeGripEnabled(false);
 }
 
-void TfrmVIPMain::buildCommands()
-{
-    // Keys that work whatever the menus show.
-    m_lockAction = new QAction(QStringLiteral("锁定屏幕"), this);
-    m_lockAction->setShortcut(QKeySequence(Qt::Key_F8));
-    connect(m_lockAction, &QAction::triggered, this, &TfrmVIPMain::lockScreen);
-    addAction(m_lockAction);
-
-    m_exitAction = new QAction(QStringLiteral("退出"), this);
-    m_exitAction->setShortcut(QKeySequence(Qt::Key_F9));
-    connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
-    addAction(m_exitAction);
-
-    connect(toolButton(QStringLiteral("锁屏(&F8)")), &QToolButton::clicked, this, &TfrmVIPMain::lockScreen);
-    connect(toolButton(QStringLiteral("退出(&F9)")), &QToolButton::clicked, this, &QWidget::close);
-}
+// ---------------------------------------------------------------- commands
 
 void TfrmVIPMain::buildMenus()
 {
-    // The menu bar and the remaining tool buttons are wired here, each
-    // command behind its purview test; the lock and exit actions above
-    // belong to the help and exit menus.
+    const QString firstSkin = u("风格1");
+    for (const MenuLayout &m : mainMenuLayout()) {
+        QMenu *menu = menuBar()->addMenu(m.menu);
+        m_menus.insert(m.menu, menu);
+        for (const QString &caption : m.items) {
+            if (caption == firstSkin)
+                menu->addSeparator();
+            // The key is shown in the menu; it is served by the window's
+            // own key actions (buildKeys), which also work while the item
+            // is hidden.
+            QString text = shownCaption(caption);
+            if (const CommandSpec *spec = findSpec(caption); spec && *spec->key)
+                text += QLatin1Char('\t') +
+                        QKeySequence::fromString(QString::fromLatin1(spec->key)).toString(QKeySequence::NativeText);
+            QAction *item = menu->addAction(text);
+            item->setObjectName(caption);
+            m_items.insert(caption, item);
+            connect(item, &QAction::triggered, this, [this, caption] { runCommand(caption); });
+        }
+    }
+}
+
+void TfrmVIPMain::buildKeys()
+{
+    for (const CommandSpec &c : kCommands) {
+        if (!*c.key)
+            continue;
+        const QString caption = u(c.caption);
+        auto *key = new QAction(this);
+        key->setObjectName(QStringLiteral("key:") + caption);
+        key->setShortcut(QKeySequence::fromString(QString::fromLatin1(c.key)));
+        key->setShortcutContext(Qt::WindowShortcut);
+        connect(key, &QAction::triggered, this, [this, caption] { runCommand(caption); });
+        addAction(key);
+    }
+}
+
+void TfrmVIPMain::wireToolButtons()
+{
+    for (QToolButton *b : std::as_const(m_toolButtons)) {
+        const QString command = buttonCommands().value(b->text());
+        m_buttonCommands.insert(b, command);
+        connect(b, &QToolButton::clicked, this, [this, command] { runCommand(command); });
+    }
 }
 
 void TfrmVIPMain::applyPurviews()
@@ -183,6 +436,112 @@ void TfrmVIPMain::applyPurviews()
     }
     for (QToolButton *b : std::as_const(m_toolButtons))
         b->setVisible(v.buttonVisible(b->text()));
+    for (auto it = m_menus.cbegin(); it != m_menus.cend(); ++it)
+        it.value()->menuAction()->setVisible(v.menuVisible(it.key()));
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        it.value()->setVisible(v.itemVisible(it.key()));
+    m_helpEnabled = v.helpManualEnabled;
+}
+
+bool TfrmVIPMain::commandAvailable(const QString &caption) const
+{
+    if (caption == u("退出") || caption == u("锁定屏幕") || caption == u("访问主页") || skinIndex(caption) >= 0)
+        return true;
+    if (caption == u("说明书"))
+        return m_helpEnabled;
+    if (caption == u("计算器"))
+        return !m_calculator.isEmpty();
+    if (caption == u("计事本"))
+        return !m_textEditor.isEmpty();
+    return static_cast<bool>(m_openers.value(caption));
+}
+
+void TfrmVIPMain::updateCommandStates()
+{
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        it.value()->setEnabled(commandAvailable(it.key()));
+    for (auto it = m_buttonCommands.cbegin(); it != m_buttonCommands.cend(); ++it)
+        it.key()->setEnabled(commandAvailable(it.value()));
+    // "修改" opens the member window; "读卡" reads the card.
+    m_fbtnRead->setEnabled(m_ctx.cardKind == cardtext::kindIc4442() || static_cast<bool>(m_memberEditor));
+}
+
+void TfrmVIPMain::setWindowOpener(const QString &caption, WindowOpener opener)
+{
+    if (opener)
+        m_openers.insert(caption, std::move(opener));
+    else
+        m_openers.remove(caption);
+    updateCommandStates();
+}
+
+void TfrmVIPMain::runCommand(const QString &caption)
+{
+    emit commandTriggered(caption);
+    try {
+        if (caption == u("退出")) {
+            close();
+        } else if (caption == u("锁定屏幕")) {
+            withPollingPaused([this] { lockScreen(); });
+        } else if (caption == u("说明书")) {
+            if (m_helpEnabled)
+                openHelpFile();
+        } else if (caption == u("计算器")) {
+            desktop::start(m_calculator);
+        } else if (caption == u("计事本")) {
+            desktop::start(m_textEditor);
+        } else if (caption == u("访问主页")) {
+            openHomePage();
+        } else if (const int skin = skinIndex(caption); skin >= 0) {
+            chooseSkin(skin);
+        } else {
+            openWindow(caption);
+        }
+    } catch (const DbError &e) {
+        m_prompter->error(e.text());
+    }
+}
+
+void TfrmVIPMain::openWindow(const QString &caption)
+{
+    const CommandSpec *spec = findSpec(caption);
+    // The explicit purview tests guard the items reachable by keys and tool
+    // buttons: without the purview nothing opens and nothing is shown.
+    if (spec && spec->guard && !HasPurview(m_ctx.db(), m_ctx.operatorId, spec->guard))
+        return;
+    const WindowOpener opener = m_openers.value(caption);
+    if (!opener)
+        return;
+    if (caption == u("卡密码") && m_ctx.cardKind != cardtext::kindIc4442() && m_ctx.cardKind != cardtext::kindMifare())
+        return;
+    const auto open = [this, caption, opener] {
+        if (caption == u("卡号段") && !AskAccessCode(m_ctx, this).ok)
+            return;
+        if (caption == u("短信功能"))
+            refillSmsRecipients(m_ctx.db());
+        opener(m_ctx, this);
+    };
+    if (spec && spec->keepsPolling)
+        open();
+    else
+        withPollingPaused(open);
+}
+
+void TfrmVIPMain::withPollingPaused(const std::function<void()> &run)
+{
+    // No card is read behind a window opened from here.
+    const bool wasPolling = m_cardTimer.isActive();
+    m_cardTimer.stop();
+    struct Restart {
+        QTimer &timer;
+        bool on;
+        ~Restart()
+        {
+            if (on)
+                timer.start();
+        }
+    } restart{m_cardTimer, wasPolling};
+    run();
 }
 
 QToolButton *TfrmVIPMain::toolButton(const QString &caption) const
@@ -192,6 +551,243 @@ QToolButton *TfrmVIPMain::toolButton(const QString &caption) const
             return b;
     return nullptr;
 }
+
+QMenu *TfrmVIPMain::topMenu(const QString &caption) const
+{
+    return m_menus.value(caption);
+}
+
+QAction *TfrmVIPMain::menuItem(const QString &caption) const
+{
+    return m_items.value(caption);
+}
+
+void TfrmVIPMain::lockScreen()
+{
+    RunScreenLock(m_ctx, this);
+}
+
+void TfrmVIPMain::openHelpFile()
+{
+    const QString file = m_ctx.path(QStringLiteral("mirn.chm"));
+    if (QFileInfo(file).isFile())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+void TfrmVIPMain::openHomePage()
+{
+    // Only a web address is handed to the desktop, never a file or a program.
+    const QUrl url = desktop::homePageUrl(m_shop.cpWeb);
+    if (url.isValid() && !url.isEmpty())
+        QDesktopServices::openUrl(url);
+}
+
+void TfrmVIPMain::chooseSkin(int index)
+{
+    skins::applyLook(index);
+    applySkinColours();
+    skin::storeSkin(m_ctx.db(), index);
+}
+
+void TfrmVIPMain::applySkinColours()
+{
+    const skins::Look &look = skins::look(skins::currentLook());
+    QPalette top = m_topPanel->palette();
+    top.setColor(QPalette::Window, look.topPanel);
+    top.setColor(QPalette::ButtonText, look.buttonText);
+    m_topPanel->setPalette(top);
+    QPalette client = m_client->palette();
+    client.setColor(QPalette::Window, look.client);
+    m_client->setPalette(client);
+    QPalette title = m_title->palette();
+    title.setColor(QPalette::WindowText, look.title);
+    m_title->setPalette(title);
+    QPalette group = m_lookupGroup->palette();
+    group.setColor(QPalette::Window, look.window);
+    m_lookupGroup->setPalette(group);
+    const CardPanel &p = m_lookup.panel();
+    colourField(m_fedtExpiry, p.expiryColour);
+    colourField(m_fedtState, p.stateColour);
+    colourField(m_fedtBirthday, p.birthdayColour);
+}
+
+// ---------------------------------------------------------------- lookup
+
+void TfrmVIPMain::lookUp(CardLookup::By by, QLineEdit *field)
+{
+    try {
+        m_lookup.lookup(by, field->text(), *m_prompter);
+    } catch (const DbError &e) {
+        m_prompter->error(e.text());
+        return;
+    }
+    showPanel(m_lookup.panel());
+    if (!m_lookup.customerId().isEmpty()) {
+        m_fedtCardNo->setFocus();
+        m_fedtCardNo->selectAll();
+    }
+}
+
+void TfrmVIPMain::showPanel(const CardPanel &p)
+{
+    m_fedtCardNo->setText(p.cardNo);
+    m_fedtBalance->setText(p.balance);
+    m_fedtType->setText(p.cardType);
+    m_fedtName->setText(p.name);
+    m_fedtIdentity->setText(p.identityNo);
+    m_fedtExpiry->setText(p.expiry);
+    m_fedtBirthday->setText(p.birthday);
+    m_fedtTelephone->setText(p.telephone);
+    m_fedtPoints->setText(p.points);
+    m_fedtNotes->setPlainText(p.notes);
+    m_fedtState->setText(p.state);
+    colourField(m_fedtExpiry, p.expiryColour);
+    colourField(m_fedtState, p.stateColour);
+    colourField(m_fedtBirthday, p.birthdayColour);
+    QPixmap photo;
+    if (!p.photoFile.isEmpty() && photo.load(p.photoFile) && !photo.isNull())
+        m_photo->setPixmap(photo.scaled(m_photo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        m_photo->clear();
+}
+
+void TfrmVIPMain::colourField(QWidget *field, TextColour colour)
+{
+    const skins::Look &look = skins::look(skins::currentLook());
+    QPalette p = field->palette();
+    switch (colour) {
+    case TextColour::Black:
+        p.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
+        break;
+    case TextColour::Red:
+        p.setColor(QPalette::Text, look.alert);
+        break;
+    case TextColour::Navy:
+        p.setColor(QPalette::Text, look.emphasis);
+        break;
+    }
+    field->setPalette(p);
+}
+
+void TfrmVIPMain::saveNotes()
+{
+    Outcome done;
+    try {
+        done = m_lookup.saveNotes(m_fedtCardNo->text(), m_fedtNotes->toPlainText(), *m_prompter);
+    } catch (const DbError &e) {
+        m_prompter->error(e.text());
+        return;
+    }
+    if (done.focus == CardLookup::fieldCardNo()) {
+        m_fedtCardNo->clear();
+        m_fedtCardNo->setFocus();
+    } else if (done.focus == CardLookup::fieldNotes()) {
+        m_fedtNotes->setFocus();
+    }
+}
+
+void TfrmVIPMain::readOrModify()
+{
+    if (m_ctx.cardKind == cardtext::kindIc4442()) {
+        const CardReadResult read = readCardNumber(m_reader, *m_prompter, CardKeyMessages::mainWindow());
+        if (read.stopped())
+            return;
+        // A number that could not be read leaves the typed one in place.
+        if (read.isRead())
+            m_fedtCardNo->setText(read.number);
+        if (!m_fedtCardNo->text().isEmpty())
+            lookUp(CardLookup::By::CardNumber, m_fedtCardNo);
+        return;
+    }
+    if (!m_memberEditor)
+        return;
+    CardLookup::MemberChoice choice;
+    try {
+        choice = m_lookup.memberToModify(m_fedtCardNo->text(), *m_prompter);
+    } catch (const DbError &e) {
+        m_prompter->error(e.text());
+        return;
+    }
+    if (!choice.ok) {
+        if (choice.clearCardNo)
+            m_fedtCardNo->clear();
+        m_fedtCardNo->setFocus();
+        return;
+    }
+    const MemberEditor editor = m_memberEditor;
+    withPollingPaused([&] { editor(m_ctx, this, choice.customerId); });
+}
+
+void TfrmVIPMain::printCardInfo()
+{
+    CardInfoReceipt receipt;
+    receipt.cardNo = m_fedtCardNo->text();
+    receipt.name = m_fedtName->text();
+    receipt.cardType = m_fedtType->text();
+    receipt.state = m_fedtState->text();
+    receipt.balance = m_fedtBalance->text();
+    receipt.points = m_fedtPoints->text();
+    receipt.expiry = m_fedtExpiry->text();
+    const Outcome done = receipt.print(m_ctx.db(), *m_prompter);
+    if (done.focus == CardLookup::fieldCardNo()) {
+        m_fedtCardNo->clear();
+        m_fedtCardNo->setFocus();
+    }
+}
+
+// ---------------------------------------------------------------- devices
+
+void TfrmVIPMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        firstShowing();
+    }
+}
+
+void TfrmVIPMain::firstShowing()
+{
+    // The reminders window is opened here once it exists.
+    m_reader.cardKey = m_ctx.cardKey;
+    if (usesCardReader(m_ctx.cardKind))
+        m_fbtnRead->setFocus();
+    openCardReader(m_ctx.cardKind, m_reader);
+    m_callerId.open();
+}
+
+void TfrmVIPMain::pollCallerId()
+{
+    if (const std::optional<QString> number = m_callerId.poll())
+        m_fedtTelephone->setText(*number);
+}
+
+void TfrmVIPMain::pollContactlessCard()
+{
+    // A tick that comes while the last one shows a message is skipped.
+    if (m_cardTickBusy || m_ctx.cardKind != cardtext::kindMifare())
+        return;
+    const QScopedValueRollback busy(m_cardTickBusy, true);
+    const CardReadResult read = readMainWindowContactlessCard(m_reader);
+    if (!read.isRead())
+        return;
+    m_fedtCardNo->setText(read.number);
+    bool found = false;
+    try {
+        found = m_lookup.lookupReadCard(read.number, *m_prompter);
+    } catch (const DbError &e) {
+        m_prompter->error(e.text());
+        return;
+    }
+    showPanel(m_lookup.panel());
+    m_reader.dcBeep(CardReader::beepTime);
+    if (found) {
+        m_fedtCardNo->setFocus();
+        m_fedtCardNo->selectAll();
+    }
+}
+
+// ---------------------------------------------------------------- status
 
 void TfrmVIPMain::readShopTexts(bool reportErrors)
 {
@@ -241,20 +837,22 @@ int TfrmVIPMain::systemMenuBarHeight() const
 void TfrmVIPMain::updateWorkArea()
 {
     m_ctx.workArea = shop::computeWorkArea(m_client->x(), m_client->height(), systemMenuBarHeight(),
-                                           m_topPanel->height(), frameGeometry().top(),
-                                           m_lookupGroup ? m_lookupGroup->height() : 0);
+                                           m_topPanel->height(), frameGeometry().top(), m_lookupGroup->height());
 }
 
 bool TfrmVIPMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_client && event->type() == QEvent::Resize)
         centreTitle();
+    if (watched == m_fedtNotes && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+            saveNotes();
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TfrmVIPMain::lockScreen()
-{
-    RunScreenLock(m_ctx, this);
 }
 
 void TfrmVIPMain::closeEvent(QCloseEvent *event)
@@ -275,7 +873,8 @@ void TfrmVIPMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // The card reader is closed here, before the exit is logged.
+    m_cardTimer.stop();
+    closeCardReader(m_ctx.cardKind, m_reader);
     try {
         WriteOpLog(m_ctx.db(), m_ctx.operatorId, purviews::Exit, resultSuccess(),
                    QStringLiteral("当前用户,退出系统."));
@@ -285,6 +884,7 @@ void TfrmVIPMain::closeEvent(QCloseEvent *event)
     }
     m_exitConfirmed = true;
     m_statusTimer.stop();
+    m_callerIdTimer.stop();
     event->accept();
     emit exitConfirmed();
 }

@@ -1,48 +1,92 @@
 #pragma once
 
 #include "app/app_context.h"
+#include "app/card_lookup.h"
 #include "app/prompter.h"
 #include "app/shop_info.h"
+#include "window_registry.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QAction;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
 class QToolButton;
 
 namespace hy {
 
-// The hub of the till: title and picture, tool buttons, status bar with the
-// operator, the time and the support line. Closing it (any way) asks first
-// and logs the exit.
+class CardReader;
+class CallerId;
+
+// The devices the main window drives; null ones are the program's own.
+struct MainWindowDevices {
+    CardReader *reader = nullptr;
+    CallerId *callerId = nullptr;
+};
+
+// The hub of the till: title and picture, the menus and tool buttons
+// filtered by the operator's purviews, the quick card lookup "卡资料速查",
+// and the status bar with the operator, the time and the support line. It
+// owns the card reader and the caller-ID box for the run: both are opened
+// when the window is first shown; the reader is closed on the confirmed exit.
 class TfrmVIPMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmVIPMain(AppContext &ctx, QWidget *parent = nullptr, Prompter *prompter = nullptr);
+    explicit TfrmVIPMain(AppContext &ctx, QWidget *parent = nullptr, Prompter *prompter = nullptr,
+                         MainWindowDevices devices = {});
     ~TfrmVIPMain() override;
 
     // One tick of the status timer: shop texts, time, support line, work area.
     void refreshStatus();
+    // One tick of the caller-ID timer: a new caller's number goes into "联系电话:".
+    void pollCallerId();
+    // One tick of the contactless timer (card kind "M1卡" only).
+    void pollContactlessCard();
+
+    // Runs the command of a menu item, tool button or key by the item's
+    // caption ("公司信息#2" for the second contact information item).
+    void runCommand(const QString &caption);
+    // Replaces the window of a menu item (an empty opener: no window).
+    void setWindowOpener(const QString &caption, WindowOpener opener);
 
     QToolButton *toolButton(const QString &caption) const;
+    QMenu *topMenu(const QString &caption) const;
+    QAction *menuItem(const QString &caption) const;
+    bool contactlessPolling() const { return m_cardTimer.isActive(); }
 
 signals:
     void exitConfirmed();
+    // A command was asked for (menu, tool button or key), before any test.
+    void commandTriggered(const QString &caption);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildTopPanel();
     void buildClientPanel();
+    void buildLookupGroup();
     void buildStatusBar();
-    void buildCommands();
     void buildMenus();
+    void buildKeys();
+    void wireToolButtons();
     void applyPurviews();
+    void updateCommandStates();
+    bool commandAvailable(const QString &caption) const;
+    void openWindow(const QString &caption);
+    void withPollingPaused(const std::function<void()> &run);
+    void firstShowing();
 
     void readShopTexts(bool reportErrors);
     void applyShopTexts();
@@ -51,29 +95,68 @@ private:
     int systemMenuBarHeight() const;
 
     void lockScreen();
+    void openHelpFile();
+    void openHomePage();
+    void chooseSkin(int index);
+    void applySkinColours();
+
+    void lookUp(CardLookup::By by, QLineEdit *field);
+    void showPanel(const CardPanel &panel);
+    void colourField(QWidget *field, TextColour colour);
+    void saveNotes();
+    void readOrModify();
+    void printCardInfo();
 
     AppContext &m_ctx;
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter *m_prompter = nullptr;
+    CardReader &m_reader;
+    CallerId &m_callerId;
+    CardLookup m_lookup;
 
     QString m_baseSupportText; // config.ini, read once
     ShopInfo m_shop;
+    QString m_calculator;
+    QString m_textEditor;
+    bool m_helpEnabled = false;
 
     QWidget *m_topPanel = nullptr;
     QLabel *m_topPicture = nullptr;
     QList<QToolButton *> m_toolButtons;
+    QHash<QToolButton *, QString> m_buttonCommands;
     QLabel *m_client = nullptr; // client panel, draws the background picture
     QLabel *m_title = nullptr;
-    QWidget *m_lookupGroup = nullptr; // quick lookup group, not built yet
+
+    QGroupBox *m_lookupGroup = nullptr;
+    QLineEdit *m_fedtCardNo = nullptr;
+    QLineEdit *m_fedtBalance = nullptr;
+    QLineEdit *m_fedtType = nullptr;
+    QLineEdit *m_fedtName = nullptr;
+    QLineEdit *m_fedtIdentity = nullptr;
+    QLineEdit *m_fedtState = nullptr;
+    QLineEdit *m_fedtPoints = nullptr;
+    QLineEdit *m_fedtBirthday = nullptr;
+    QLineEdit *m_fedtTelephone = nullptr;
+    QLineEdit *m_fedtExpiry = nullptr;
+    QPlainTextEdit *m_fedtNotes = nullptr;
+    QLabel *m_photo = nullptr;
+    QPushButton *m_fbtnRead = nullptr;
+    QPushButton *m_fbtnPrint = nullptr;
+    MemberEditor m_memberEditor;
 
     QLabel *m_operatorPanel = nullptr;
     QLabel *m_timePanel = nullptr;
     QLabel *m_supportPanel = nullptr;
 
-    QAction *m_lockAction = nullptr;
-    QAction *m_exitAction = nullptr;
+    QHash<QString, QMenu *> m_menus;
+    QHash<QString, QAction *> m_items;
+    QHash<QString, WindowOpener> m_openers;
 
     QTimer m_statusTimer;
+    QTimer m_callerIdTimer;
+    QTimer m_cardTimer;
+    bool m_cardTickBusy = false;
+    bool m_shownOnce = false;
     bool m_asking = false;
     bool m_exitConfirmed = false;
 };

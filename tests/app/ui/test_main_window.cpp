@@ -114,7 +114,9 @@ void MainWindowTest::statusTexts()
 
     auto *client = window.findChild<QLabel *>(u"clientPanel"_qs);
     QCOMPARE(env.ctx.workArea.left, client->x());
-    QCOMPARE(env.ctx.workArea.height, client->height() + 1);
+    auto *lookup = window.findChild<QWidget *>(u"lookupGroup"_qs);
+    QVERIFY(lookup->height() > 0);
+    QCOMPARE(env.ctx.workArea.height, client->height() - lookup->height() + 1);
     QVERIFY(env.ctx.workArea.top > window.findChild<QWidget *>(u"topPanel"_qs)->height());
 }
 
