@@ -264,6 +264,13 @@ void TfrmkyBase::printPreview()
     QPrintPreviewDialog preview(&device, this);
     preview.setWindowTitle(QStringLiteral("打印预览"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&printer](QPrinter *p) { printer.print(p); });
+    // Without a window manager a maximised state is not honoured, so the
+    // preview also gets most of the screen as its normal size.
+    if (const QScreen *scr = screen()) {
+        const QRect area = scr->availableGeometry();
+        preview.resize(area.width() * 9 / 10, area.height() * 9 / 10);
+        preview.move(area.center() - preview.rect().center());
+    }
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     preview.exec();
 }
