@@ -64,7 +64,7 @@ void probe(QSqlDatabase &db)
 
 } // namespace
 
-bool Database::open(const QString &path, QString *error, const QString &name)
+bool Database::open(const QString &path, QString *error, const QString &name, const QString &password)
 {
     auto fail = [&](const QString &why) {
         close(name);
@@ -80,6 +80,7 @@ bool Database::open(const QString &path, QString *error, const QString &name)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
+        db.setPassword(password);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
         if (!db.open()) {
             why = errorText(db.lastError());

@@ -24,7 +24,8 @@ public:
 
     // Opens `path` as the named connection (default "conn"); on failure the
     // connection is removed again and `error` says why.
-    static bool open(const QString &path, QString *error, const QString &name = connectionName());
+    static bool open(const QString &path, QString *error, const QString &name = connectionName(),
+                     const QString &password = {});
     static void close(const QString &name = connectionName());
     static QSqlDatabase get(const QString &name = connectionName());
 

@@ -64,6 +64,12 @@ QString accessCode(const AppContext &ctx)
     return v.isEmpty() ? QStringLiteral("qvt583") : v;
 }
 
+QString databasePassword(const AppContext &ctx)
+{
+    const QString v = configValue(ctx, mainSection(), QStringLiteral("数据库密码"));
+    return v.isEmpty() ? QStringLiteral("Kebrowuplaxy") : v;
+}
+
 } // namespace settings
 
 QString LoadSettings(AppContext &ctx)

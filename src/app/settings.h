@@ -46,6 +46,12 @@ inline QString posSection() { return QStringLiteral("Pos"); }
 // ("配置"/"访问码"), by default the code the shop has always used.
 QString accessCode(const AppContext &ctx);
 
+// The password handed to the database connection, from config.ini
+// ("配置"/"数据库密码"), by default the shop's historical one. SQLite files
+// carry no password, so the SQLite driver does not use it; the file is
+// protected by its owner-only permissions instead.
+QString databasePassword(const AppContext &ctx);
+
 } // namespace settings
 
 } // namespace hy

@@ -39,6 +39,7 @@ private slots:
     void flags_data();
     void flags();
     void setSysParamInsertsThenUpdates();
+    void builtInSecretsAreSettings();
 };
 
 void SettingsTest::loadSettings_data()
@@ -241,6 +242,18 @@ void SettingsTest::setSysParamInsertsThenUpdates()
     QCOMPARE(scalar(db, u"SELECT count(*) FROM SysParameters WHERE PName='KOPTYPE'"_s).toInt(), 1);
     settings::sysParam(db, u"nosuch"_s, &found);
     QVERIFY(!found);
+}
+
+void SettingsTest::builtInSecretsAreSettings()
+{
+    test::TestEnv env;
+    QCOMPARE(settings::databasePassword(env.ctx), QStringLiteral("Kebrowuplaxy"));
+    QCOMPARE(settings::accessCode(env.ctx), QStringLiteral("qvt583"));
+    QFile f(env.ctx.configPath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[配置]\n数据库密码=other\n").toUtf8());
+    f.close();
+    QCOMPARE(settings::databasePassword(env.ctx), QStringLiteral("other"));
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)
