@@ -1,5 +1,7 @@
 #include "card_image.h"
 
+#include <cctype>
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -121,6 +123,15 @@ bool writeFile(const QString &path, const QByteArray &bytes)
         return false;
     f.write(bytes);
     return f.commit();
+}
+
+bool isHex(const QByteArray &text)
+{
+    for (const char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace hy::cardimage

@@ -64,4 +64,7 @@ void removeCards(const QString &folder);
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// True when every character is a hex digit (keys and hex data handed to the readers).
+bool isHex(const QByteArray &text);
+
 } // namespace hy::cardimage

@@ -13,15 +13,6 @@ namespace {
 
 constexpr qint16 sle4442Type = 16;
 
-bool isHex(const QByteArray &text)
-{
-    for (const char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 SimulatedContactCardLibrary::SimulatedContactCardLibrary(QString folder) : m_folder(std::move(folder)) {}
@@ -103,7 +94,7 @@ qint16 SimulatedContactCardLibrary::checkPass4442Hex(qint32 handle, const QByteA
         return r;
     if (!m_typeSelected)
         return WrongType;
-    if (key6hex.size() != 6 || !isHex(key6hex))
+    if (key6hex.size() != 6 || !cardimage::isHex(key6hex))
         return BadArgument;
     int attempts = cardimage::sle4442ErrorCounter(image);
     if (attempts > cardimage::sle4442MaxAttempts) {
@@ -171,7 +162,7 @@ qint16 SimulatedContactCardLibrary::writeHex(qint32 handle, qint16 address, qint
 {
     m_journal << QStringLiteral("writeHex(%1,%2)").arg(address).arg(count);
     const QByteArray digits = hex.left(2 * qMax<int>(count, 0));
-    if (count < 0 || digits.size() != 2 * count || !isHex(digits))
+    if (count < 0 || digits.size() != 2 * count || !cardimage::isHex(digits))
         return BadArgument;
     return writeBytes(handle, address, count, QByteArray::fromHex(digits));
 }

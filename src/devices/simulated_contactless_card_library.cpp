@@ -18,15 +18,6 @@ int keySlot(qint16 mode, qint16 sector)
     return (mode << 8) | sector;
 }
 
-bool isHex(const QByteArray &text)
-{
-    for (const char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 SimulatedContactlessCardLibrary::SimulatedContactlessCardLibrary(QString folder) : m_folder(std::move(folder)) {}
@@ -80,7 +71,7 @@ qint16 SimulatedContactlessCardLibrary::loadKeyHex(qint32 handle, qint16 mode, q
     m_journal << QStringLiteral("loadKeyHex(%1,%2)").arg(mode).arg(sector);
     if (!readerAnswers(handle))
         return NoReader;
-    if (mode < 0 || mode > 7 || sector < 0 || sector >= sectors || key12hex.size() != 12 || !isHex(key12hex))
+    if (mode < 0 || mode > 7 || sector < 0 || sector >= sectors || key12hex.size() != 12 || !cardimage::isHex(key12hex))
         return BadArgument;
     m_keys.insert(keySlot(mode, sector), QByteArray::fromHex(key12hex));
     return 0;
