@@ -1,0 +1,41 @@
+#include "logged_operation.h"
+
+#include "database.h"
+#include "oplog.h"
+
+namespace hy {
+
+void logFailureQuietly(const AppContext &ctx, int purview, const QString &description)
+{
+    try {
+        WriteOpLog(ctx.db(), ctx.operatorId, purview, resultFailure(), description);
+    } catch (const DbError &) {
+    }
+}
+
+Outcome runLogged(const AppContext &ctx, Prompter &prompter, LoggedOp op,
+                  const std::function<void(const QSqlDatabase &, LoggedOp &)> &body)
+{
+    const QSqlDatabase db = ctx.db();
+    try {
+        Transaction tx(db);
+        body(db, op);
+        WriteOpLog(db, ctx.operatorId, op.purview, resultSuccess(), op.successText);
+        tx.commit();
+        return Outcome::success();
+    } catch (const OperationRefused &r) {
+        if (op.logFailure)
+            logFailureQuietly(ctx, op.purview, op.failureText);
+        if (!r.text.isEmpty())
+            prompter.info(r.text);
+        return Outcome::refused(r.focus);
+    } catch (const DbError &e) {
+        if (op.logFailure)
+            logFailureQuietly(ctx, op.purview, op.failureText);
+        if (op.showError)
+            prompter.error(e.text());
+        return Outcome::refused();
+    }
+}
+
+} // namespace hy

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app_context.h"
+#include "prompter.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+namespace hy {
+
+// What a changing operation writes to the operation log.
+struct LoggedOp {
+    int purview = 0;
+    QString successText; // description of the "成功" row, written inside the transaction
+    QString failureText; // description of the "失败" row, written after the rollback
+    // Whether a database error is shown to the operator (error icon, the
+    // engine's text). Silent operations (the start-up sweep) turn it off.
+    bool showError = true;
+    // Whether a failure writes its "失败" row.
+    bool logFailure = true;
+};
+
+// Raised inside a logged operation's body when it must stop without a
+// database error: the transaction is rolled back, the failure row written,
+// `text` shown (information icon) when not empty, and `focus` handed back.
+struct OperationRefused {
+    QString text;
+    QString focus;
+};
+
+// The one shape of a changing operation: commits whatever is open, begins,
+// runs `body`, writes the success row, commits. The body may change `op`'s
+// texts (a new key known only after an insert). On DbError or
+// OperationRefused it rolls back, writes the failure row and tells the
+// operator. Returns success, or the refusal with its focus.
+Outcome runLogged(const AppContext &ctx, Prompter &prompter, LoggedOp op,
+                  const std::function<void(const QSqlDatabase &, LoggedOp &)> &body);
+
+// Writes a "失败" row outside any transaction; a failure to write it is
+// swallowed (there is nothing left to tell).
+void logFailureQuietly(const AppContext &ctx, int purview, const QString &description);
+
+} // namespace hy
