@@ -26,8 +26,8 @@ enum class DifferenceFilter { All, Surplus, Shortage };
 enum class StatusFilter { All, OnSale, OffSale };
 
 struct Filter {
-    QString code; // exact goods code; empty sets no condition
-    QString name; // exact goods name; empty sets no condition
+    QString code = {}; // exact goods code; empty sets no condition
+    QString name = {}; // exact goods name; empty sets no condition
     DifferenceFilter difference = DifferenceFilter::All;
     StatusFilter status = StatusFilter::All;
 };
