@@ -7,6 +7,7 @@
 #include "points/gifts.h"
 #include "points/points_texts.h"
 #include "stock/ui/enter_chain.h"
+#include "stock/ui/grid_columns.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -67,6 +68,7 @@ Tfrmxf_ZKSP::Tfrmxf_ZKSP(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
     m_grid->horizontalHeader()->setStretchLastSection(true);
 
     auto *add = new QPushButton(QStringLiteral("增加(&A)"), this);
@@ -118,7 +120,7 @@ void Tfrmxf_ZKSP::reload()
     } catch (const DbError &e) {
         prompter().error(e.text());
     }
-    m_grid->resizeColumnsToContents();
+    fitGridColumns(m_grid, m_model);
 }
 
 void Tfrmxf_ZKSP::focusField(const QString &field)

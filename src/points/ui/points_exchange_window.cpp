@@ -7,6 +7,7 @@
 #include "app/ui/message_box_prompter.h"
 #include "points/points_texts.h"
 #include "points/ui/points_card_reading.h"
+#include "stock/ui/grid_columns.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -35,7 +36,9 @@ QTableView *makeGrid(QWidget *parent, QueryTableModel *model, const QString &nam
     grid->setWordWrap(false);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
     grid->horizontalHeader()->setStretchLastSection(true);
+    grid->horizontalHeader()->setResizeContentsPrecision(200);
     return grid;
 }
 
@@ -212,7 +215,7 @@ bool Tfrmxf_jfth::loadNumber(const QString &number)
     } catch (const DbError &e) {
         prompter().error(e.text());
     }
-    m_goodsGrid->resizeColumnsToContents();
+    fitGridColumns(m_goodsGrid, m_goods);
     if (m_goods->hasRows())
         m_goodsGrid->setCurrentIndex(m_goods->index(0, 0));
     m_exchanged->setQuery(m_ctx.db(), points::todayStatement(card->cardNo, m_ctx.clock().today()));
@@ -272,6 +275,7 @@ void Tfrmxf_jfth::reloadExchanged()
     }
     if (m_exchanged->hasRows())
         m_exchangedGrid->setCurrentIndex(m_exchanged->index(0, 0));
+    fitGridColumns(m_exchangedGrid, m_exchanged);
 }
 
 void Tfrmxf_jfth::exchange()

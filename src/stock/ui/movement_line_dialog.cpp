@@ -7,6 +7,7 @@
 #include "app/ui/message_box_prompter.h"
 #include "stock/goods_editor.h"
 #include "stock/ui/enter_chain.h"
+#include "stock/ui/grid_columns.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -153,6 +154,7 @@ void MovementLineDialog::buildUi()
     m_history->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_history->verticalHeader()->hide();
     m_history->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_history->verticalHeader()->setDefaultSectionSize(m_history->fontMetrics().height() + 8);
     m_history->horizontalHeader()->setStretchLastSection(true);
     m_history->setFocusPolicy(Qt::ClickFocus);
     auto *historyLayout = new QVBoxLayout(historyBox);
@@ -232,7 +234,7 @@ void MovementLineDialog::loadLine(int id)
     } catch (const DbError &e) {
         prompter.error(e.text());
     }
-    m_history->resizeColumnsToContents();
+    fitGridColumns(m_history, m_historyModel);
 }
 
 void MovementLineDialog::updateTotal()

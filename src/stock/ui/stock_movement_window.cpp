@@ -5,6 +5,7 @@
 #include "app/query_table_model.h"
 #include "app/ui/grid_footer.h"
 #include "app/ui/message_box_prompter.h"
+#include "stock/ui/grid_columns.h"
 #include "stock/ui/movement_line_dialog.h"
 
 #include <QGroupBox>
@@ -36,6 +37,7 @@ QTableView *makeGrid(QWidget *parent, QueryTableModel *model, const QString &nam
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(grid->fontMetrics().height() + 8);
     grid->horizontalHeader()->setStretchLastSection(true);
+    grid->horizontalHeader()->setResizeContentsPrecision(200);
     return grid;
 }
 
@@ -60,6 +62,8 @@ StockMovementWindow::StockMovementWindow(AppContext &ctx, movement::Kind kind, Q
     m_pending->setQuery(ctx.db(), movement::pendingStatement(kind));
     reloadGoods();
     reloadPending();
+    fitGridColumns(m_goodsGrid, m_goods);
+    fitGridColumns(m_pendingGrid, m_pending);
     m_search->setFocus();
 }
 
