@@ -1,5 +1,8 @@
 #include "window_registry.h"
 
+#include "cards/ui/card_key_window.h"
+#include "cards/ui/password_window.h"
+#include "notify/ui/bulk_sms_window.h"
 #include "notify/ui/other_settings_window.h"
 #include "reports/ui/oplog_window.h"
 #include "sales/ui/card_type_list_window.h"
@@ -16,6 +19,10 @@ const QHash<QString, WindowOpener> &mainWindowOpeners()
         {QStringLiteral("商品管理"), openGoodsList},
         {QStringLiteral("卡类设置"), openCardTypeList},
         {QStringLiteral("其它设置"), openOtherSettings},
+        {QStringLiteral("修改密码"), openCardPasswordWindow},
+        {QStringLiteral("员工密码"), openOperatorPasswordWindow},
+        {QStringLiteral("卡密码"), [](AppContext &c, QWidget *p) { openCardKeyWindow(c, p); }},
+        {QStringLiteral("短信功能"), openBulkSms},
     };
     return openers;
 }
