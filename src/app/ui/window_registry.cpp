@@ -1,5 +1,8 @@
 #include "window_registry.h"
 
+#include "cards/ui/card_key_window.h"
+#include "cards/ui/password_window.h"
+#include "notify/ui/bulk_sms_window.h"
 #include "notify/ui/other_settings_window.h"
 #include "points/ui/carry_over_window.h"
 #include "points/ui/gift_window.h"
@@ -29,6 +32,10 @@ const QHash<QString, WindowOpener> &mainWindowOpeners()
         {QStringLiteral("积分结转"), openCarryOver},
         {QStringLiteral("兑换规则"), openGiftList},
         {QStringLiteral("积分兑换"), openPointsExchange},
+        {QStringLiteral("修改密码"), openCardPasswordWindow},
+        {QStringLiteral("员工密码"), openOperatorPasswordWindow},
+        {QStringLiteral("卡密码"), [](AppContext &c, QWidget *p) { openCardKeyWindow(c, p); }},
+        {QStringLiteral("短信功能"), openBulkSms},
     };
     return openers;
 }

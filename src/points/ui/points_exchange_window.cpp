@@ -5,6 +5,7 @@
 #include "app/query_table_model.h"
 #include "app/text_format.h"
 #include "app/ui/message_box_prompter.h"
+#include "cards/ui/card_verify_dialog.h"
 #include "points/points_texts.h"
 #include "points/ui/points_card_reading.h"
 #include "stock/ui/grid_columns.h"
@@ -151,6 +152,14 @@ Tfrmxf_jfth::Tfrmxf_jfth(AppContext &ctx, CardReader &reader, QWidget *parent)
     connect(m_goodsGrid, &QTableView::doubleClicked, this, [this] { exchange(); });
     connect(giveBack, &QPushButton::clicked, this, &Tfrmxf_jfth::undo);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    // No card loaded: the member presents one in the verification dialog.
+    m_verify = [this](QWidget *over) -> std::optional<QString> {
+        const QString number = verifyCard(m_ctx, over, m_reader);
+        if (number.isEmpty())
+            return std::nullopt;
+        return number;
+    };
 
     // The right list is opened for no card: it stays empty.
     m_exchanged->setQuery(ctx.db(), points::todayStatement(QString(), ctx.clock().today()));
