@@ -5,6 +5,8 @@
 #include "devices/card_reader.h"
 #include "devices/print_spooler.h"
 
+#include "devices/no_sms_library.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -12,11 +14,17 @@ namespace hy {
 
 AppContext::AppContext() : AppContext(std::make_shared<SystemClock>()) {}
 
-AppContext::AppContext(std::shared_ptr<Clock> clock) : m_clock(std::move(clock))
+AppContext::AppContext(std::shared_ptr<Clock> clock)
+    : m_clock(std::move(clock)), m_smsLibrary(std::make_shared<NoSmsLibrary>())
 {
     setReader(nullptr);
     setCallerId(nullptr);
     setSpooler(nullptr);
+}
+
+void AppContext::setSmsLibrary(std::shared_ptr<SmsLibrary> library)
+{
+    m_smsLibrary = library ? std::move(library) : std::make_shared<NoSmsLibrary>();
 }
 
 void AppContext::setReader(std::shared_ptr<CardReader> reader)

@@ -12,6 +12,7 @@ namespace hy {
 class CallerId;
 class CardReader;
 class PrintSpooler;
+class SmsLibrary;
 
 // Rectangle that a maximised list window fills inside the main window.
 struct WorkArea {
@@ -57,6 +58,10 @@ public:
     void setReader(std::shared_ptr<CardReader> reader);
     void setCallerId(std::shared_ptr<CallerId> callerId);
     void setSpooler(std::shared_ptr<PrintSpooler> spooler);
+    // The SMS client library named in config.ini (the none backend until
+    // one is set).
+    SmsLibrary &smsLibrary() const { return *m_smsLibrary; }
+    void setSmsLibrary(std::shared_ptr<SmsLibrary> library);
 
     QString path(const QString &relative) const { return programDir + relative; }
     QString databasePath() const;
@@ -74,6 +79,7 @@ private:
     std::shared_ptr<CardReader> m_reader;
     std::shared_ptr<CallerId> m_callerId;
     std::shared_ptr<PrintSpooler> m_spooler;
+    std::shared_ptr<SmsLibrary> m_smsLibrary;
 };
 
 } // namespace hy

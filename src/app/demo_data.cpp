@@ -281,6 +281,15 @@ private:
         }
         m_summary.goods = static_cast<int>(m_goods.size());
 
+        // A goods kept for points exchanges: 100 points a piece, ten in stock.
+        Stmt exchangeable(m_db, "INSERT INTO spinfo(lbid, spmc, jm, dw, jj, sj, kc, jrkc, jy, dhsp, dhjf, spys, spcc, sppp,"
+                                " bz) VALUES(?,?,?,?,?,?,10,?,?,?,100,?,?,?,'')");
+        const Category &giftCategory = m_categories[5];
+        exchangeable.run({giftCategory.id, QStringLiteral("会员纪念围巾"), QStringLiteral("DH0001"), u(giftCategory.unit),
+                          15.0, 39.0, QStringLiteral("库存商品"), QStringLiteral("上架"), QStringLiteral("允许"),
+                          QStringLiteral("不关心颜色"), QStringLiteral("不关心尺码"), m_brands.front()});
+        ++m_summary.goods;
+
         Stmt gift(m_db, "INSERT INTO ZKSP(ItemName, ConsumeItemID, jf_num, ksrq, jsrq) VALUES(?,1,?,?,?)");
         gift.run({QStringLiteral("棉质袜子三双装"), 400, m_today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")),
                   m_today.addDays(180).toString(QStringLiteral("yyyy-MM-dd"))});
@@ -310,6 +319,8 @@ private:
         user.run({QStringLiteral("0002"), QStringLiteral("店长李芳"), empty});
         for (int p : purviews::offeredOrder())
             right.run({QStringLiteral("0002"), p});
+        // The gift list is offered to holders of 4030, which the permission window cannot grant.
+        right.run({QStringLiteral("0002"), 4030});
     }
 
     void members()

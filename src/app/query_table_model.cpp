@@ -264,6 +264,16 @@ QVariant QueryTableModel::value(int row, const QString &field) const
     return f < 0 ? QVariant() : m_rows[static_cast<size_t>(row)].value(f);
 }
 
+void QueryTableModel::setValue(int row, const QString &field, const QVariant &value)
+{
+    const int f = fieldIndex(field);
+    if (row < 0 || row >= static_cast<int>(m_rows.size()) || f < 0)
+        return;
+    m_rows[static_cast<size_t>(row)][f] = value;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    computeFooter();
+}
+
 QVariant QueryTableModel::cellFromRow(const QVariantList &row, int column) const
 {
     const auto c = static_cast<size_t>(column);

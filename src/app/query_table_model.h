@@ -91,6 +91,10 @@ public:
 
     // Value of `field` (shown or not) in model row `row`.
     QVariant value(int row, const QString &field) const;
+    // Replaces the value of `field` in model row `row` once the window wrote
+    // it to the database (an editable grid), and reads the footer again.
+    // Throws DbError when the footer cannot be read.
+    void setValue(int row, const QString &field, const QVariant &value);
     // The value a column shows, before formatting (compute applied).
     QVariant cellValue(int row, int column) const;
     // The text a column shows for `value`.

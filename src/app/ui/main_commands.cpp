@@ -1,5 +1,14 @@
 #include "main_commands.h"
 
+#include "cards/ui/card_key_window.h"
+#include "cards/ui/password_window.h"
+#include "notify/ui/bulk_sms_window.h"
+#include "points/ui/carry_over_window.h"
+#include "points/ui/gift_window.h"
+#include "points/ui/points_adjustment_window.h"
+#include "points/ui/points_exchange_window.h"
+#include "stock/ui/stock_movement_window.h"
+#include "stock/ui/stock_take_window.h"
 #include "notify/ui/other_settings_window.h"
 #include "reports/ui/oplog_window.h"
 #include "sales/ui/card_type_list_window.h"
@@ -33,20 +42,20 @@ std::vector<MainCommand> buildCommands()
          .button = u"发卡(&F4)"_s, .buttonSlot = 1},
         {.id = u"recharge"_s, .menu = cards, .caption = u"充值管理"_s},
         {.id = u"card-password"_s, .menu = cards, .caption = u"修改密码"_s, .key = u"F7"_s,
-         .guard = purviews::CardPassword, .button = u"密码(&F7)"_s, .buttonSlot = 4},
+         .guard = purviews::CardPassword, .open = openCardPasswordWindow, .button = u"密码(&F7)"_s, .buttonSlot = 4},
         {.id = u"loss-report"_s, .menu = cards, .caption = u"挂失处理"_s},
         {.id = u"loss-cancel"_s, .menu = cards, .caption = u"取消挂失"_s},
         {.id = u"card-change"_s, .menu = cards, .caption = u"换卡管理"_s},
         {.id = u"card-return"_s, .menu = cards, .caption = u"退卡管理"_s},
-        {.id = u"points-adjust"_s, .menu = cards, .caption = u"增减积分"_s},
+        {.id = u"points-adjust"_s, .menu = cards, .caption = u"增减积分"_s, .open = openPointsAdjustment},
 
         {.id = u"checkout"_s, .menu = sales, .caption = u"消费管理"_s, .key = u"F5"_s, .guard = purviews::Checkout,
          .button = u"消费(&F5)"_s, .buttonSlot = 2},
         {.id = u"reversal"_s, .menu = sales, .caption = u"冲帐管理"_s},
-        {.id = u"points-carry-over"_s, .menu = sales, .caption = u"积分结转"_s, .polling = runs},
-        {.id = u"points-exchange"_s, .menu = sales, .caption = u"积分兑换"_s},
+        {.id = u"points-carry-over"_s, .menu = sales, .caption = u"积分结转"_s, .open = openCarryOver, .polling = runs},
+        {.id = u"points-exchange"_s, .menu = sales, .caption = u"积分兑换"_s, .open = openPointsExchange},
         {.id = u"expenses"_s, .menu = sales, .caption = u"支出费用"_s, .polling = runs},
-        {.id = u"sms"_s, .menu = sales, .caption = u"短信功能"_s, .before = BeforeOpening::RefillSmsRecipients},
+        {.id = u"sms"_s, .menu = sales, .caption = u"短信功能"_s, .open = openBulkSms, .before = BeforeOpening::RefillSmsRecipients},
 
         {.id = u"issue-query"_s, .menu = queries, .caption = u"发卡查询"_s},
         {.id = u"recharge-query"_s, .menu = queries, .caption = u"充值查询"_s},
@@ -73,15 +82,15 @@ std::vector<MainCommand> buildCommands()
 
         {.id = u"categories"_s, .menu = setup, .caption = u"商品类别"_s, .open = openCategoryList},
         {.id = u"goods"_s, .menu = setup, .caption = u"商品管理"_s, .open = openGoodsList},
-        {.id = u"stock-receipt"_s, .menu = setup, .caption = u"商品进货"_s, .guard = purviews::Checkout},
-        {.id = u"supplier-return"_s, .menu = setup, .caption = u"商品退货"_s, .guard = purviews::Checkout},
-        {.id = u"stocktaking"_s, .menu = setup, .caption = u"库存盘点"_s},
+        {.id = u"stock-receipt"_s, .menu = setup, .caption = u"商品进货"_s, .guard = purviews::Checkout, .open = openStockReceipts},
+        {.id = u"supplier-return"_s, .menu = setup, .caption = u"商品退货"_s, .guard = purviews::Checkout, .open = openSupplierReturns},
+        {.id = u"stocktaking"_s, .menu = setup, .caption = u"库存盘点"_s, .open = openStockTake},
         {.id = u"card-types"_s, .menu = setup, .caption = u"卡类设置"_s, .open = openCardTypeList},
-        {.id = u"gifts"_s, .menu = setup, .caption = u"兑换规则"_s, .item = Shown::PurviewOnly},
+        {.id = u"gifts"_s, .menu = setup, .caption = u"兑换规则"_s, .open = openGiftList, .item = Shown::PurviewOnly},
         {.id = u"other-settings"_s, .menu = setup, .caption = u"其它设置"_s, .open = openOtherSettings},
         {.id = u"operators"_s, .menu = setup, .caption = u"工号管理"_s},
         {.id = u"permissions"_s, .menu = setup, .caption = u"权限管理"_s},
-        {.id = u"operator-password"_s, .menu = setup, .caption = u"员工密码"_s},
+        {.id = u"operator-password"_s, .menu = setup, .caption = u"员工密码"_s, .open = openOperatorPasswordWindow},
         {.id = u"backup"_s, .menu = setup, .caption = u"数据备份"_s},
         {.id = u"restore"_s, .menu = setup, .caption = u"数据恢复"_s},
         {.id = u"reset"_s, .menu = setup, .caption = u"系统还原"_s},
@@ -98,7 +107,7 @@ std::vector<MainCommand> buildCommands()
          .item = always},
         {.id = u"card-ranges"_s, .menu = help, .caption = u"卡号段"_s, .key = u"Ctrl+Shift+F12"_s,
          .before = BeforeOpening::AccessCode, .item = keyOnly},
-        {.id = u"card-key"_s, .menu = help, .caption = u"卡密码"_s, .key = u"Ctrl+Shift+F10"_s,
+        {.id = u"card-key"_s, .menu = help, .caption = u"卡密码"_s, .key = u"Ctrl+Shift+F10"_s, .open = [](AppContext &context, QWidget *parent) { openCardKeyWindow(context, parent); },
          .before = BeforeOpening::CardKeyKinds, .item = keyOnly},
         {.id = u"lock"_s, .menu = help, .caption = u"锁定屏幕"_s, .key = u"F8"_s, .action = LockScreen,
          .item = keyOnly, .button = u"锁屏(&F8)"_s, .buttonSlot = 5, .buttonShown = always},
