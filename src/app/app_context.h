@@ -9,6 +9,9 @@
 
 namespace hy {
 
+class CallerId;
+class CardReader;
+class PrintSpooler;
 class SmsLibrary;
 
 // Rectangle that a maximised list window fills inside the main window.
@@ -18,8 +21,15 @@ struct WorkArea {
     int height = 0;
 };
 
-// Process-wide values every window reads. One instance lives for the run;
-// tests build their own around a temporary program folder.
+// Process-wide values every window reads, and the devices of the till. One
+// instance lives for the run; tests build their own around a temporary
+// program folder and give it the devices they drive.
+//
+// The devices start as none: a reader with no libraries behind it, no
+// caller-ID box, a spooler with no printers. The program puts the configured
+// ones in at start. They are shared, so a test may keep a handle on one it
+// set; the context hands out the device itself, which holds its own state
+// (a reader's handle, the caller-ID lines), hence the non-const references.
 class AppContext {
 public:
     AppContext();
@@ -41,6 +51,14 @@ public:
     void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
     QDateTime now() const { return m_clock->now(); }
 
+    CardReader &reader() const { return *m_reader; }
+    CallerId &callerId() const { return *m_callerId; }
+    PrintSpooler &spooler() const { return *m_spooler; }
+    // nullptr puts the default back.
+    void setReader(std::shared_ptr<CardReader> reader);
+    void setCallerId(std::shared_ptr<CallerId> callerId);
+    void setSpooler(std::shared_ptr<PrintSpooler> spooler);
+
     // The SMS client library named in config.ini (the none backend until
     // one is set).
     SmsLibrary &smsLibrary() const { return *m_smsLibrary; }
@@ -59,6 +77,9 @@ public:
 
 private:
     std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<CardReader> m_reader;
+    std::shared_ptr<CallerId> m_callerId;
+    std::shared_ptr<PrintSpooler> m_spooler;
     std::shared_ptr<SmsLibrary> m_smsLibrary;
 };
 

@@ -21,7 +21,7 @@ const QHash<QString, WindowOpener> &mainWindowOpeners()
         {QStringLiteral("其它设置"), openOtherSettings},
         {QStringLiteral("修改密码"), openCardPasswordWindow},
         {QStringLiteral("员工密码"), openOperatorPasswordWindow},
-        {QStringLiteral("卡密码"), [](AppContext &c, QWidget *p) { openCardKeyWindow(c, p); }},
+        {QStringLiteral("卡密码"), openCardKeyWindow},
         {QStringLiteral("短信功能"), openBulkSms},
     };
     return openers;

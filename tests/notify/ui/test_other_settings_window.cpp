@@ -1,7 +1,7 @@
 #include "fixtures/test_env.h"
 
 #include "app/database.h"
-#include "notify/print_spooler.h"
+#include "devices/print_spooler.h"
 #include "notify/ui/other_settings_window.h"
 #include "notify/ui/pick_list_page.h"
 #include "notify/ui/sms_settings_page.h"
@@ -179,13 +179,11 @@ void OtherSettingsWindowTest::receiptPrinterListStartsOnStoredPrinter()
     QFETCH(QString, shown);
     test::TestEnv env;
     exec(env.db(), u"UPDATE PrintSetPos SET con=:c"_s, {{u":c"_s, stored}});
-    TwoPrinters spooler;
-    installPrintSpooler(&spooler);
+    env.ctx.setSpooler(std::make_shared<TwoPrinters>());
     Tfrmsettx w(env.ctx);
     w.show();
     w.tabs()->setCurrentIndex(0);
     auto *printers = fieldOf<QComboBox>(w.tabs()->widget(0), u"小票打印机:"_s);
-    installPrintSpooler(nullptr);
     QVERIFY(printers);
     QCOMPARE(printers->count(), 2);
     QCOMPARE(printers->currentText(), shown);
