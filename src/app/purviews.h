@@ -12,12 +12,13 @@ namespace hy {
 
 // One purview: its number, the name the permission window offers (empty
 // when it is not offered), the module name the log viewer shows (empty for
-// none), and the menu items / tool buttons it makes visible.
+// none), and the main window commands (by their ids) whose menu items and
+// tool buttons it makes visible.
 struct Purview {
     int number;
     QString listName;
     QString logName;
-    QStringList menuItems;
+    QStringList commands;
 };
 
 namespace purviews {
@@ -48,26 +49,26 @@ enum : int {
 
 } // namespace purviews
 
-// What the main window shows for an operator. Items are named by caption;
-// the second "公司信息" (Ctrl+Alt+K) is named "公司信息#2".
+// How a menu item or tool button of the main window is shown.
+enum class Shown {
+    ByPurview,   // to the superuser, and to operators holding a purview that lists it
+    Always,      // to everyone
+    Never,       // never: reached through its key only
+    PurviewOnly, // only through a purview, not even to the superuser
+};
+
+// What the purviews of an operator let the main window show. Commands are
+// named by their ids; top-level menus by their captions.
 struct MenuVisibility {
+    bool superuser = false;
     QSet<QString> menus;   // top-level menus shown
-    QSet<QString> items;   // menu items shown
-    QSet<QString> buttons; // tool buttons shown
+    QSet<QString> granted; // commands listed by a purview held
     bool helpManualEnabled = false;
 
     bool menuVisible(const QString &m) const { return menus.contains(m); }
-    bool itemVisible(const QString &i) const { return items.contains(i); }
-    bool buttonVisible(const QString &b) const { return buttons.contains(b); }
+    // Whether the item or button of `command`, shown by `rule`, is visible.
+    bool shows(const QString &command, Shown rule) const;
 };
-
-// The menu layout, in order: each top-level menu with its item captions.
-struct MenuLayout {
-    QString menu;
-    QStringList items;
-};
-const std::vector<MenuLayout> &mainMenuLayout();
-const QStringList &mainToolButtons();
 
 // Computes visibility for `operatorId` holding `held` purview numbers (as
 // read from UserPurviews; only the first 60 in ascending order count).

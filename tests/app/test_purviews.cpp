@@ -24,21 +24,6 @@ QSet<QString> toSet(const QStringList &l)
     return QSet<QString>(l.begin(), l.end());
 }
 
-// Every menu item that some purview unlocks.
-QSet<QString> purviewItems()
-{
-    QSet<QString> out;
-    for (const Purview &p : purviews::all())
-        for (const QString &m : p.menuItems)
-            if (!mainToolButtons().contains(m))
-                out.insert(m);
-    return out;
-}
-
-const QStringList kAlwaysButtons{u"锁屏(&F8)"_s, u"退出(&F9)"_s, u"便签(&F2)"_s, u"意向(&F3)"_s};
-const QStringList kAlwaysHidden{u"卡号段"_s,   u"兑换规则"_s, u"锁定屏幕"_s,  u"便签条"_s,
-                                u"意向客户"_s, u"卡密码"_s,   u"公司信息#2"_s};
-
 } // namespace
 
 class PurviewsTest : public QObject
@@ -132,63 +117,59 @@ void PurviewsTest::superuserMenus()
     const MenuVisibility v = ApplyMenuPurviews(env.db(), u"9999"_s);
     const QSet<QString> menus{u"会员卡管理"_s, u"消费结算"_s, u"查询统计"_s, u"系统设置"_s, u"帮助"_s};
     QCOMPARE(v.menus, menus);
-    QCOMPARE(v.buttons, toSet(mainToolButtons()));
-    for (const MenuLayout &m : mainMenuLayout())
-        for (const QString &item : m.items)
-            QVERIFY2(v.itemVisible(item) == !kAlwaysHidden.contains(item), qPrintable(item));
-    // Items tied to no purview are the superuser's alone.
-    for (const QString &item : {u"库存盘点"_s, u"盘点信息表"_s, u"风格1"_s, u"风格8"_s, u"系统还原"_s})
-        QVERIFY2(v.itemVisible(item), qPrintable(item));
+    QVERIFY(v.superuser);
+    // Everything shown by purview, also what no purview lists; never what
+    // only a purview shows.
+    for (const QString &c : {u"card-issue"_s, u"stocktaking"_s, u"skin-1"_s, u"reset"_s})
+        QVERIFY2(v.shows(c, Shown::ByPurview), qPrintable(c));
+    QVERIFY(!v.shows(u"gifts"_s, Shown::PurviewOnly));
+    QVERIFY(v.shows(u"exit"_s, Shown::Always));
+    QVERIFY(!v.shows(u"card-ranges"_s, Shown::Never));
     QVERIFY(v.helpManualEnabled);
 }
 
 void PurviewsTest::operatorMenus_data()
 {
     QTest::addColumn<QList<int>>("held");
-    QTest::addColumn<QStringList>("menus");   // group menus shown (帮助 is always shown)
-    QTest::addColumn<QStringList>("items");   // purview items shown, nothing else of them
-    QTest::addColumn<QStringList>("buttons"); // purview tool buttons shown
+    QTest::addColumn<QStringList>("menus");    // group menus shown (帮助 is always shown)
+    QTest::addColumn<QStringList>("commands"); // commands the purviews show, nothing else
 
-    QTest::newRow("no purviews") << QList<int>{} << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("no purviews") << QList<int>{} << QStringList{} << QStringList{};
     QTest::newRow("card issue and backup")
         << QList<int>{1010, 4070} << QStringList{u"会员卡管理"_s, u"消费结算"_s, u"查询统计"_s, u"系统设置"_s}
-        << QStringList{u"发卡管理"_s, u"数据备份"_s} << QStringList{u"发卡(&F4)"_s};
+        << QStringList{u"card-issue"_s, u"backup"_s};
     QTest::newRow("checkout and exchange") << QList<int>{2030, 2010} << QStringList{u"消费结算"_s}
-                                           << QStringList{u"消费管理"_s, u"积分兑换"_s} << QStringList{u"消费(&F5)"_s};
+                                           << QStringList{u"checkout"_s, u"points-exchange"_s};
     QTest::newRow("groups one to three") << QList<int>{1010, 3060}
                                          << QStringList{u"会员卡管理"_s, u"消费结算"_s, u"查询统计"_s}
-                                         << QStringList{u"发卡管理"_s, u"明细查询"_s}
-                                         << QStringList{u"发卡(&F4)"_s, u"明细(&F6)"_s};
+                                         << QStringList{u"card-issue"_s, u"detail-query"_s};
     QTest::newRow("queries only") << QList<int>{3085} << QStringList{u"查询统计"_s}
-                                  << QStringList{u"销量汇总表"_s, u"销量排行榜"_s} << QStringList{};
+                                  << QStringList{u"sales-volume"_s, u"sales-ranking"_s};
     QTest::newRow("exchange rules shown by 4030")
-        << QList<int>{4030} << QStringList{u"系统设置"_s} << QStringList{u"兑换规则"_s} << QStringList{};
-    QTest::newRow("card password button") << QList<int>{1030} << QStringList{u"会员卡管理"_s}
-                                          << QStringList{u"修改密码"_s} << QStringList{u"密码(&F7)"_s};
+        << QList<int>{4030} << QStringList{u"系统设置"_s} << QStringList{u"gifts"_s};
+    QTest::newRow("card password") << QList<int>{1030} << QStringList{u"会员卡管理"_s}
+                                   << QStringList{u"card-password"_s};
     QTest::newRow("rights without menu items")
-        << QList<int>{4082, 4083, 2050} << QStringList{u"消费结算"_s, u"查询统计"_s, u"系统设置"_s} << QStringList{}
-        << QStringList{};
+        << QList<int>{4082, 4083, 2050} << QStringList{u"消费结算"_s, u"查询统计"_s, u"系统设置"_s} << QStringList{};
 
     // Only the first 60 rows in ascending order count: 60 numbers of group 1
     // push 4070 out; with 59 of them it still counts.
     QList<int> sixty;
     for (int n = 1000; n < 1060; ++n)
         sixty << n;
-    const QStringList groupOneItems{u"发卡管理"_s, u"充值管理"_s, u"修改密码"_s, u"挂失处理"_s, u"取消挂失"_s};
-    QTest::newRow("61st purview ignored") << (QList<int>{4070} + sixty) << QStringList{u"会员卡管理"_s} << groupOneItems
-                                          << QStringList{u"发卡(&F4)"_s, u"密码(&F7)"_s};
+    const QStringList groupOne{u"card-issue"_s, u"recharge"_s, u"card-password"_s, u"loss-report"_s,
+                               u"loss-cancel"_s};
+    QTest::newRow("61st purview ignored") << (QList<int>{4070} + sixty) << QStringList{u"会员卡管理"_s} << groupOne;
     QTest::newRow("60th purview counts") << (QList<int>{4070} + sixty.mid(0, 59))
                                          << QStringList{u"会员卡管理"_s, u"消费结算"_s, u"查询统计"_s, u"系统设置"_s}
-                                         << (groupOneItems + QStringList{u"数据备份"_s})
-                                         << QStringList{u"发卡(&F4)"_s, u"密码(&F7)"_s};
+                                         << (groupOne + QStringList{u"backup"_s});
 }
 
 void PurviewsTest::operatorMenus()
 {
     QFETCH(QList<int>, held);
     QFETCH(QStringList, menus);
-    QFETCH(QStringList, items);
-    QFETCH(QStringList, buttons);
+    QFETCH(QStringList, commands);
 
     test::TestEnv env;
     for (int p : held)
@@ -196,16 +177,16 @@ void PurviewsTest::operatorMenus()
     grant(env.db(), u"0002"_s, 4050); // another operator's rights never leak
     const MenuVisibility v = ApplyMenuPurviews(env.db(), u"0001"_s);
 
+    QVERIFY(!v.superuser);
     QCOMPARE(v.menus, toSet(menus + QStringList{u"帮助"_s}));
-    QCOMPARE(v.items & purviewItems(), toSet(items));
-    QCOMPARE(v.buttons, toSet(buttons + kAlwaysButtons));
-    for (const QString &item : {u"说明书"_s, u"计算器"_s, u"计事本"_s, u"公司信息"_s, u"访问主页"_s})
-        QVERIFY2(v.itemVisible(item), qPrintable(item));
+    QCOMPARE(v.granted, toSet(commands));
+    for (const QString &c : commands) {
+        QVERIFY2(v.shows(c, Shown::ByPurview), qPrintable(c));
+        QVERIFY2(v.shows(c, Shown::PurviewOnly), qPrintable(c));
+    }
+    for (const QString &c : {u"stocktaking"_s, u"stocktaking-report"_s, u"skin-1"_s, u"permissions"_s})
+        QVERIFY2(!v.shows(c, Shown::ByPurview), qPrintable(c));
     QVERIFY(v.helpManualEnabled);
-    for (const QString &item : kAlwaysHidden)
-        QVERIFY2(v.itemVisible(item) == (item == u"兑换规则"_s && held.contains(4030)), qPrintable(item));
-    for (const QString &item : {u"库存盘点"_s, u"盘点信息表"_s, u"风格1"_s})
-        QVERIFY2(!v.itemVisible(item), qPrintable(item));
     QVERIFY(!v.menuVisible(u"退出"_s));
 }
 

@@ -12,10 +12,13 @@
 #include "message_box_prompter.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QScreen>
+#include <QTextStream>
+#include <QTimer>
 #include <QTranslator>
 
 namespace hy {
@@ -52,6 +55,31 @@ void useChineseFont()
     QApplication::setFont(f);
 }
 
+// `--open <command id>`: the command the main window runs once after the
+// sign-in, as if the operator chose it (used to reach a window directly, for
+// instance to take its screenshot). Returns false after telling what is wrong.
+bool readStartCommand(const QStringList &arguments, QString *command)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption open(QStringLiteral("open"),
+                                  QStringLiteral("Runs the main window command <id> once after signing in."),
+                                  QStringLiteral("id"));
+    parser.addOption(open);
+    QTextStream err(stderr);
+    if (!parser.parse(arguments)) {
+        err << parser.errorText() << Qt::endl;
+        return false;
+    }
+    *command = parser.value(open);
+    if (!command->isEmpty() && !findMainCommand(*command)) {
+        err << QStringLiteral("huiyuan: no command \"%1\"; the commands are:").arg(*command) << Qt::endl;
+        for (const MainCommand &c : mainCommands())
+            err << QStringLiteral("  %1  %2").arg(c.id, -20).arg(c.caption) << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int runApplication(int argc, char **argv)
@@ -60,6 +88,9 @@ int runApplication(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("huiyuan"));
     loadQtTranslations(app);
     useChineseFont();
+    QString startCommand;
+    if (!readStartCommand(QApplication::arguments(), &startCommand))
+        return 2;
 
     AppContext ctx;
     ctx.programDir = AppContext::defaultProgramDir();
@@ -95,6 +126,14 @@ int runApplication(int argc, char **argv)
         mainWindow.setGeometry(screen->availableGeometry());
     mainWindow.showMaximized();
     mainWindow.activateWindow();
+    if (!startCommand.isEmpty())
+        QTimer::singleShot(0, &mainWindow, [&mainWindow, startCommand] {
+            if (mainWindow.canChoose(startCommand))
+                mainWindow.runCommand(startCommand);
+            else
+                QTextStream(stderr) << QStringLiteral("huiyuan: operator cannot choose \"%1\"").arg(startCommand)
+                                    << Qt::endl;
+        });
     return QApplication::exec();
 }
 

@@ -40,6 +40,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace hy {
 
 namespace {
@@ -57,75 +59,6 @@ QString designTitle()
 constexpr int titleTop = 48;
 constexpr int photoWidth = 120;
 constexpr int photoHeight = 150;
-
-// What a menu item needs beyond its window: its key, the purview tested
-// before anything opens, and whether the contactless poll goes on while its
-// window is open. Items not listed have none of these.
-struct CommandSpec {
-    const char *caption;
-    const char *key; // portable key text, "" for none
-    int guard;       // purview tested first (silent refusal), 0 for none
-    bool keepsPolling;
-};
-
-const CommandSpec kCommands[] = {
-    {"发卡管理", "F4", purviews::CardIssue, false},
-    {"修改密码", "F7", purviews::CardPassword, false},
-    {"消费管理", "F5", purviews::Checkout, false},
-    {"积分结转", "", 0, true},
-    {"支出费用", "", 0, true},
-    {"明细查询", "F6", purviews::DetailQuery, false},
-    {"商品进货", "", purviews::Checkout, false},
-    {"商品退货", "", purviews::Checkout, false},
-    {"退出", "F9", 0, false},
-    {"说明书", "F1", 0, true},
-    {"计算器", "", 0, true},
-    {"计事本", "", 0, true},
-    {"卡号段", "Ctrl+Shift+F12", 0, false},
-    {"卡密码", "Ctrl+Shift+F10", 0, false},
-    {"锁定屏幕", "F8", 0, false},
-    {"便签条", "F2", 0, false},
-    {"公司信息#2", "Ctrl+Alt+K", 0, false},
-    {"访问主页", "", 0, true},
-    {"意向客户", "F3", 0, false},
-};
-
-const CommandSpec *findSpec(const QString &caption)
-{
-    for (const CommandSpec &c : kCommands)
-        if (caption == u(c.caption))
-            return &c;
-    return nullptr;
-}
-
-// The tool buttons and the menu items they stand for.
-const QHash<QString, QString> &buttonCommands()
-{
-    static const QHash<QString, QString> map = {
-        {u("发卡(&F4)"), u("发卡管理")}, {u("消费(&F5)"), u("消费管理")}, {u("明细(&F6)"), u("明细查询")},
-        {u("密码(&F7)"), u("修改密码")}, {u("锁屏(&F8)"), u("锁定屏幕")}, {u("退出(&F9)"), u("退出")},
-        {u("便签(&F2)"), u("便签条")},   {u("意向(&F3)"), u("意向客户")},
-    };
-    return map;
-}
-
-// The caption shown for an item: the second "公司信息" is told apart by
-// "#2" only inside the program.
-QString shownCaption(const QString &caption)
-{
-    return caption.section(QLatin1Char('#'), 0, 0);
-}
-
-// "风格1" .. "风格8" -> 0 .. 7; -1 for any other caption.
-int skinIndex(const QString &caption)
-{
-    const QString prefix = u("风格");
-    if (!caption.startsWith(prefix))
-        return -1;
-    bool ok = false;
-    const int n = caption.mid(prefix.size()).toInt(&ok);
-    return ok && n >= 1 && n <= skin::count ? n - 1 : -1;
-}
 
 QLineEdit *makeField(QWidget *parent, const QString &name, bool editable)
 {
@@ -148,7 +81,7 @@ TfrmVIPMain::TfrmVIPMain(AppContext &ctx, QWidget *parent, Prompter *prompter)
     }
     m_prompter = prompter;
     setObjectName(QStringLiteral("TfrmVIPMain"));
-    m_openers = mainWindowOpeners();
+    m_commands = mainCommands();
     m_memberEditor = memberEditor();
     m_calculator = desktop::calculator();
     m_textEditor = desktop::textEditor();
@@ -167,7 +100,6 @@ TfrmVIPMain::TfrmVIPMain(AppContext &ctx, QWidget *parent, Prompter *prompter)
     buildStatusBar();
     buildMenus();
     buildKeys();
-    wireToolButtons();
 
     // Creation: config.ini, sysSet, title and support line, pictures,
     // status panels, the stored look, the purviews, the read button.
@@ -233,16 +165,24 @@ void TfrmVIPMain::buildTopPanel()
 
     QFont buttonFont = font();
     buttonFont.setPointSizeF(buttonFont.pointSizeF() * 1.15);
-    for (const QString &caption : mainToolButtons()) {
+    std::vector<const MainCommand *> buttons;
+    for (const MainCommand &c : m_commands)
+        if (c.buttonSlot > 0)
+            buttons.push_back(&c);
+    std::sort(buttons.begin(), buttons.end(),
+              [](const MainCommand *a, const MainCommand *b) { return a->buttonSlot < b->buttonSlot; });
+    for (const MainCommand *c : buttons) {
         auto *b = new QToolButton(m_topPanel);
-        b->setText(caption);
+        b->setObjectName(QStringLiteral("button:") + c->id);
+        b->setText(c->button);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setAutoRaise(true);
         b->setFont(buttonFont);
         b->setMinimumSize(84, 52);
         b->setFocusPolicy(Qt::NoFocus);
         row->addWidget(b);
-        m_toolButtons.append(b);
+        m_buttons.insert(c->id, b);
+        connect(b, &QToolButton::clicked, this, [this, id = c->id] { runCommand(id); });
     }
     row->addStretch();
 }
@@ -378,49 +318,35 @@ void TfrmVIPMain::buildStatusBar()
 
 void TfrmVIPMain::buildMenus()
 {
-    const QString firstSkin = u("风格1");
-    for (const MenuLayout &m : mainMenuLayout()) {
-        QMenu *menu = menuBar()->addMenu(m.menu);
-        m_menus.insert(m.menu, menu);
-        for (const QString &caption : m.items) {
-            if (caption == firstSkin)
-                menu->addSeparator();
-            // The key is shown in the menu; it is served by the window's
-            // own key actions (buildKeys), which also work while the item
-            // is hidden.
-            QString text = shownCaption(caption);
-            if (const CommandSpec *spec = findSpec(caption); spec && *spec->key)
-                text += QLatin1Char('\t') +
-                        QKeySequence::fromString(QString::fromLatin1(spec->key)).toString(QKeySequence::NativeText);
-            QAction *item = menu->addAction(text);
-            item->setObjectName(caption);
-            m_items.insert(caption, item);
-            connect(item, &QAction::triggered, this, [this, caption] { runCommand(caption); });
-        }
+    for (const MainCommand &c : m_commands) {
+        QMenu *&menu = m_menus[c.menu];
+        if (!menu)
+            menu = menuBar()->addMenu(c.menu);
+        if (c.separatorBefore)
+            menu->addSeparator();
+        // The key is shown in the menu; it is served by the window's own key
+        // actions (buildKeys), which also work while the item is hidden.
+        QString text = c.caption;
+        if (!c.key.isEmpty())
+            text += QLatin1Char('\t') + QKeySequence::fromString(c.key).toString(QKeySequence::NativeText);
+        QAction *item = menu->addAction(text);
+        item->setObjectName(c.id);
+        m_items.insert(c.id, item);
+        connect(item, &QAction::triggered, this, [this, id = c.id] { runCommand(id); });
     }
 }
 
 void TfrmVIPMain::buildKeys()
 {
-    for (const CommandSpec &c : kCommands) {
-        if (!*c.key)
+    for (const MainCommand &c : m_commands) {
+        if (c.key.isEmpty())
             continue;
-        const QString caption = u(c.caption);
         auto *key = new QAction(this);
-        key->setObjectName(QStringLiteral("key:") + caption);
-        key->setShortcut(QKeySequence::fromString(QString::fromLatin1(c.key)));
+        key->setObjectName(QStringLiteral("key:") + c.id);
+        key->setShortcut(QKeySequence::fromString(c.key));
         key->setShortcutContext(Qt::WindowShortcut);
-        connect(key, &QAction::triggered, this, [this, caption] { runCommand(caption); });
+        connect(key, &QAction::triggered, this, [this, id = c.id] { runCommand(id); });
         addAction(key);
-    }
-}
-
-void TfrmVIPMain::wireToolButtons()
-{
-    for (QToolButton *b : std::as_const(m_toolButtons)) {
-        const QString command = buttonCommands().value(b->text());
-        m_buttonCommands.insert(b, command);
-        connect(b, &QToolButton::clicked, this, [this, command] { runCommand(command); });
     }
 }
 
@@ -433,94 +359,140 @@ void TfrmVIPMain::applyPurviews()
         m_prompter->error(e.text());
         v = ApplyMenuPurviews(m_ctx.operatorId, {});
     }
-    for (QToolButton *b : std::as_const(m_toolButtons))
-        b->setVisible(v.buttonVisible(b->text()));
     for (auto it = m_menus.cbegin(); it != m_menus.cend(); ++it)
         it.value()->menuAction()->setVisible(v.menuVisible(it.key()));
-    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
-        it.value()->setVisible(v.itemVisible(it.key()));
+    for (const MainCommand &c : m_commands) {
+        m_items.value(c.id)->setVisible(v.shows(c.id, c.item));
+        if (QToolButton *b = m_buttons.value(c.id))
+            b->setVisible(v.shows(c.id, c.buttonShown));
+    }
     m_helpEnabled = v.helpManualEnabled;
 }
 
-bool TfrmVIPMain::commandAvailable(const QString &caption) const
+const MainCommand *TfrmVIPMain::command(const QString &id) const
 {
-    if (caption == u("退出") || caption == u("锁定屏幕") || caption == u("访问主页") || skinIndex(caption) >= 0)
-        return true;
-    if (caption == u("说明书"))
+    for (const MainCommand &c : m_commands)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+bool TfrmVIPMain::commandAvailable(const MainCommand &c) const
+{
+    switch (c.action) {
+    case CommandAction::OpenWindow:
+        return static_cast<bool>(c.open);
+    case CommandAction::HelpFile:
         return m_helpEnabled;
-    if (caption == u("计算器"))
+    case CommandAction::Calculator:
         return !m_calculator.isEmpty();
-    if (caption == u("计事本"))
+    case CommandAction::TextEditor:
         return !m_textEditor.isEmpty();
-    return static_cast<bool>(m_openers.value(caption));
+    case CommandAction::Exit:
+    case CommandAction::LockScreen:
+    case CommandAction::HomePage:
+    case CommandAction::Skin:
+        return true;
+    }
+    return false;
 }
 
 void TfrmVIPMain::updateCommandStates()
 {
-    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
-        it.value()->setEnabled(commandAvailable(it.key()));
-    for (auto it = m_buttonCommands.cbegin(); it != m_buttonCommands.cend(); ++it)
-        it.key()->setEnabled(commandAvailable(it.value()));
+    for (const MainCommand &c : m_commands) {
+        const bool on = commandAvailable(c);
+        m_items.value(c.id)->setEnabled(on);
+        if (QToolButton *b = m_buttons.value(c.id))
+            b->setEnabled(on);
+    }
     // "修改" opens the member window; "读卡" reads the card.
     m_fbtnRead->setEnabled(m_ctx.cardKind == cardtext::kindIc4442() || static_cast<bool>(m_memberEditor));
 }
 
-void TfrmVIPMain::setWindowOpener(const QString &caption, WindowOpener opener)
+void TfrmVIPMain::setWindowOpener(const QString &id, WindowOpener opener)
 {
-    if (opener)
-        m_openers.insert(caption, std::move(opener));
-    else
-        m_openers.remove(caption);
+    for (MainCommand &c : m_commands)
+        if (c.id == id)
+            c.open = std::move(opener);
     updateCommandStates();
 }
 
-void TfrmVIPMain::runCommand(const QString &caption)
+bool TfrmVIPMain::canChoose(const QString &id) const
 {
-    emit commandTriggered(caption);
+    const MainCommand *c = command(id);
+    if (!c)
+        return false;
+    if (!c->key.isEmpty())
+        return true;
+    const QAction *item = m_items.value(id);
+    const QMenu *menu = m_menus.value(c->menu);
+    if (item->isVisible() && menu->menuAction()->isVisible())
+        return true;
+    const QToolButton *b = m_buttons.value(id);
+    return b && b->isVisibleTo(this);
+}
+
+bool TfrmVIPMain::runCommand(const QString &id)
+{
+    const MainCommand *found = command(id);
+    if (!found)
+        return false;
+    // The row is copied: an opener may replace the table while it runs.
+    const MainCommand c = *found;
+    emit commandTriggered(id);
     try {
-        if (caption == u("退出")) {
+        switch (c.action) {
+        case CommandAction::Exit:
             close();
-        } else if (caption == u("锁定屏幕")) {
+            break;
+        case CommandAction::LockScreen:
             withPollingPaused([this] { lockScreen(); });
-        } else if (caption == u("说明书")) {
+            break;
+        case CommandAction::HelpFile:
             if (m_helpEnabled)
                 openHelpFile();
-        } else if (caption == u("计算器")) {
+            break;
+        case CommandAction::Calculator:
             desktop::start(m_calculator);
-        } else if (caption == u("计事本")) {
+            break;
+        case CommandAction::TextEditor:
             desktop::start(m_textEditor);
-        } else if (caption == u("访问主页")) {
+            break;
+        case CommandAction::HomePage:
             openHomePage();
-        } else if (const int skin = skinIndex(caption); skin >= 0) {
-            chooseSkin(skin);
-        } else {
-            openWindow(caption);
+            break;
+        case CommandAction::Skin:
+            chooseSkin(c.skin);
+            break;
+        case CommandAction::OpenWindow:
+            openWindow(c);
+            break;
         }
     } catch (const DbError &e) {
         m_prompter->error(e.text());
     }
+    return true;
 }
 
-void TfrmVIPMain::openWindow(const QString &caption)
+void TfrmVIPMain::openWindow(const MainCommand &c)
 {
-    const CommandSpec *spec = findSpec(caption);
     // The explicit purview tests guard the items reachable by keys and tool
     // buttons: without the purview nothing opens and nothing is shown.
-    if (spec && spec->guard && !HasPurview(m_ctx.db(), m_ctx.operatorId, spec->guard))
+    if (c.guard && !HasPurview(m_ctx.db(), m_ctx.operatorId, c.guard))
         return;
-    const WindowOpener opener = m_openers.value(caption);
-    if (!opener)
+    if (!c.open)
         return;
-    if (caption == u("卡密码") && m_ctx.cardKind != cardtext::kindIc4442() && m_ctx.cardKind != cardtext::kindMifare())
+    if (c.before == BeforeOpening::CardKeyKinds && m_ctx.cardKind != cardtext::kindIc4442() &&
+        m_ctx.cardKind != cardtext::kindMifare())
         return;
-    const auto open = [this, caption, opener] {
-        if (caption == u("卡号段") && !AskAccessCode(m_ctx, this).ok)
+    const auto open = [this, &c] {
+        if (c.before == BeforeOpening::AccessCode && !AskAccessCode(m_ctx, this).ok)
             return;
-        if (caption == u("短信功能"))
+        if (c.before == BeforeOpening::RefillSmsRecipients)
             refillSmsRecipients(m_ctx.db());
-        opener(m_ctx, this);
+        c.open(m_ctx, this);
     };
-    if (spec && spec->keepsPolling)
+    if (c.polling == Polling::Runs)
         open();
     else
         withPollingPaused(open);
@@ -543,12 +515,9 @@ void TfrmVIPMain::withPollingPaused(const std::function<void()> &run)
     run();
 }
 
-QToolButton *TfrmVIPMain::toolButton(const QString &caption) const
+QToolButton *TfrmVIPMain::toolButton(const QString &id) const
 {
-    for (QToolButton *b : m_toolButtons)
-        if (b->text() == caption)
-            return b;
-    return nullptr;
+    return m_buttons.value(id);
 }
 
 QMenu *TfrmVIPMain::topMenu(const QString &caption) const
@@ -556,9 +525,9 @@ QMenu *TfrmVIPMain::topMenu(const QString &caption) const
     return m_menus.value(caption);
 }
 
-QAction *TfrmVIPMain::menuItem(const QString &caption) const
+QAction *TfrmVIPMain::menuItem(const QString &id) const
 {
-    return m_items.value(caption);
+    return m_items.value(id);
 }
 
 void TfrmVIPMain::lockScreen()

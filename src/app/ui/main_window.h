@@ -4,7 +4,7 @@
 #include "app/card_lookup.h"
 #include "app/prompter.h"
 #include "app/shop_info.h"
-#include "window_registry.h"
+#include "main_commands.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -45,21 +45,24 @@ public:
     // One tick of the contactless timer (card kind "M1卡" only).
     void pollContactlessCard();
 
-    // Runs the command of a menu item, tool button or key by the item's
-    // caption ("公司信息#2" for the second contact information item).
-    void runCommand(const QString &caption);
-    // Replaces the window of a menu item (an empty opener: no window).
-    void setWindowOpener(const QString &caption, WindowOpener opener);
+    // Runs a command (see mainCommands()) as if its menu item, tool button
+    // or key was chosen; purview tests apply. False for an unknown id.
+    bool runCommand(const QString &id);
+    // Whether the operator can choose the command at all: its menu item or
+    // tool button is shown, or it has a key.
+    bool canChoose(const QString &id) const;
+    // Replaces the window of a command (an empty opener: no window).
+    void setWindowOpener(const QString &id, WindowOpener opener);
 
-    QToolButton *toolButton(const QString &caption) const;
+    QToolButton *toolButton(const QString &id) const;
     QMenu *topMenu(const QString &caption) const;
-    QAction *menuItem(const QString &caption) const;
+    QAction *menuItem(const QString &id) const;
     bool contactlessPolling() const { return m_cardTimer.isActive(); }
 
 signals:
     void exitConfirmed();
     // A command was asked for (menu, tool button or key), before any test.
-    void commandTriggered(const QString &caption);
+    void commandTriggered(const QString &id);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -73,11 +76,11 @@ private:
     void buildStatusBar();
     void buildMenus();
     void buildKeys();
-    void wireToolButtons();
     void applyPurviews();
     void updateCommandStates();
-    bool commandAvailable(const QString &caption) const;
-    void openWindow(const QString &caption);
+    const MainCommand *command(const QString &id) const;
+    bool commandAvailable(const MainCommand &c) const;
+    void openWindow(const MainCommand &c);
     void withPollingPaused(const std::function<void()> &run);
     void firstShowing();
 
@@ -115,8 +118,7 @@ private:
 
     QWidget *m_topPanel = nullptr;
     QLabel *m_topPicture = nullptr;
-    QList<QToolButton *> m_toolButtons;
-    QHash<QToolButton *, QString> m_buttonCommands;
+    QHash<QString, QToolButton *> m_buttons; // by command id
     QLabel *m_client = nullptr; // client panel, draws the background picture
     QLabel *m_title = nullptr;
 
@@ -141,9 +143,9 @@ private:
     QLabel *m_timePanel = nullptr;
     QLabel *m_supportPanel = nullptr;
 
-    QHash<QString, QMenu *> m_menus;
-    QHash<QString, QAction *> m_items;
-    QHash<QString, WindowOpener> m_openers;
+    std::vector<MainCommand> m_commands; // this window's copy of mainCommands()
+    QHash<QString, QMenu *> m_menus;      // by caption
+    QHash<QString, QAction *> m_items;    // by command id
 
     QTimer m_statusTimer;
     QTimer m_callerIdTimer;

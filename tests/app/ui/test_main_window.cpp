@@ -71,7 +71,7 @@ void MainWindowTest::exitAsksFirst()
     else if (how == u"F9"_qs)
         QTest::keyClick(&window, Qt::Key_F9);
     else
-        window.toolButton(u"退出(&F9)"_qs)->click();
+        window.toolButton(u"exit"_qs)->click();
 
     QCOMPARE(prompter.entries.size(), 1);
     QCOMPARE(prompter.entries[0].text, u"是否退出本系统?"_qs);
@@ -125,13 +125,14 @@ void MainWindowTest::toolButtonsFollowPurviews_data()
     QTest::addColumn<QString>("operatorId");
     QTest::addColumn<QList<int>>("held");
     QTest::addColumn<QStringList>("visible");
-    QTest::newRow("superuser") << u"9999"_qs << QList<int>{} << mainToolButtons();
-    QTest::newRow("no purviews") << u"0001"_qs << QList<int>{}
-                                 << QStringList{u"锁屏(&F8)"_qs, u"退出(&F9)"_qs, u"便签(&F2)"_qs, u"意向(&F3)"_qs};
+    const QStringList forAll{u"锁屏(&F8)"_qs, u"退出(&F9)"_qs, u"便签(&F2)"_qs, u"意向(&F3)"_qs};
+    QTest::newRow("superuser") << u"9999"_qs << QList<int>{}
+                               << QStringList{u"发卡(&F4)"_qs, u"消费(&F5)"_qs, u"明细(&F6)"_qs, u"密码(&F7)"_qs} + forAll;
+    QTest::newRow("no purviews") << u"0001"_qs << QList<int>{} << forAll;
     QTest::newRow("card issue and detail query")
-        << u"0001"_qs << QList<int>{1010, 3060}
-        << QStringList{u"发卡(&F4)"_qs, u"明细(&F6)"_qs, u"锁屏(&F8)"_qs, u"退出(&F9)"_qs, u"便签(&F2)"_qs,
-                       u"意向(&F3)"_qs};
+        << u"0001"_qs << QList<int>{1010, 3060} << QStringList{u"发卡(&F4)"_qs, u"明细(&F6)"_qs} + forAll;
+    QTest::newRow("checkout and card password")
+        << u"0001"_qs << QList<int>{2010, 1030} << QStringList{u"消费(&F5)"_qs, u"密码(&F7)"_qs} + forAll;
 }
 
 void MainWindowTest::toolButtonsFollowPurviews()
@@ -147,9 +148,9 @@ void MainWindowTest::toolButtonsFollowPurviews()
     test::ScriptedPrompter prompter;
     TfrmVIPMain window(env.ctx, nullptr, &prompter);
     QStringList shown;
-    for (const QString &caption : mainToolButtons())
-        if (window.toolButton(caption)->isVisibleTo(&window))
-            shown << caption;
+    for (const QToolButton *b : window.findChild<QWidget *>(u"topPanel"_qs)->findChildren<QToolButton *>())
+        if (b->isVisibleTo(&window))
+            shown << b->text();
     QCOMPARE(shown, visible);
 }
 
