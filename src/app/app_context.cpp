@@ -3,9 +3,8 @@
 #include "database.h"
 #include "devices/caller_id.h"
 #include "devices/card_reader.h"
-#include "devices/print_spooler.h"
-
 #include "devices/no_sms_library.h"
+#include "devices/print_spooler.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,17 +13,12 @@ namespace hy {
 
 AppContext::AppContext() : AppContext(std::make_shared<SystemClock>()) {}
 
-AppContext::AppContext(std::shared_ptr<Clock> clock)
-    : m_clock(std::move(clock)), m_smsLibrary(std::make_shared<NoSmsLibrary>())
+AppContext::AppContext(std::shared_ptr<Clock> clock) : m_clock(std::move(clock))
 {
     setReader(nullptr);
     setCallerId(nullptr);
     setSpooler(nullptr);
-}
-
-void AppContext::setSmsLibrary(std::shared_ptr<SmsLibrary> library)
-{
-    m_smsLibrary = library ? std::move(library) : std::make_shared<NoSmsLibrary>();
+    setSmsLibrary(nullptr);
 }
 
 void AppContext::setReader(std::shared_ptr<CardReader> reader)
@@ -40,6 +34,11 @@ void AppContext::setCallerId(std::shared_ptr<CallerId> callerId)
 void AppContext::setSpooler(std::shared_ptr<PrintSpooler> spooler)
 {
     m_spooler = spooler ? std::move(spooler) : std::make_shared<NoPrintSpooler>();
+}
+
+void AppContext::setSmsLibrary(std::shared_ptr<SmsLibrary> library)
+{
+    m_smsLibrary = library ? std::move(library) : std::make_shared<NoSmsLibrary>();
 }
 
 QSqlDatabase AppContext::db() const

@@ -58,6 +58,7 @@ public:
     void setReader(std::shared_ptr<CardReader> reader);
     void setCallerId(std::shared_ptr<CallerId> callerId);
     void setSpooler(std::shared_ptr<PrintSpooler> spooler);
+
     // The SMS client library named in config.ini (the none backend until
     // one is set).
     SmsLibrary &smsLibrary() const { return *m_smsLibrary; }

@@ -4,6 +4,7 @@
 
 #include "app/db_error.h"
 #include "app/settings.h"
+#include "devices/card_reader.h"
 
 namespace hy {
 
@@ -27,8 +28,9 @@ Outcome saveCardKey(const AppContext &ctx, Prompter &prompter, const CardKeyInpu
     return Outcome::success();
 }
 
-void useCardKey(AppContext &ctx, CardReader &reader, const QString &key)
+void useCardKey(AppContext &ctx, const QString &key)
 {
+    CardReader &reader = ctx.reader();
     const QString trimmed = key.trimmed();
     ctx.cardKey = trimmed;
     reader.cardKey = trimmed;

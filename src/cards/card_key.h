@@ -2,7 +2,6 @@
 
 #include "app/app_context.h"
 #include "app/prompter.h"
-#include "devices/card_reader.h"
 
 #include <QString>
 
@@ -21,9 +20,9 @@ struct CardKeyInput {
 // written.
 Outcome saveCardKey(const AppContext &ctx, Prompter &prompter, const CardKeyInput &input);
 
-// Puts a saved key in use at once: the context's key, and the reader's, which
+// Puts a saved key in use at once: the context's key, and its reader's, which
 // a Mifare reader holds loaded for the number sector.
-void useCardKey(AppContext &ctx, CardReader &reader, const QString &key);
+void useCardKey(AppContext &ctx, const QString &key);
 
 // The key in use, shown (masked) when a key window opens.
 inline QString cardKeyInUse(const AppContext &ctx) { return ctx.cardKey; }

@@ -58,9 +58,9 @@ Outcome checkCardPassword(const AppContext &ctx, Prompter &prompter, const CardC
     return Outcome::success();
 }
 
-Outcome readCardForVerification(const AppContext &ctx, CardReader &reader, Prompter &prompter, QString &cardNumber)
+Outcome readCardForVerification(const AppContext &ctx, Prompter &prompter, QString &cardNumber)
 {
-    const CardReadResult read = readCardNumber(reader, prompter);
+    const CardReadResult read = readCardNumber(ctx.reader(), prompter);
     if (read.stopped())
         return Outcome::refused();
     if (read.isRead())

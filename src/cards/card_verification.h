@@ -2,7 +2,6 @@
 
 #include "app/app_context.h"
 #include "app/prompter.h"
-#include "devices/card_reader.h"
 
 #include <QString>
 
@@ -29,12 +28,12 @@ struct CardCheckInput {
 // the outcome and puts the focus there.
 Outcome checkCardPassword(const AppContext &ctx, Prompter &prompter, const CardCheckInput &input);
 
-// "读卡" of the card-verification dialog: the plain contact read, then the
+// "读卡" of the card-verification dialog: the plain contact read with the
+// context's reader, then the
 // card in the field (the number read, else `cardNumber` as it stands) must
 // be in use ("此卡不可用，请验证其它卡"). `cardNumber` receives the number
 // read. Succeeds with the focus on the password when a number was read and
 // the card may be used.
-Outcome readCardForVerification(const AppContext &ctx, CardReader &reader, Prompter &prompter,
-                                QString &cardNumber);
+Outcome readCardForVerification(const AppContext &ctx, Prompter &prompter, QString &cardNumber);
 
 } // namespace hy

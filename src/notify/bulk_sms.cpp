@@ -84,15 +84,15 @@ std::vector<ColumnSpec> candidateColumns()
 {
     const auto points = [](const QVariant &v) { return QVariant(money::pointsFromStored(qRound64(v.toDouble()))); };
     return {
-        {QStringLiteral("cardxm"), QStringLiteral("姓名"), CellFormat::Text, 10, {}, FooterKind::Label,
+        {QStringLiteral("cardxm"), QStringLiteral("姓名"), CellFormat::Text, 6, {}, FooterKind::Label,
          QStringLiteral("汇总")},
-        {QStringLiteral("CardID"), QStringLiteral("会员卡号"), CellFormat::Text, 14},
-        {QStringLiteral("mob"), QStringLiteral("手机"), CellFormat::Text, 13},
-        {QStringLiteral("cardlx"), QStringLiteral("卡类型"), CellFormat::Text, 8},
-        {QStringLiteral("cardxb"), QStringLiteral("性别"), CellFormat::Text, 4},
-        {QStringLiteral("CardState"), QStringLiteral("卡状态"), CellFormat::Text, 6},
-        {QStringLiteral("ye"), QStringLiteral("余额"), CellFormat::Money, 9},
-        {QStringLiteral("CurrentScore"), QStringLiteral("积分"), CellFormat::Integer, 7, points},
+        {QStringLiteral("CardID"), QStringLiteral("会员卡号"), CellFormat::Text, 9},
+        {QStringLiteral("mob"), QStringLiteral("手机"), CellFormat::Text, 11},
+        {QStringLiteral("cardlx"), QStringLiteral("卡类型"), CellFormat::Text, 5},
+        {QStringLiteral("cardxb"), QStringLiteral("性别"), CellFormat::Text, 3},
+        {QStringLiteral("CardState"), QStringLiteral("卡状态"), CellFormat::Text, 5},
+        {QStringLiteral("ye"), QStringLiteral("余额"), CellFormat::Money, 7},
+        {QStringLiteral("CurrentScore"), QStringLiteral("积分"), CellFormat::Integer, 5, points},
     };
 }
 
@@ -104,9 +104,9 @@ QueryTableModel::Query recipientQuery()
 std::vector<ColumnSpec> recipientColumns()
 {
     return {
-        {QStringLiteral("cardid"), QStringLiteral("卡号"), CellFormat::Text, 14, {}, FooterKind::Label,
+        {QStringLiteral("cardid"), QStringLiteral("卡号"), CellFormat::Text, 9, {}, FooterKind::Label,
          QStringLiteral("汇总")},
-        {QStringLiteral("cardxm"), QStringLiteral("姓名"), CellFormat::Text, 10},
+        {QStringLiteral("cardxm"), QStringLiteral("姓名"), CellFormat::Text, 6},
         {QStringLiteral("mob"), QStringLiteral("手机号"), CellFormat::Text, 13},
     };
 }

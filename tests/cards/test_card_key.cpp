@@ -68,13 +68,14 @@ void CardKeyTest::savedKeyIsUsedAtOnceAndAtTheNextStart()
     QCOMPARE(env.ctx.cardKey, u"FFFFFFFFFFFF"_qs);
 
     test::SimulatedCardReader sim;
+    env.ctx.setReader(sim.shared);
     sim.reader.cardKey = env.ctx.cardKey;
     openCardReader(env.ctx.cardKind, sim.reader);
     sim.clearJournals();
 
     test::ScriptedPrompter p;
     QVERIFY(saveCardKey(env.ctx, p, {env.ctx.cardKind, u"A0A1A2A3A4A5 "_qs}).ok);
-    useCardKey(env.ctx, sim.reader, u"A0A1A2A3A4A5 "_qs);
+    useCardKey(env.ctx, u"A0A1A2A3A4A5 "_qs);
     QCOMPARE(env.ctx.cardKey, u"A0A1A2A3A4A5"_qs);
     QCOMPARE(sim.reader.cardKey, u"A0A1A2A3A4A5"_qs);
     // The open contactless reader holds the new key for the number sector.

@@ -165,6 +165,7 @@ void CardVerificationTest::readCardTestsTheState()
     c.state = state;
     test::addMemberCard(env.db(), c);
     test::SimulatedCardReader sim;
+    env.ctx.setReader(sim.shared);
     sim.reader.cardKey = u"FFFFFF"_qs;
     openCardReader(env.ctx.cardKind, sim.reader);
     if (cardOnReader)
@@ -172,7 +173,7 @@ void CardVerificationTest::readCardTestsTheState()
 
     test::ScriptedPrompter p;
     QString field = typed;
-    const Outcome out = readCardForVerification(env.ctx, sim.reader, p, field);
+    const Outcome out = readCardForVerification(env.ctx, p, field);
     QCOMPARE(p.texts(), messages);
     QCOMPARE(field, cardOnReader ? number : typed);
     QCOMPARE(out.ok, !focus.isEmpty());

@@ -14,9 +14,9 @@
 
 namespace hy {
 
-CardKeyDialog::CardKeyDialog(AppContext &ctx, CardReader &reader, QString cardKind, const QString &title,
-                             const QString &label, QWidget *parent, Prompter *prompter)
-    : QDialog(parent), m_ctx(ctx), m_reader(reader), m_cardKind(std::move(cardKind))
+CardKeyDialog::CardKeyDialog(AppContext &ctx, QString cardKind, const QString &title, const QString &label,
+                             QWidget *parent, Prompter *prompter)
+    : QDialog(parent), m_ctx(ctx), m_cardKind(std::move(cardKind))
 {
     if (!prompter) {
         m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
@@ -61,38 +61,33 @@ void CardKeyDialog::confirm()
         m_key->selectAll();
         return;
     }
-    useCardKey(m_ctx, m_reader, input.key);
+    useCardKey(m_ctx, input.key);
     accept();
 }
 
-TfrmKInitPass::TfrmKInitPass(AppContext &ctx, CardReader &reader, QWidget *parent, Prompter *prompter)
-    : CardKeyDialog(ctx, reader, cardtext::kindIc4442(), QStringLiteral("4442卡密码"),
+TfrmKInitPass::TfrmKInitPass(AppContext &ctx, QWidget *parent, Prompter *prompter)
+    : CardKeyDialog(ctx, cardtext::kindIc4442(), QStringLiteral("4442卡密码"),
                     QStringLiteral("请輸入卡初始密码"), parent, prompter)
 {
     setObjectName(QStringLiteral("TfrmKInitPass"));
 }
 
-TfrmKInitm1Pass::TfrmKInitm1Pass(AppContext &ctx, CardReader &reader, QWidget *parent, Prompter *prompter)
-    : CardKeyDialog(ctx, reader, cardtext::kindMifare(), QStringLiteral("M1卡密码"),
+TfrmKInitm1Pass::TfrmKInitm1Pass(AppContext &ctx, QWidget *parent, Prompter *prompter)
+    : CardKeyDialog(ctx, cardtext::kindMifare(), QStringLiteral("M1卡密码"),
                     QStringLiteral("请输入卡初始密码"), parent, prompter)
 {
     setObjectName(QStringLiteral("TfrmKInitm1Pass"));
 }
 
-void openCardKeyWindow(AppContext &ctx, QWidget *parent, CardReader &reader)
-{
-    if (ctx.cardKind == cardtext::kindIc4442()) {
-        TfrmKInitPass window(ctx, reader, parent);
-        window.exec();
-    } else if (ctx.cardKind == cardtext::kindMifare()) {
-        TfrmKInitm1Pass window(ctx, reader, parent);
-        window.exec();
-    }
-}
-
 void openCardKeyWindow(AppContext &ctx, QWidget *parent)
 {
-    openCardKeyWindow(ctx, parent, ctx.reader());
+    if (ctx.cardKind == cardtext::kindIc4442()) {
+        TfrmKInitPass window(ctx, parent);
+        window.exec();
+    } else if (ctx.cardKind == cardtext::kindMifare()) {
+        TfrmKInitm1Pass window(ctx, parent);
+        window.exec();
+    }
 }
 
 } // namespace hy

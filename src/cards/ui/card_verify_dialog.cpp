@@ -16,8 +16,8 @@
 
 namespace hy {
 
-TfrmVipKCheck::TfrmVipKCheck(const AppContext &ctx, CardReader &reader, QWidget *parent, Prompter *prompter)
-    : QDialog(parent), m_ctx(ctx), m_reader(reader)
+TfrmVipKCheck::TfrmVipKCheck(const AppContext &ctx, QWidget *parent, Prompter *prompter)
+    : QDialog(parent), m_ctx(ctx)
 {
     if (!prompter) {
         m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
@@ -76,7 +76,7 @@ TfrmVipKCheck::TfrmVipKCheck(const AppContext &ctx, CardReader &reader, QWidget 
     connect(m_fbtnOk, &QPushButton::clicked, this, &TfrmVipKCheck::confirm);
     connect(m_fbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_poller = new ContactlessCardPoller(m_reader, m_ctx.cardKind, this);
+    m_poller = new ContactlessCardPoller(m_ctx.reader(), m_ctx.cardKind, this);
     m_poller->setOptions(ContactlessReadOptions::verificationPoll(), m_prompter);
     connect(m_poller, &ContactlessCardPoller::cardNumberRead, this, &TfrmVipKCheck::cardPolled);
     m_poller->start();
@@ -117,7 +117,7 @@ bool TfrmVipKCheck::eventFilter(QObject *watched, QEvent *event)
 void TfrmVipKCheck::readCard()
 {
     QString number = m_fedtCardNo->text();
-    const Outcome out = readCardForVerification(m_ctx, m_reader, *m_prompter, number);
+    const Outcome out = readCardForVerification(m_ctx, *m_prompter, number);
     m_fedtCardNo->setText(number);
     if (out.ok && out.focus == cardverify::fieldPassword())
         m_fedtPassword->setFocus();
@@ -147,17 +147,12 @@ void TfrmVipKCheck::confirm()
     }
 }
 
-QString verifyCard(const AppContext &ctx, QWidget *parent, CardReader &reader)
+QString verifyCard(const AppContext &ctx, QWidget *parent)
 {
-    TfrmVipKCheck dialog(ctx, reader, parent);
+    TfrmVipKCheck dialog(ctx, parent);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.cardNumber();
-}
-
-QString verifyCard(const AppContext &ctx, QWidget *parent)
-{
-    return verifyCard(ctx, parent, ctx.reader());
 }
 
 } // namespace hy

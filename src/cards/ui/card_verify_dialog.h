@@ -12,7 +12,6 @@ class QPushButton;
 
 namespace hy {
 
-class CardReader;
 class ContactlessCardPoller;
 
 // "卡验证": the member presents the card and its password before a card
@@ -22,7 +21,7 @@ class ContactlessCardPoller;
 class TfrmVipKCheck : public QDialog {
     Q_OBJECT
 public:
-    TfrmVipKCheck(const AppContext &ctx, CardReader &reader, QWidget *parent = nullptr, Prompter *prompter = nullptr);
+    explicit TfrmVipKCheck(const AppContext &ctx, QWidget *parent = nullptr, Prompter *prompter = nullptr);
     ~TfrmVipKCheck() override;
 
     // The number handed to the caller once accepted.
@@ -45,7 +44,6 @@ private:
     void cardPolled(const QString &number);
 
     const AppContext &m_ctx;
-    CardReader &m_reader;
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter *m_prompter = nullptr;
     QLineEdit *m_fedtCardNo = nullptr;
@@ -58,12 +56,10 @@ private:
     bool m_focusedOnce = false;
 };
 
-// Runs the verification dialog modally over `parent` with the till's card
+// Runs the verification dialog modally over `parent` with the context's card
 // reader. Returns the card number of a member who passed, or an empty text
 // when the operator cancelled: the caller then does not go on with its card
 // operation.
 QString verifyCard(const AppContext &ctx, QWidget *parent);
-// The same with a given reader (tests, and windows that hold their own).
-QString verifyCard(const AppContext &ctx, QWidget *parent, CardReader &reader);
 
 } // namespace hy

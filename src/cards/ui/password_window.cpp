@@ -16,8 +16,8 @@
 
 namespace hy {
 
-Tfrmxt_XGMM::Tfrmxt_XGMM(AppContext &ctx, PasswordMode mode, CardReader &reader, QWidget *parent, Prompter *prompter)
-    : QDialog(parent), m_ctx(ctx), m_mode(mode), m_reader(reader)
+Tfrmxt_XGMM::Tfrmxt_XGMM(AppContext &ctx, PasswordMode mode, QWidget *parent, Prompter *prompter)
+    : QDialog(parent), m_ctx(ctx), m_mode(mode)
 {
     if (!prompter) {
         m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
@@ -85,7 +85,7 @@ Tfrmxt_XGMM::Tfrmxt_XGMM(AppContext &ctx, PasswordMode mode, CardReader &reader,
     connect(m_ok, &QPushButton::clicked, this, &Tfrmxt_XGMM::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_poller = new ContactlessCardPoller(m_reader, card ? m_ctx.cardKind : QString(), this);
+    m_poller = new ContactlessCardPoller(m_ctx.reader(), card ? m_ctx.cardKind : QString(), this);
     connect(m_poller, &ContactlessCardPoller::cardNumberRead, this, &Tfrmxt_XGMM::cardPolled);
     m_poller->start();
 }
@@ -135,7 +135,7 @@ bool Tfrmxt_XGMM::eventFilter(QObject *watched, QEvent *event)
 
 void Tfrmxt_XGMM::readCard()
 {
-    const CardReadResult read = readCardNumber(m_reader, *m_prompter, CardKeyMessages::passwordChange());
+    const CardReadResult read = readCardNumber(m_ctx.reader(), *m_prompter, CardKeyMessages::passwordChange());
     if (read.stopped())
         return;
     if (read.isRead())
@@ -178,13 +178,13 @@ void Tfrmxt_XGMM::confirm()
 
 void openCardPasswordWindow(AppContext &ctx, QWidget *parent)
 {
-    Tfrmxt_XGMM window(ctx, PasswordMode::CardPassword, ctx.reader(), parent);
+    Tfrmxt_XGMM window(ctx, PasswordMode::CardPassword, parent);
     window.exec();
 }
 
 void openOperatorPasswordWindow(AppContext &ctx, QWidget *parent)
 {
-    Tfrmxt_XGMM window(ctx, PasswordMode::OperatorPassword, ctx.reader(), parent);
+    Tfrmxt_XGMM window(ctx, PasswordMode::OperatorPassword, parent);
     window.exec();
 }
 

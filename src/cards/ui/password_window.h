@@ -14,7 +14,6 @@ class QPushButton;
 
 namespace hy {
 
-class CardReader;
 class ContactlessCardPoller;
 
 // "设置密码": a member's card password (the card typed, read with
@@ -24,8 +23,7 @@ class ContactlessCardPoller;
 class Tfrmxt_XGMM : public QDialog {
     Q_OBJECT
 public:
-    Tfrmxt_XGMM(AppContext &ctx, PasswordMode mode, CardReader &reader, QWidget *parent = nullptr,
-                Prompter *prompter = nullptr);
+    Tfrmxt_XGMM(AppContext &ctx, PasswordMode mode, QWidget *parent = nullptr, Prompter *prompter = nullptr);
     ~Tfrmxt_XGMM() override;
 
     PasswordMode mode() const { return m_mode; }
@@ -50,7 +48,6 @@ private:
 
     AppContext &m_ctx;
     PasswordMode m_mode;
-    CardReader &m_reader;
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter *m_prompter = nullptr;
     QLineEdit *m_number = nullptr;

@@ -34,7 +34,7 @@ TfrmVip_setsms::TfrmVip_setsms(AppContext &ctx, QWidget *parent) : TfrmkyBase(ct
 {
     setObjectName(QStringLiteral("TfrmVip_setsms"));
     setWindowTitle(QStringLiteral("短信群发"));
-    resize(1000, 680);
+    resize(1120, 700);
 
     // Toolbar: of the list buttons only "返回(F8)" acts here.
     actAdd()->setVisible(false);

@@ -53,16 +53,15 @@ SmsSettingsPage::SmsSettingsPage(AppContext &ctx, Prompter &prompter, QWidget *p
          {QStringLiteral("查询余额(&F)"), QStringLiteral("修改密码(&M)"), QStringLiteral("修改帐号(&A)")})
         accountButtons->addWidget(makeButton(caption));
     accountGrid->addLayout(accountButtons, 3, 0, 1, 2);
-    auto *note = new QLabel(QStringLiteral("消费时，发卡时，充值时，可直接发送短信，无需任何外接设备，只要使用软件的电脑上网就可以即时送短信"),
-                            account);
-    note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
-    accountGrid->addWidget(note, 4, 0, 1, 2);
     m_reply = new SmsReplyView(this);
     m_reply->setObjectName(QStringLiteral("replyView"));
     auto *top = new QHBoxLayout;
     top->addWidget(account, 3);
     top->addWidget(m_reply, 2);
+    auto *note = new QLabel(QStringLiteral("消费时，发卡时，充值时，可直接发送短信，无需任何外接设备，只要使用软件的电脑上网就可以即时送短信"),
+                            this);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
 
     // Templates.
     const QString groupTitles[] = {QStringLiteral("发卡短信"), QStringLiteral("充值短信"), QStringLiteral("消费短信")};
@@ -70,6 +69,7 @@ SmsSettingsPage::SmsSettingsPage(AppContext &ctx, Prompter &prompter, QWidget *p
                                   QStringLiteral("消费时直接短信通知")};
     auto *root = new QVBoxLayout(this);
     root->addLayout(top);
+    root->addWidget(note);
     for (size_t i = 0; i < m_groups.size(); ++i) {
         Group &g = m_groups[i];
         auto *box = new QGroupBox(groupTitles[i], this);

@@ -169,7 +169,10 @@ void MainWindowCommandsTest::commandsWithoutWindowStayDisabled()
     for (const MainCommand &c : mainCommands()) {
         if (c.action != CommandAction::OpenWindow)
             continue;
-        QCOMPARE(window.menuItem(c.id)->isEnabled(), static_cast<bool>(c.open));
+        // A key-only item is hidden, and a hidden action reads as disabled;
+        // its key is tested in keyOnlyItemsFire.
+        if (c.item != Shown::Never)
+            QCOMPARE(window.menuItem(c.id)->isEnabled(), static_cast<bool>(c.open));
         if (QToolButton *b = window.toolButton(c.id))
             QCOMPARE(b->isEnabled(), static_cast<bool>(c.open));
     }

@@ -69,8 +69,9 @@ void CardWindowsTest::verifyDialogByKind()
     test::TestEnv env;
     env.ctx.cardKind = kind;
     test::SimulatedCardReader sim;
+    env.ctx.setReader(sim.shared);
     test::ScriptedPrompter p;
-    TfrmVipKCheck dlg(env.ctx, sim.reader, nullptr, &p);
+    TfrmVipKCheck dlg(env.ctx, nullptr, &p);
     showActive(dlg);
     QCOMPARE(dlg.windowTitle(), u"卡验证"_qs);
     QCOMPARE(labelFor(dlg, dlg.cardField()), u"会员卡号:"_qs);
@@ -90,8 +91,9 @@ void CardWindowsTest::verifyDialogEnterAndRefusals()
     test::addMemberCard(env.db(), test::MemberCard{});
     exec(env.db(), u"UPDATE CardInfo SET CardPwd=:p"_qs, {{u":p"_qs, password::hash(u"246"_qs)}});
     test::SimulatedCardReader sim;
+    env.ctx.setReader(sim.shared);
     test::ScriptedPrompter p;
-    TfrmVipKCheck dlg(env.ctx, sim.reader, nullptr, &p);
+    TfrmVipKCheck dlg(env.ctx, nullptr, &p);
     showActive(dlg);
 
     // Enter in either field goes to "确定(&O)"; Enter there presses it.
@@ -125,13 +127,14 @@ void CardWindowsTest::verifyDialogPollFillsTheNumber()
     test::TestEnv env;
     env.ctx.cardKind = u"M1卡"_qs;
     test::SimulatedCardReader sim;
+    env.ctx.setReader(sim.shared);
     sim.reader.cardKey = u"FFFFFFFFFFFF"_qs;
     openCardReader(env.ctx.cardKind, sim.reader);
     QByteArray image = cardimage::blankMifare();
     cardimage::setMifareBlock(image, 36, cardlayout::mifareBlock(u"80001"_qs));
     cardimage::placeMifare(sim.folder(), image);
     test::ScriptedPrompter p;
-    TfrmVipKCheck dlg(env.ctx, sim.reader, nullptr, &p);
+    TfrmVipKCheck dlg(env.ctx, nullptr, &p);
     showActive(dlg);
     dlg.poller()->tick();
     QCOMPARE(dlg.cardField()->text(), u"80001"_qs);
@@ -144,9 +147,10 @@ void CardWindowsTest::passwordWindowModes()
     env.ctx.cardKind = u"IC4442"_qs;
     env.ctx.operatorId = u"0007"_qs;
     test::SimulatedCardReader sim;
+    env.ctx.setReader(sim.shared);
     test::ScriptedPrompter p;
     {
-        Tfrmxt_XGMM w(env.ctx, PasswordMode::CardPassword, sim.reader, nullptr, &p);
+        Tfrmxt_XGMM w(env.ctx, PasswordMode::CardPassword, nullptr, &p);
         showActive(w);
         QCOMPARE(w.windowTitle(), u"设置密码"_qs);
         QCOMPARE(labelFor(w, w.numberField()), u"会员卡卡号:"_qs);
@@ -158,7 +162,7 @@ void CardWindowsTest::passwordWindowModes()
             QCOMPARE(f->echoMode(), QLineEdit::Password);
     }
     {
-        Tfrmxt_XGMM w(env.ctx, PasswordMode::OperatorPassword, sim.reader, nullptr, &p);
+        Tfrmxt_XGMM w(env.ctx, PasswordMode::OperatorPassword, nullptr, &p);
         showActive(w);
         QCOMPARE(labelFor(w, w.numberField()), u"操作员工号:"_qs);
         QCOMPARE(labelFor(w, w.oldField()), u"输入旧密码:"_qs);
@@ -175,8 +179,9 @@ void CardWindowsTest::passwordWindowEnterWalksAndSaves()
     test::TestEnv env;
     test::addMemberCard(env.db(), test::MemberCard{});
     test::SimulatedCardReader sim;
+    env.ctx.setReader(sim.shared);
     test::ScriptedPrompter p;
-    Tfrmxt_XGMM w(env.ctx, PasswordMode::CardPassword, sim.reader, nullptr, &p);
+    Tfrmxt_XGMM w(env.ctx, PasswordMode::CardPassword, nullptr, &p);
     showActive(w);
     QTest::keyClicks(w.numberField(), u"80001"_qs);
     QTest::keyClick(w.numberField(), Qt::Key_Return);
@@ -202,9 +207,10 @@ void CardWindowsTest::cardKeyWindows()
     env.ctx.cardKind = u"IC4442"_qs;
     env.ctx.cardKey = u"FFFFFF"_qs;
     test::SimulatedCardReader sim;
+    env.ctx.setReader(sim.shared);
     test::ScriptedPrompter p;
     {
-        TfrmKInitPass w(env.ctx, sim.reader, nullptr, &p);
+        TfrmKInitPass w(env.ctx, nullptr, &p);
         showActive(w);
         QCOMPARE(w.windowTitle(), u"4442卡密码"_qs);
         QCOMPARE(labelFor(w, w.keyField()), u"请輸入卡初始密码"_qs);
@@ -224,7 +230,7 @@ void CardWindowsTest::cardKeyWindows()
     }
     {
         env.ctx.cardKind = u"M1卡"_qs;
-        TfrmKInitm1Pass w(env.ctx, sim.reader, nullptr, &p);
+        TfrmKInitm1Pass w(env.ctx, nullptr, &p);
         QCOMPARE(w.windowTitle(), u"M1卡密码"_qs);
         QCOMPARE(labelFor(w, w.keyField()), u"请输入卡初始密码"_qs);
     }
