@@ -82,12 +82,17 @@ TfrmkyBase::TfrmkyBase(AppContext &ctx, QWidget *parent, const ListWindowConfig 
     titles->setResizeContentsPrecision(200);
     titles->setHighlightSections(false);
     connect(titles, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
-        if (m_sortable && section >= 0)
+        if (!m_sortable || section < 0)
+            return;
+        try {
             m_model->sort(section, order);
+        } catch (const DbError &e) {
+            prompter().error(e.text());
+        }
     });
     // A new statement shows its rows unsorted.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        if (m_sortable)
+        if (m_sortable && m_model->sortColumn() < 0)
             m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     });
 
@@ -260,8 +265,8 @@ void TfrmkyBase::exportGrid()
 
 void TfrmkyBase::printPreview()
 {
-    // The printout covers the whole list, not only the rows read so far.
-    m_model->fetchAll();
+    // The printout covers the whole list; the rows not read yet are streamed
+    // from the database page by page, never held at once.
     const GridPrinter printer(*m_model, m_printTitle);
     QPrinter device(QPrinter::HighResolution);
     device.setDocName(windowTitle());
@@ -277,6 +282,8 @@ void TfrmkyBase::printPreview()
     }
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     preview.exec();
+    if (!printer.error().isEmpty())
+        prompter().error(printer.error());
 }
 
 void TfrmkyBase::showEvent(QShowEvent *event)

@@ -50,8 +50,10 @@ public:
     }
 };
 
+// Every id of the list, in its order (the list reads in batches).
 QList<int> ids(const TfrmkyBase &w)
 {
+    w.model()->fetchAll();
     QList<int> out;
     for (int r = 0; r < w.model()->rowCount(); ++r)
         out << w.model()->value(r, QStringLiteral("id")).toInt();
