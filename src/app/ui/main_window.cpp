@@ -3,7 +3,7 @@
 #include "access_code_dialog.h"
 #include "message_box_prompter.h"
 #include "screen_lock.h"
-#include "skins.h"
+#include "looks.h"
 
 #include "app/db_error.h"
 #include "app/desktop_programs.h"
@@ -118,7 +118,7 @@ TfrmVIPMain::TfrmVIPMain(AppContext &ctx, QWidget *parent, Prompter *prompter)
     } catch (const DbError &e) {
         m_prompter->error(e.text());
     }
-    skins::applyLook(look);
+    looks::applyLook(look);
     applySkinColours();
     applyPurviews();
     m_fbtnRead->setText(m_ctx.cardKind == cardtext::kindIc4442() ? u("读卡") : u("修改"));
@@ -552,14 +552,14 @@ void TfrmVIPMain::openHomePage()
 
 void TfrmVIPMain::chooseSkin(int index)
 {
-    skins::applyLook(index);
+    looks::applyLook(index);
     applySkinColours();
     skin::storeSkin(m_ctx.db(), index);
 }
 
 void TfrmVIPMain::applySkinColours()
 {
-    const skins::Look &look = skins::look(skins::currentLook());
+    const looks::Look &look = looks::look(looks::currentLook());
     QPalette top = m_topPanel->palette();
     top.setColor(QPalette::Window, look.topPanel);
     top.setColor(QPalette::ButtonText, look.buttonText);
@@ -621,7 +621,7 @@ void TfrmVIPMain::showPanel(const CardPanel &p)
 
 void TfrmVIPMain::colourField(QWidget *field, TextColour colour)
 {
-    const skins::Look &look = skins::look(skins::currentLook());
+    const looks::Look &look = looks::look(looks::currentLook());
     QPalette p = field->palette();
     switch (colour) {
     case TextColour::Black:
