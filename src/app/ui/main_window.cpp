@@ -792,20 +792,14 @@ void TfrmVIPMain::centreTitle()
     m_title->move(qMax(0, (m_client->width() - m_title->width()) / 2), titleTop);
 }
 
-int TfrmVIPMain::systemMenuBarHeight() const
-{
-    // Height of a one-line menu bar in the current style and font.
-    const QStyle *s = style();
-    const int text = QFontMetrics(QApplication::font("QMenuBar")).height();
-    return text + 2 * (s->pixelMetric(QStyle::PM_MenuBarVMargin) + s->pixelMetric(QStyle::PM_MenuBarPanelWidth) +
-                       s->pixelMetric(QStyle::PM_MenuBarItemSpacing)) +
-           8;
-}
-
 void TfrmVIPMain::updateWorkArea()
 {
-    m_ctx.workArea = shop::computeWorkArea(m_client->x(), m_client->height(), systemMenuBarHeight(),
-                                           m_topPanel->height(), frameGeometry().top(), m_lookupGroup->height());
+    // Where the panels really are on the screen, after the window manager
+    // placed and decorated the window: a maximised list covers the client
+    // panel from its top down to the quick lookup group.
+    const QPoint client = m_client->mapToGlobal(QPoint(0, 0));
+    const QPoint group = m_lookupGroup->mapToGlobal(QPoint(0, 0));
+    m_ctx.workArea = WorkArea{client.x(), client.y(), group.y() - client.y()};
 }
 
 bool TfrmVIPMain::eventFilter(QObject *watched, QEvent *event)
