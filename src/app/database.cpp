@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "chinese_collation.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -88,6 +90,7 @@ bool Database::open(const QString &path, QString *error, const QString &name, co
             try {
                 probe(db);
                 applyPragmas(db);
+                registerChineseCollation(db);
             } catch (const DbError &e) {
                 why = e.text();
             }

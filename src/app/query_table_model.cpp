@@ -1,11 +1,11 @@
 #include "query_table_model.h"
 
+#include "chinese_collation.h"
 #include "database.h"
 #include "text_format.h"
 
 #include <QCollator>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -45,11 +45,12 @@ QDateTime toDateTime(const QVariant &v)
     return fmt::parseDbDateTime(v.toString());
 }
 
-// A field name that may be quoted into the footer's sum query.
-bool isPlainIdentifier(const QString &name)
+// A result column named in a statement: any name, quoted.
+QString quoted(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
 // Resets the model on every path out of a scope, including a thrown error.
@@ -114,49 +115,70 @@ void QueryTableModel::finishCursor()
 
 void QueryTableModel::select()
 {
-    {
-        beginResetModel();
-        ResetGuard guard([this] { endResetModel(); });
-        finishCursor();
-        m_rows.clear();
-        m_fields.clear();
-        m_open = false;
-        m_complete = true;
-        m_fromQuery = true;
-        m_fetchError.clear();
-        m_sortColumn = -1;
-        m_sortOrder = Qt::AscendingOrder;
-        m_footer = QVariantList(static_cast<qsizetype>(m_columns.size()));
-
-        m_cursor = QSqlQuery(m_db);
-        m_cursor.setForwardOnly(true);
-        if (!m_cursor.prepare(m_sql)) {
-            const QString why = sqlErrorText(m_cursor.lastError());
-            m_cursor = QSqlQuery();
-            throw DbError(why);
-        }
-        for (auto it = m_binds.begin(); it != m_binds.end(); ++it)
-            m_cursor.bindValue(it.key(), it.value());
-        if (!m_cursor.exec()) {
-            const QString why = sqlErrorText(m_cursor.lastError());
-            m_cursor = QSqlQuery();
-            throw DbError(why);
-        }
-        m_cursorActive = true;
-        m_complete = false;
-        const QSqlRecord rec = m_cursor.record();
-        for (int i = 0; i < rec.count(); ++i)
-            m_fields << rec.fieldName(i);
-        for (size_t c = 0; c < m_columns.size(); ++c)
-            m_columnField[c] = fieldIndex(m_columns[c].field);
-        readBatch(m_batch, m_rows);
-        if (!m_fetchError.isEmpty()) {
-            m_rows.clear();
-            throw DbError(m_fetchError);
-        }
-        m_open = true;
-    }
+    m_orderBy.clear();
+    m_sortColumn = -1;
+    m_sortOrder = Qt::AscendingOrder;
+    m_footer = QVariantList(static_cast<qsizetype>(m_columns.size()));
+    openCursor();
     computeFooter();
+}
+
+QString QueryTableModel::orderedSql() const
+{
+    if (m_orderBy.isEmpty())
+        return m_sql;
+    return QStringLiteral("SELECT * FROM (") + m_sql + QStringLiteral(") ORDER BY ") + m_orderBy;
+}
+
+void QueryTableModel::openCursor()
+{
+    beginResetModel();
+    ResetGuard guard([this] { endResetModel(); });
+    finishCursor();
+    m_rows.clear();
+    m_fields.clear();
+    m_open = false;
+    m_complete = true;
+    m_fromQuery = true;
+    m_fetchError.clear();
+
+    m_cursor = QSqlQuery(m_db);
+    m_cursor.setForwardOnly(true);
+    if (!m_cursor.prepare(orderedSql())) {
+        const QString why = sqlErrorText(m_cursor.lastError());
+        m_cursor = QSqlQuery();
+        throw DbError(why);
+    }
+    for (auto it = m_binds.begin(); it != m_binds.end(); ++it)
+        m_cursor.bindValue(it.key(), it.value());
+    if (!m_cursor.exec()) {
+        const QString why = sqlErrorText(m_cursor.lastError());
+        m_cursor = QSqlQuery();
+        throw DbError(why);
+    }
+    m_cursorActive = true;
+    m_complete = false;
+    const QSqlRecord rec = m_cursor.record();
+    for (int i = 0; i < rec.count(); ++i)
+        m_fields << rec.fieldName(i);
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        m_columnField[c] = fieldIndex(m_columns[c].field);
+    readBatch(m_batch, m_rows);
+    if (!m_fetchError.isEmpty()) {
+        m_rows.clear();
+        throw DbError(m_fetchError);
+    }
+    m_open = true;
+}
+
+qlonglong QueryTableModel::totalRowCount() const
+{
+    if (!m_open)
+        return 0;
+    if (m_complete)
+        return static_cast<qlonglong>(m_rows.size());
+    QSqlQuery q = exec(m_db, QStringLiteral("SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(")"), m_binds);
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 void QueryTableModel::setRows(const QStringList &fields, std::vector<QVariantList> rows)
@@ -165,6 +187,7 @@ void QueryTableModel::setRows(const QStringList &fields, std::vector<QVariantLis
     finishCursor();
     m_sql.clear();
     m_binds.clear();
+    m_orderBy.clear();
     m_fields = fields;
     m_rows = std::move(rows);
     m_open = true;
@@ -406,12 +429,12 @@ void QueryTableModel::computeFooter()
         if (spec.footer != FooterKind::Sum)
             continue;
         wanted = true;
+        // Only a field of this very result goes into the statement text,
+        // by the name the result gives it, quoted.
         const int f = m_columnField[c];
-        // Only a field of this very result, by a plain name, goes into the
-        // statement text.
-        if (f < 0 || !isPlainIdentifier(m_fields[f]))
-            continue;
-        sql += QStringLiteral(", TOTAL(\"") + m_fields[f] + QStringLiteral("\")");
+        if (f < 0)
+            throw DbError(QStringLiteral("合计的字段不在查询结果中: ") + spec.field);
+        sql += QStringLiteral(", TOTAL(") + quoted(m_fields[f]) + QLatin1Char(')');
         sumColumns.push_back(c);
     }
     if (!wanted) {
@@ -440,7 +463,7 @@ void QueryTableModel::computeFooterFromRows()
         } else if (spec.footer == FooterKind::Sum) {
             const int f = m_columnField[c];
             if (f < 0)
-                continue;
+                throw DbError(QStringLiteral("合计的字段不在查询结果中: ") + spec.field);
             double sum = 0;
             for (const QVariantList &r : m_rows)
                 sum += r.value(f).toDouble();
@@ -504,7 +527,7 @@ void QueryTableModel::forEachRow(const std::function<bool(const QVariantList &ce
         }
         return;
     }
-    QSqlQuery q = exec(m_db, m_sql, m_binds);
+    QSqlQuery q = exec(m_db, orderedSql(), m_binds);
     const int n = q.record().count();
     QVariantList row;
     while (q.next()) {
@@ -522,7 +545,43 @@ void QueryTableModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= static_cast<int>(m_columns.size()) || !m_open)
         return;
-    fetchAll();
+    if (!m_fromQuery) {
+        sortRows(column, order);
+        return;
+    }
+    const int f = m_columnField[static_cast<size_t>(column)];
+    if (f < 0)
+        return;
+    // The database orders the whole result; rows with equal values come in
+    // the order it reads them.
+    const QString field = quoted(m_fields[f]);
+    const CellFormat format = m_columns[static_cast<size_t>(column)].format;
+    QString key;
+    if (isNumeric(format))
+        key = QStringLiteral("CAST(") + field + QStringLiteral(" AS REAL)");
+    else if (isDate(format))
+        key = field;
+    else
+        key = chineseOrder(m_db, field);
+    const QString previous = m_orderBy;
+    const int previousColumn = m_sortColumn;
+    const Qt::SortOrder previousOrder = m_sortOrder;
+    // Set before the rows are read again: views see the sort with the reset.
+    m_orderBy = order == Qt::AscendingOrder ? key : key + QStringLiteral(" DESC");
+    m_sortColumn = column;
+    m_sortOrder = order;
+    try {
+        openCursor();
+    } catch (const DbError &) {
+        m_orderBy = previous;
+        m_sortColumn = previousColumn;
+        m_sortOrder = previousOrder;
+        throw;
+    }
+}
+
+void QueryTableModel::sortRows(int column, Qt::SortOrder order)
+{
     const size_t n = m_rows.size();
     const CellFormat format = m_columns[static_cast<size_t>(column)].format;
 

@@ -61,6 +61,7 @@ public:
     explicit QueryTableModel(QObject *parent = nullptr);
     ~QueryTableModel() override;
 
+    // Recomputes the footer of an open list: throws DbError.
     void setColumns(std::vector<ColumnSpec> columns);
     const std::vector<ColumnSpec> &columns() const { return m_columns; }
 
@@ -74,6 +75,8 @@ public:
     // Runs the statement (again), reads the first batch and recomputes the
     // footer. Clears any sort. Throws DbError; on error the list is closed.
     void select();
+    // Number of rows of the whole result, read or not. Throws DbError.
+    qlonglong totalRowCount() const;
     // Shows the given rows instead of a query result; `fields` names the
     // values of each row. The footer is computed from these rows.
     void setRows(const QStringList &fields, std::vector<QVariantList> rows);
@@ -107,9 +110,9 @@ public:
     bool hasFooter() const;
 
     // Calls `fn` with the shown values of every row of the result, in the
-    // grid's order. When rows are still unread the statement is run again
-    // forward-only, so a large list is streamed rather than held. Throws
-    // DbError. `fn` returns false to stop.
+    // grid's order. When rows are still unread the statement (with its sort)
+    // is run again forward-only, so a large list is streamed rather than
+    // held. Throws DbError. `fn` returns false to stop.
     void forEachRow(const std::function<bool(const QVariantList &cells)> &fn) const;
 
     // The current sort (column -1 when unsorted).
@@ -123,9 +126,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
-    // Reorders the rows already read (reading the rest first); the
-    // statement is not run again.
+    // Orders the whole result by `column`. A query result is read again in
+    // that order (ORDER BY in the database: text in pinyin order, numbers by
+    // value, dates as stored; a computed column sorts by its field), so
+    // nothing beyond the first batch is read; given rows are reordered in
+    // memory (equal values keep their order). Throws DbError for a query
+    // result.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The statement as run, with the current sort.
+    QString orderedSql() const;
 
     // Last error met while reading further rows ("" when none).
     const QString &fetchError() const { return m_fetchError; }
@@ -136,6 +145,8 @@ signals:
 private:
     int fieldIndex(const QString &field) const;
     QVariant cellFromRow(const QVariantList &row, int column) const;
+    void openCursor();
+    void sortRows(int column, Qt::SortOrder order);
     int readBatch(int max, std::vector<QVariantList> &out);
     void finishCursor();
     void computeFooter();
@@ -146,6 +157,7 @@ private:
     QSqlDatabase m_db;
     QString m_sql;
     QVariantMap m_binds;
+    QString m_orderBy; // ORDER BY text of the current sort, "" when none
     QSqlQuery m_cursor;
     bool m_cursorActive = false;
     QStringList m_fields;

@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+
 using namespace hy;
 
 namespace
@@ -69,9 +71,10 @@ private slots:
     void displayFormats_data();
     void displayFormats();
     void readsOnDemand();
-    void sortReordersRowsRead_data();
-    void sortReordersRowsRead();
-    void sortKeepsSelectionOnItsRow();
+    void sortOrdersWholeResult_data();
+    void sortOrdersWholeResult();
+    void sortOfGivenRowsKeepsSelectionOnItsRow();
+    void footerQuotesAnyName();
     void footerCoversWholeResult();
     void footerFollowsBinds();
     void badStatementLeavesListClosed();
@@ -133,54 +136,104 @@ void QueryTableModelTest::readsOnDemand()
     QVERIFY(m.allFetched());
 }
 
-void QueryTableModelTest::sortReordersRowsRead_data()
+void QueryTableModelTest::sortOrdersWholeResult_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<QList<int>>("ascending");
-    // Money sorts by value (10.25 after 9.5), empty first; dates by time.
+    // Money sorts by value (10.25 after 9.5), empty first; dates by time;
+    // text in pinyin order (Chinese before Latin letters).
     QTest::newRow("money") << 1 << QList<int>{3, 4, 1, 2, 5};
     QTest::newRow("date-time") << 2 << QList<int>{5, 2, 3, 4, 1};
+    QTest::newRow("text") << 0 << QList<int>{1, 4, 3, 5, 2};
 }
 
-void QueryTableModelTest::sortReordersRowsRead()
+void QueryTableModelTest::sortOrdersWholeResult()
 {
     QFETCH(int, column);
     QFETCH(QList<int>, ascending);
     test::TestEnv env;
     createItems(env.db());
     QueryTableModel m;
-    m.setFetchBatch(2); // sorting reads the rest itself
+    m.setFetchBatch(2);
     m.setColumns(itemColumns());
     m.setQuery(env.db(), QStringLiteral("SELECT * FROM items ORDER BY id"));
     m.select();
     QCOMPARE(m.rowCount(), 2);
-    m.fetchAll();
-    // The rows read are reordered; the table is not read again.
-    exec(env.db(), QStringLiteral("DELETE FROM items"));
 
+    // The database orders the whole result; only the first rows are read.
     m.sort(column, Qt::AscendingOrder);
+    QCOMPARE(m.rowCount(), 2);
+    QCOMPARE(m.footerText(1), QStringLiteral("121.75"));
+    m.fetchAll();
     QCOMPARE(ids(m), ascending);
     m.sort(column, Qt::DescendingOrder);
+    m.fetchAll();
     QList<int> descending(ascending.rbegin(), ascending.rend());
     QCOMPARE(ids(m), descending);
     QCOMPARE(m.sortColumn(), column);
     QCOMPARE(m.sortOrder(), Qt::DescendingOrder);
+    // Streaming the unread rows follows the sort too.
     m.sort(column, Qt::AscendingOrder);
+    QList<int> streamed;
+    m.forEachRow([&](const QVariantList &cells) {
+        streamed << cells.size();
+        return true;
+    });
+    QCOMPARE(streamed.size(), 5);
+    m.fetchAll();
     QCOMPARE(ids(m), ascending);
+
+    // Given rows sort in memory to the same order.
+    QueryTableModel given;
+    given.setColumns(itemColumns());
+    std::vector<QVariantList> rows;
+    for (int r = 0; r < m.rowCount(); ++r)
+        rows.push_back({m.value(r, QStringLiteral("id")), m.value(r, QStringLiteral("name")),
+                        m.value(r, QStringLiteral("amount")), m.value(r, QStringLiteral("day"))});
+    std::reverse(rows.begin(), rows.end());
+    given.setRows({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("amount"), QStringLiteral("day")},
+                  std::move(rows));
+    given.sort(column, Qt::AscendingOrder);
+    QCOMPARE(ids(given), ascending);
 }
 
-void QueryTableModelTest::sortKeepsSelectionOnItsRow()
+void QueryTableModelTest::sortOfGivenRowsKeepsSelectionOnItsRow()
 {
-    test::TestEnv env;
-    createItems(env.db());
     QueryTableModel m;
     m.setColumns(itemColumns());
-    m.setQuery(env.db(), QStringLiteral("SELECT * FROM items ORDER BY id"));
-    m.select();
-    const QPersistentModelIndex picked = m.index(4, 0); // 赵六, id 5
+    std::vector<QVariantList> rows;
+    for (int i = 1; i <= 5; ++i)
+        rows.push_back({i, QStringLiteral("n%1").arg(i), 10.0 - i, QString()});
+    m.setRows({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("amount"), QStringLiteral("day")},
+              std::move(rows));
+    const QPersistentModelIndex picked = m.index(4, 0); // id 5, the smallest amount
     m.sort(1, Qt::AscendingOrder);
     QVERIFY(picked.isValid());
+    QCOMPARE(picked.row(), 0);
     QCOMPARE(m.value(picked.row(), QStringLiteral("id")).toInt(), 5);
+}
+
+void QueryTableModelTest::footerQuotesAnyName()
+{
+    test::TestEnv env;
+    exec(env.db(), QStringLiteral("CREATE TABLE odd (\"金 额\" REAL, \"order\" REAL)"));
+    exec(env.db(), QStringLiteral("INSERT INTO odd VALUES(1.5, 2), (2.25, 3)"));
+    QueryTableModel m;
+    m.setColumns({{.field = QStringLiteral("金 额"), .title = QStringLiteral("金额"), .footer = FooterKind::Sum},
+                  {.field = QStringLiteral("order"), .title = QStringLiteral("数量"), .footer = FooterKind::Sum}});
+    m.setQuery(env.db(), QStringLiteral("SELECT * FROM odd"));
+    try {
+        m.select();
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    QCOMPARE(m.footerText(0), QStringLiteral("3.75"));
+    QCOMPARE(m.footerText(1), QStringLiteral("5"));
+
+    // A total over a field the result does not have is an error, not a blank.
+    m.clear();
+    m.setColumns({{.field = QStringLiteral("missing"), .title = QStringLiteral("x"), .footer = FooterKind::Sum}});
+    QVERIFY_THROWS_EXCEPTION(DbError, m.select());
 }
 
 void QueryTableModelTest::footerCoversWholeResult()

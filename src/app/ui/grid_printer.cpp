@@ -1,5 +1,6 @@
 #include "grid_printer.h"
 
+#include "app/db_error.h"
 #include "app/query_table_model.h"
 
 #include <QFontMetrics>
@@ -21,6 +22,14 @@ QString GridPrinter::pageText(int page, int pages)
 
 void GridPrinter::print(QPrinter *printer) const
 {
+    m_error.clear();
+    qlonglong rows = 0;
+    try {
+        rows = m_model.totalRowCount();
+    } catch (const DbError &e) {
+        m_error = e.text();
+        return;
+    }
     QPainter p;
     if (!p.begin(printer))
         return;
@@ -29,7 +38,6 @@ void GridPrinter::print(QPrinter *printer) const
                             .paintRectPixels(printer->resolution())
                             .translated(-printer->pageLayout().paintRectPixels(printer->resolution()).topLeft());
     const int columns = m_model.columnCount();
-    const int rows = m_model.rowCount();
 
     QFont body(QStringLiteral("WenQuanYi Micro Hei"));
     body.setPointSizeF(9);
@@ -47,11 +55,11 @@ void GridPrinter::print(QPrinter *printer) const
     const double pageNoH = std::ceil(bodyFm.height() * 2.0);
 
     // Column widths: what the titles and texts need, measured in the paper's
-    // font over the first rows; when that is wider than the paper the widest
+    // font over the rows read; when that is wider than the paper the widest
     // columns give way first; spare width is shared out.
     QList<double> widths;
     const QFontMetricsF boldFm(bold, printer);
-    const int sample = std::min(rows, 500);
+    const int sample = std::min(m_model.rowCount(), 500);
     for (int c = 0; c < columns; ++c) {
         double w = boldFm.horizontalAdvance(m_model.headerData(c, Qt::Horizontal).toString());
         for (int r = 0; r < sample; ++r)
@@ -87,8 +95,8 @@ void GridPrinter::print(QPrinter *printer) const
     const double bodyTop = titleH + rowH; // below the title and the column titles
     const double bodyBottom = page.height() - pageNoH;
     const int perPage = std::max(1, static_cast<int>((bodyBottom - bodyTop) / rowH));
-    const int lines = rows + (footer ? 1 : 0);
-    const int pages = std::max(1, (lines + perPage - 1) / perPage);
+    const qlonglong lines = rows + (footer ? 1 : 0);
+    const int pages = static_cast<int>(std::max<qlonglong>(1, (lines + perPage - 1) / perPage));
 
     auto cellRect = [&](int c, double y) {
         double x = 0;
@@ -104,15 +112,32 @@ void GridPrinter::print(QPrinter *printer) const
     };
     const QPen gridPen(Qt::black, std::max(1.0, printer->resolution() / 150.0));
 
-    int row = 0;
-    for (int pg = 1; pg <= pages; ++pg) {
-        if (pg > 1)
+    QList<bool> right;
+    for (int c = 0; c < columns; ++c) {
+        const CellFormat f = m_model.columns()[static_cast<size_t>(c)].format;
+        right << (f == CellFormat::Integer || f == CellFormat::Number || f == CellFormat::Money);
+    }
+
+    int pg = 0;
+    int onPage = 0;
+    double y = 0;
+    auto finishPage = [&] {
+        p.setFont(body);
+        p.drawText(QRectF(0, page.height() - pageNoH, page.width(), pageNoH), int(Qt::AlignHCenter | Qt::AlignBottom),
+                   pageText(pg, std::max(pg, pages)));
+    };
+    auto startPage = [&] {
+        if (pg > 0) {
+            finishPage();
             printer->newPage();
+        }
+        ++pg;
+        onPage = 0;
         if (!m_title.isEmpty()) {
             p.setFont(titleFont);
             p.drawText(QRectF(0, 0, page.width(), titleH), int(Qt::AlignHCenter | Qt::AlignVCenter), m_title);
         }
-        double y = titleH;
+        y = titleH;
         p.setPen(gridPen);
         p.fillRect(QRectF(0, y, tableW, rowH), QColor(230, 230, 230));
         for (int c = 0; c < columns; ++c) {
@@ -121,29 +146,35 @@ void GridPrinter::print(QPrinter *printer) const
             drawCell(r, m_model.headerData(c, Qt::Horizontal).toString(), Qt::AlignHCenter, bold);
         }
         y += rowH;
-        int onPage = 0;
-        for (; row < rows && onPage < perPage; ++row, ++onPage, y += rowH) {
-            for (int c = 0; c < columns; ++c) {
-                const QModelIndex idx = m_model.index(row, c);
-                const QRectF r = cellRect(c, y);
-                p.drawRect(r);
-                const auto align =
-                    Qt::Alignment(m_model.data(idx, Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
-                drawCell(r, m_model.data(idx).toString(), align ? align : Qt::AlignLeft, body);
-            }
-        }
-        if (footer && row >= rows && onPage < perPage) {
+    };
+    startPage();
+    try {
+        m_model.forEachRow([&](const QVariantList &cells) {
+            if (onPage == perPage)
+                startPage();
             for (int c = 0; c < columns; ++c) {
                 const QRectF r = cellRect(c, y);
                 p.drawRect(r);
-                const bool label = m_model.columns()[static_cast<size_t>(c)].footer == FooterKind::Label;
-                drawCell(r, m_model.footerText(c), label ? Qt::AlignLeft : Qt::AlignRight, bold);
+                drawCell(r, m_model.formatted(c, cells.value(c)), right[c] ? Qt::AlignRight : Qt::AlignLeft, body);
             }
-        }
-        p.setFont(body);
-        p.drawText(QRectF(0, page.height() - pageNoH, page.width(), pageNoH), int(Qt::AlignHCenter | Qt::AlignBottom),
-                   pageText(pg, pages));
+            y += rowH;
+            ++onPage;
+            return true;
+        });
+    } catch (const DbError &e) {
+        m_error = e.text();
     }
+    if (footer && m_error.isEmpty()) {
+        if (onPage == perPage)
+            startPage();
+        for (int c = 0; c < columns; ++c) {
+            const QRectF r = cellRect(c, y);
+            p.drawRect(r);
+            const bool label = m_model.columns()[static_cast<size_t>(c)].footer == FooterKind::Label;
+            drawCell(r, m_model.footerText(c), label ? Qt::AlignLeft : Qt::AlignRight, bold);
+        }
+    }
+    finishPage();
     p.end();
 }
 

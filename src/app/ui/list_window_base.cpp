@@ -25,24 +25,8 @@
 namespace hy
 {
 
-namespace
-{
-
-struct ListLayout {
-    const char *key;
-    const char *title;
-};
-
-// Printed titles by list.
-constexpr ListLayout listTitles[] = {
-    {"KYZLGL", "会员资料信息表"}, {"CXVIPFXX", "VIP卡信息表"}, {"XFXMGL", "消费项目信息"},
-    {"XFKLXGL", "卡类型信息"},    {"XTCZYGL", "操作员信息表"}, {"CXCZLOGGL", "操作员日志-览表"},
-};
-
-} // namespace
-
-TfrmkyBase::TfrmkyBase(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_exportFileName(exporting::defaultFileName()), m_model(new QueryTableModel(this))
+TfrmkyBase::TfrmkyBase(AppContext &ctx, QWidget *parent, const ListWindowConfig &config)
+    : QDialog(parent), m_ctx(ctx), m_printTitle(config.printTitle), m_exportFileName(exporting::defaultFileName()), m_model(new QueryTableModel(this))
 {
     // May be maximised, never minimised.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -68,7 +52,7 @@ TfrmkyBase::TfrmkyBase(AppContext &ctx, QWidget *parent)
     m_actExport->setObjectName(QStringLiteral("actExport"));
     m_actPrint->setObjectName(QStringLiteral("actPrint"));
     m_actReturn->setObjectName(QStringLiteral("actReturn"));
-    m_actExport->setVisible(false);
+    applyConfig(config);
     connect(m_actAdd, &QAction::triggered, this, [this] { onAdd(); });
     connect(m_actModify, &QAction::triggered, this, [this] { onModify(); });
     connect(m_actDelete, &QAction::triggered, this, [this] { onDelete(); });
@@ -98,12 +82,17 @@ TfrmkyBase::TfrmkyBase(AppContext &ctx, QWidget *parent)
     titles->setResizeContentsPrecision(200);
     titles->setHighlightSections(false);
     connect(titles, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
-        if (m_sortable && section >= 0)
+        if (!m_sortable || section < 0)
+            return;
+        try {
             m_model->sort(section, order);
+        } catch (const DbError &e) {
+            prompter().error(e.text());
+        }
     });
     // A new statement shows its rows unsorted.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        if (m_sortable)
+        if (m_sortable && m_model->sortColumn() < 0)
             m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     });
 
@@ -133,13 +122,49 @@ TfrmkyBase::TfrmkyBase(AppContext &ctx, QWidget *parent)
 
 TfrmkyBase::~TfrmkyBase() = default;
 
-QString TfrmkyBase::printTitle(const QString &listKey)
+void TfrmkyBase::applyConfig(const ListWindowConfig &config)
 {
-    for (const ListLayout &l : listTitles) {
-        if (listKey == QLatin1String(l.key))
-            return QString::fromUtf8(l.title);
-    }
-    return {};
+    const auto apply = [](QAction *action, const ListButton &button) {
+        action->setText(button.caption);
+        action->setVisible(button.visible);
+        action->setEnabled(button.enabled);
+    };
+    apply(m_actAdd, config.add);
+    apply(m_actModify, config.modify);
+    apply(m_actDelete, config.remove);
+    apply(m_actExport, config.exportList);
+    apply(m_actPrint, config.print);
+    apply(m_actReturn, config.back);
+}
+
+void TfrmkyBase::setEditing(ListEditing editing)
+{
+    const bool connectRows = !m_editing.modify && editing.modify;
+    m_editing = std::move(editing);
+    if (connectRows)
+        connect(m_grid, &QTableView::doubleClicked, this, [this] { onModify(); });
+}
+
+void TfrmkyBase::onAdd()
+{
+    if (m_editing.add && m_editing.add())
+        openList();
+}
+
+void TfrmkyBase::onModify()
+{
+    if (!m_editing.modify || currentRow() < 0)
+        return;
+    if (m_editing.modify(currentValue(m_editing.keyField)))
+        openList();
+}
+
+void TfrmkyBase::onDelete()
+{
+    if (!m_editing.remove || currentRow() < 0)
+        return;
+    if (m_editing.remove(currentValue(m_editing.keyField)))
+        openList();
 }
 
 QAction *TfrmkyBase::addToolWidget(QWidget *widget)
@@ -217,22 +242,6 @@ void TfrmkyBase::fitColumns()
     }
 }
 
-void TfrmkyBase::applyButtonRule()
-{
-    if (m_listKey == QLatin1String("KYZLGL")) {
-        m_actAdd->setText(QStringLiteral("开户"));
-    } else if (m_listKey == QLatin1String("CXVIPFXX")) {
-        m_actAdd->setVisible(false);
-        m_actModify->setVisible(false);
-        m_actDelete->setVisible(false);
-        m_actExport->setVisible(true);
-    } else if (m_listKey == QLatin1String("CXCZLOGGL")) {
-        m_actAdd->setVisible(false);
-        m_actModify->setVisible(false);
-        m_actDelete->setEnabled(false);
-    }
-}
-
 void TfrmkyBase::openList()
 {
     if (m_model->hasQuery())
@@ -256,9 +265,9 @@ void TfrmkyBase::exportGrid()
 
 void TfrmkyBase::printPreview()
 {
-    // The printout covers the whole list, not only the rows read so far.
-    m_model->fetchAll();
-    const GridPrinter printer(*m_model, printTitle(m_listKey));
+    // The printout covers the whole list; the rows not read yet are streamed
+    // from the database page by page, never held at once.
+    const GridPrinter printer(*m_model, m_printTitle);
     QPrinter device(QPrinter::HighResolution);
     device.setDocName(windowTitle());
     QPrintPreviewDialog preview(&device, this);
@@ -273,13 +282,14 @@ void TfrmkyBase::printPreview()
     }
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     preview.exec();
+    if (!printer.error().isEmpty())
+        prompter().error(printer.error());
 }
 
 void TfrmkyBase::showEvent(QShowEvent *event)
 {
     if (!m_shownOnce && !event->spontaneous()) {
         m_shownOnce = true;
-        applyButtonRule();
         if (!(windowState() & Qt::WindowMaximized) && !m_listMaximised) {
             if (QScreen *s = screen()) {
                 if (layout())

@@ -3,6 +3,8 @@
 #include "app/app_context.h"
 #include "app/prompter.h"
 #include "app/query_table_model.h"
+#include "list_editing.h"
+#include "list_window_config.h"
 
 #include <QDialog>
 #include <QRect>
@@ -21,33 +23,33 @@ class GridFooter;
 // Base of the list windows: a toolbar ("新增", "修改", "删除", "导出" (hidden
 // here), "打印", "返回"), a read-only grid over a QueryTableModel with an
 // optional summary row, and a bottom panel for the window's own controls.
-// A derived window sets its caption, listKey, columns and statement in its
+// A derived window hands its configuration (printed title, toolbar buttons)
+// to the base, sets its caption, columns, statement and editing in its
 // constructor; the list is opened when the window is first shown.
 //
 //     class TfrmFoo : public TfrmkyBase {
 //     public:
-//         TfrmFoo(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent) {
+//         TfrmFoo(AppContext &ctx, QWidget *parent)
+//             : TfrmkyBase(ctx, parent, ListWindowConfig::editable(u"卡类型信息"_s)) {
 //             setWindowTitle(u"卡类型"_s);
-//             setListKey(u"XFKLXGL"_s);
 //             model()->setColumns(cardTypeColumns());          // from the engine
 //             model()->setQuery(ctx.db(), cardTypeListQuery()); // SQL + binds, from the engine
 //             setSortable(true);
+//             setEditing({.keyField = u"CardType"_s,
+//                         .add = [this] { return openDialog(EditMode::Add, {}); },
+//                         .modify = [this](const QVariant &key) { return openDialog(EditMode::Modify, key); },
+//                         .remove = [this](const QVariant &key) { return cardtypes::remove(context(), prompter(), key.toInt()); }});
 //         }
-//     protected:
-//         void onAdd() override { /* dialog, engine call */ reload(); }
 //     };
 class TfrmkyBase : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmkyBase(AppContext &ctx, QWidget *parent = nullptr);
+    explicit TfrmkyBase(AppContext &ctx, QWidget *parent = nullptr, const ListWindowConfig &config = {});
     ~TfrmkyBase() override;
 
-    // Chooses the button layout and the printed title; set before showing.
-    void setListKey(const QString &key) { m_listKey = key; }
-    const QString &listKey() const { return m_listKey; }
-    // Printed title of a list ("" when the list prints no title line).
-    static QString printTitle(const QString &listKey);
+    // Printed title of the list ("" when it prints no title line).
+    const QString &printTitle() const { return m_printTitle; }
 
     QueryTableModel *model() const { return m_model; }
     QTableView *grid() const { return m_grid; }
@@ -64,6 +66,10 @@ public:
     QAction *actReturn() const { return m_actReturn; }
     // Puts a window's own controls on the toolbar, before the separator.
     QAction *addToolWidget(QWidget *widget);
+
+    // The toolbar's add, modify and delete (and a double click on a row)
+    // edit the list through `editing`.
+    void setEditing(ListEditing editing);
 
     // Clicking a column title sorts the rows read by that column, the
     // marker alternating between ascending and descending.
@@ -94,17 +100,19 @@ public:
     AppContext &context() const { return m_ctx; }
 
 protected:
-    // Toolbar actions. The base's export writes the list to exportFileName();
-    // the base's print shows the print preview.
-    virtual void onAdd() {}
-    virtual void onModify() {}
-    virtual void onDelete() {}
+    // Toolbar actions. The base's add, modify and delete follow the editing
+    // set with setEditing(); its export writes the list to exportFileName();
+    // its print shows the print preview.
+    virtual void onAdd();
+    virtual void onModify();
+    virtual void onDelete();
     virtual void onExport();
     virtual void onPrint();
-    // Opens the list when the window is first shown (after the button rule).
+    // Opens the list when the window is first shown, and reads it again
+    // after an edit changed it.
     virtual void openList();
 
-    // Shows the print preview of the grid under printTitle(listKey()).
+    // Shows the print preview of the grid under printTitle().
     void printPreview();
     // The export pattern over model().
     void exportGrid();
@@ -113,13 +121,14 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void applyButtonRule();
+    void applyConfig(const ListWindowConfig &config);
     void fitColumns();
     void placeMaximised();
     void restoreFromMaximised();
 
     AppContext &m_ctx;
-    QString m_listKey;
+    QString m_printTitle;
+    ListEditing m_editing;
     QString m_exportFileName;
     QueryTableModel *m_model;
     QToolBar *m_toolBar;

@@ -3,7 +3,7 @@
 #include "access_code_dialog.h"
 #include "message_box_prompter.h"
 #include "screen_lock.h"
-#include "skins.h"
+#include "looks.h"
 
 #include "app/db_error.h"
 #include "app/desktop_programs.h"
@@ -118,7 +118,7 @@ TfrmVIPMain::TfrmVIPMain(AppContext &ctx, QWidget *parent, Prompter *prompter)
     } catch (const DbError &e) {
         m_prompter->error(e.text());
     }
-    skins::applyLook(look);
+    looks::applyLook(look);
     applySkinColours();
     applyPurviews();
     m_fbtnRead->setText(m_ctx.cardKind == cardtext::kindIc4442() ? u("读卡") : u("修改"));
@@ -552,14 +552,14 @@ void TfrmVIPMain::openHomePage()
 
 void TfrmVIPMain::chooseSkin(int index)
 {
-    skins::applyLook(index);
+    looks::applyLook(index);
     applySkinColours();
     skin::storeSkin(m_ctx.db(), index);
 }
 
 void TfrmVIPMain::applySkinColours()
 {
-    const skins::Look &look = skins::look(skins::currentLook());
+    const looks::Look &look = looks::look(looks::currentLook());
     QPalette top = m_topPanel->palette();
     top.setColor(QPalette::Window, look.topPanel);
     top.setColor(QPalette::ButtonText, look.buttonText);
@@ -621,7 +621,7 @@ void TfrmVIPMain::showPanel(const CardPanel &p)
 
 void TfrmVIPMain::colourField(QWidget *field, TextColour colour)
 {
-    const skins::Look &look = skins::look(skins::currentLook());
+    const looks::Look &look = looks::look(looks::currentLook());
     QPalette p = field->palette();
     switch (colour) {
     case TextColour::Black:
@@ -792,20 +792,14 @@ void TfrmVIPMain::centreTitle()
     m_title->move(qMax(0, (m_client->width() - m_title->width()) / 2), titleTop);
 }
 
-int TfrmVIPMain::systemMenuBarHeight() const
-{
-    // Height of a one-line menu bar in the current style and font.
-    const QStyle *s = style();
-    const int text = QFontMetrics(QApplication::font("QMenuBar")).height();
-    return text + 2 * (s->pixelMetric(QStyle::PM_MenuBarVMargin) + s->pixelMetric(QStyle::PM_MenuBarPanelWidth) +
-                       s->pixelMetric(QStyle::PM_MenuBarItemSpacing)) +
-           8;
-}
-
 void TfrmVIPMain::updateWorkArea()
 {
-    m_ctx.workArea = shop::computeWorkArea(m_client->x(), m_client->height(), systemMenuBarHeight(),
-                                           m_topPanel->height(), frameGeometry().top(), m_lookupGroup->height());
+    // Where the panels really are on the screen, after the window manager
+    // placed and decorated the window: a maximised list covers the client
+    // panel from its top down to the quick lookup group.
+    const QPoint client = m_client->mapToGlobal(QPoint(0, 0));
+    const QPoint group = m_lookupGroup->mapToGlobal(QPoint(0, 0));
+    m_ctx.workArea = WorkArea{client.x(), client.y(), group.y() - client.y()};
 }
 
 bool TfrmVIPMain::eventFilter(QObject *watched, QEvent *event)

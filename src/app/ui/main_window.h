@@ -88,7 +88,6 @@ private:
     void applyShopTexts();
     void centreTitle();
     void updateWorkArea();
-    int systemMenuBarHeight() const;
 
     void lockScreen();
     void openHelpFile();

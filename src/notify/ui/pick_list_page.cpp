@@ -3,8 +3,8 @@
 #include "app/app_context.h"
 #include "app/db_error.h"
 #include "app/prompter.h"
-#include "notify/ui/list_grid.h"
-#include "notify/ui/text_rows_model.h"
+#include "app/ui/list_grid.h"
+#include "app/ui/text_rows_model.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "app/db_error.h"
 #include "app/prompter.h"
 #include "notify/upgrade_rules.h"
-#include "notify/ui/list_grid.h"
-#include "notify/ui/text_rows_model.h"
+#include "app/ui/list_grid.h"
+#include "app/ui/text_rows_model.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,16 +11,28 @@
 namespace hy
 {
 
-TfrmCZLogGL::TfrmCZLogGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent)
+namespace
+{
+
+// The log is only read: nothing is added, changed or deleted.
+ListWindowConfig listConfig()
+{
+    ListWindowConfig c;
+    c.printTitle = QStringLiteral("操作员日志-览表");
+    c.add.visible = false;
+    c.modify.visible = false;
+    c.remove = {QStringLiteral("删除"), false, false};
+    c.exportList = {QStringLiteral("导出(&O)"), true};
+    c.back.caption = QStringLiteral("返回(&R)");
+    return c;
+}
+
+} // namespace
+
+TfrmCZLogGL::TfrmCZLogGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent, listConfig())
 {
     setWindowTitle(QStringLiteral("操作日志"));
     setObjectName(QStringLiteral("TfrmCZLogGL"));
-    setListKey(QStringLiteral("CXCZLOGGL"));
-
-    actExport()->setText(QStringLiteral("导出(&O)"));
-    actExport()->setVisible(true);
-    actReturn()->setText(QStringLiteral("返回(&R)"));
-    actDelete()->setVisible(false);
 
     auto *panel = new QWidget(this);
     auto *row = new QHBoxLayout(panel);

@@ -4,6 +4,7 @@
 #include "app/db_error.h"
 #include "app/prompter.h"
 #include "app/text_format.h"
+#include "app/ui/enter_chain.h"
 #include "app/ui/message_box_prompter.h"
 
 #include <QCheckBox>
@@ -188,8 +189,10 @@ void Tfrmxf_AddKLX::buildUi()
     root->addSpacing(6);
     root->addLayout(buttons);
 
-    for (QWidget *w : enterOrder())
-        w->installEventFilter(this);
+    // Enter moves through the fields; in the last one it presses "确定".
+    auto *chain = new EnterChain(this);
+    chain->setFields(enterOrder());
+    chain->setOnLast([this] { m_ok->click(); });
     setTabOrder(m_pointsRule, m_ok);
     setTabOrder(m_ok, m_cancel);
 }
@@ -296,28 +299,6 @@ void Tfrmxf_AddKLX::save()
     if (out.focus == CardTypeForm::validDaysField())
         m_days->setText(QString::number(form.validDays));
     focusField(out.focus);
-}
-
-bool Tfrmxf_AddKLX::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const QList<QWidget *> order = enterOrder();
-            const int i = order.indexOf(static_cast<QWidget *>(watched));
-            if (i >= 0) {
-                if (watched == m_pointsRule) {
-                    m_ok->click();
-                } else {
-                    order[i + 1]->setFocus();
-                    if (auto *e = qobject_cast<QLineEdit *>(order[i + 1]))
-                        e->selectAll();
-                }
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void Tfrmxf_AddKLX::showEvent(QShowEvent *event)

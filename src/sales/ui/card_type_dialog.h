@@ -40,7 +40,6 @@ public:
     QList<QWidget *> enterOrder() const;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -15,24 +15,31 @@
 
 namespace hy {
 
+namespace {
 
-Tfrmxf_KLXGL::Tfrmxf_KLXGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent)
+ListWindowConfig listConfig()
+{
+    ListWindowConfig c = ListWindowConfig::editable(QStringLiteral("卡类型信息"));
+    c.back.caption = QStringLiteral("返回");
+    return c;
+}
+
+} // namespace
+
+Tfrmxf_KLXGL::Tfrmxf_KLXGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent, listConfig())
 {
     setObjectName(QStringLiteral("Tfrmxf_KLXGL"));
     setWindowTitle(QStringLiteral("卡类型管理"));
-    setListKey(QStringLiteral("XFKLXGL"));
-
-
-    actAdd()->setText(QStringLiteral("新增(&A)"));
-    actModify()->setText(QStringLiteral("修改(&M)"));
-    actDelete()->setText(QStringLiteral("删除(&D)"));
-    actExport()->setText(QStringLiteral("导出(&O)"));
-    actExport()->setVisible(true);
+    setEditing({.keyField = QStringLiteral("CardType"),
+                .add = [this] { return Tfrmxf_AddKLX::run(context(), QStringLiteral("Add"), -1, this) == 1; },
+                .modify = [this](const QVariant &key) {
+                    return Tfrmxf_AddKLX::run(context(), QStringLiteral("Modify"), key.toInt(), this) == 1;
+                },
+                .remove = [this](const QVariant &key) { return cardtypes::remove(context(), prompter(), key.toInt()); }});
     m_actDiscounts = new QAction(style()->standardIcon(QStyle::SP_FileDialogListView), QStringLiteral("优惠&S)"), this);
     m_actDiscounts->setObjectName(QStringLiteral("actDiscounts"));
     toolBar()->insertAction(actPrint(), m_actDiscounts);
     connect(m_actDiscounts, &QAction::triggered, this, &Tfrmxf_KLXGL::openDiscounts);
-    connect(grid(), &QTableView::doubleClicked, this, [this] { onModify(); });
 
     auto *row = new QHBoxLayout(bottomPanel());
     row->setContentsMargins(8, 2, 8, 2);
@@ -71,30 +78,6 @@ void Tfrmxf_KLXGL::openList()
 int Tfrmxf_KLXGL::currentKey() const
 {
     return currentRow() < 0 ? -1 : currentValue(QStringLiteral("CardType")).toInt();
-}
-
-void Tfrmxf_KLXGL::onAdd()
-{
-    if (Tfrmxf_AddKLX::run(context(), QStringLiteral("Add"), -1, this) == 1)
-        refreshList();
-}
-
-void Tfrmxf_KLXGL::onModify()
-{
-    const int key = currentKey();
-    if (key < 0)
-        return;
-    if (Tfrmxf_AddKLX::run(context(), QStringLiteral("Modify"), key, this) == 1)
-        refreshList();
-}
-
-void Tfrmxf_KLXGL::onDelete()
-{
-    const int key = currentKey();
-    if (key < 0)
-        return;
-    if (cardtypes::remove(context(), prompter(), key))
-        refreshList();
 }
 
 void Tfrmxf_KLXGL::openDiscounts()

@@ -21,9 +21,6 @@ public:
     void refreshList();
 
 protected:
-    void onAdd() override;
-    void onModify() override;
-    void onDelete() override;
     void openList() override;
 
 private:

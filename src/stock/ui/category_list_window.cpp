@@ -12,22 +12,33 @@
 
 namespace hy {
 
-Tfrmxf_ItemTypeGL::Tfrmxf_ItemTypeGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent)
+namespace {
+
+ListWindowConfig listConfig()
+{
+    ListWindowConfig c = ListWindowConfig::editable(QString());
+    c.print.visible = false;
+    return c;
+}
+
+} // namespace
+
+Tfrmxf_ItemTypeGL::Tfrmxf_ItemTypeGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent, listConfig())
 {
     setObjectName(QStringLiteral("Tfrmxf_ItemTypeGL"));
     setWindowTitle(QStringLiteral("商品分类"));
-    setListKey(QString());
     resize(640, 520);
 
-    actAdd()->setText(QStringLiteral("新增(&A)"));
-    actModify()->setText(QStringLiteral("修改(&M)"));
-    actDelete()->setText(QStringLiteral("删除(&D)"));
-    actExport()->setText(QStringLiteral("导出(&O)"));
-    actExport()->setVisible(true);
-    actPrint()->setVisible(false);
-    actReturn()->setText(QStringLiteral("返回(&R)"));
-
     m_openDialog = [this](const QString &mode, int id) { return openCategoryDialog(context(), this, mode, id); };
+    setEditing({.keyField = QStringLiteral("id"),
+                .add = [this] { return m_openDialog(QStringLiteral("Add"), -1) == QDialog::Accepted; },
+                .modify = [this](const QVariant &id) {
+                    return m_openDialog(QStringLiteral("Modify"), id.toInt()) == QDialog::Accepted;
+                },
+                .remove = [this](const QVariant &id) {
+                    return categories::remove(context(), prompter(), id.toInt(),
+                                              currentValue(QStringLiteral("cpname")).toString());
+                }});
 
     QWidget *panel = bottomPanel();
     m_fedtName = new QLineEdit(panel);
@@ -49,36 +60,12 @@ Tfrmxf_ItemTypeGL::Tfrmxf_ItemTypeGL(AppContext &ctx, QWidget *parent) : TfrmkyB
 
     model()->setColumns(categories::listColumns());
     model()->setQuery(ctx.db(), categories::listStatement());
-    connect(grid(), &QTableView::doubleClicked, this, [this] { onModify(); });
 }
 
 void Tfrmxf_ItemTypeGL::query()
 {
     model()->setQuery(context().db(), categories::searchStatement(m_fedtName->text()));
     reload();
-}
-
-void Tfrmxf_ItemTypeGL::onAdd()
-{
-    if (m_openDialog(QStringLiteral("Add"), -1) == QDialog::Accepted)
-        reload();
-}
-
-void Tfrmxf_ItemTypeGL::onModify()
-{
-    if (currentRow() < 0)
-        return;
-    if (m_openDialog(QStringLiteral("Modify"), currentValue(QStringLiteral("id")).toInt()) == QDialog::Accepted)
-        reload();
-}
-
-void Tfrmxf_ItemTypeGL::onDelete()
-{
-    if (currentRow() < 0)
-        return;
-    if (categories::remove(context(), prompter(), currentValue(QStringLiteral("id")).toInt(),
-                           currentValue(QStringLiteral("cpname")).toString()))
-        reload();
 }
 
 void openCategoryList(AppContext &ctx, QWidget *parent)

@@ -27,11 +27,6 @@ public:
     // "查询(&F)": categories whose name starts with the typed text.
     void query();
 
-protected:
-    void onAdd() override;
-    void onModify() override;
-    void onDelete() override;
-
 private:
     DialogOpener m_openDialog;
     QLineEdit *m_fedtName = nullptr;

@@ -5,7 +5,7 @@
 #include "app/ui/message_box_prompter.h"
 #include "stock/goods_editor.h"
 #include "stock/goods_values.h"
-#include "stock/ui/enter_chain.h"
+#include "app/ui/enter_chain.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -34,24 +34,35 @@ void fill(QComboBox *box, const QStringList &entries)
     box->setCurrentIndex(0);
 }
 
+ListWindowConfig listConfig()
+{
+    ListWindowConfig c = ListWindowConfig::editable(QStringLiteral("消费项目信息"));
+    c.print.visible = false;
+    return c;
+}
+
 } // namespace
 
-Tfrmxf_XFGL::Tfrmxf_XFGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent)
+Tfrmxf_XFGL::Tfrmxf_XFGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent, listConfig())
 {
     setObjectName(QStringLiteral("Tfrmxf_XFGL"));
     setWindowTitle(QStringLiteral("商品管理"));
-    setListKey(QStringLiteral("XFXMGL"));
     resize(1100, 640);
 
-    actAdd()->setText(QStringLiteral("新增(&A)"));
-    actModify()->setText(QStringLiteral("修改(&M)"));
-    actDelete()->setText(QStringLiteral("删除(&D)"));
-    actExport()->setText(QStringLiteral("导出(&O)"));
-    actExport()->setVisible(true);
-    actPrint()->setVisible(false);
-    actReturn()->setText(QStringLiteral("返回(&R)"));
-
     m_openDialog = [this](const QString &mode, int id) { return openGoodsDialog(context(), this, mode, id); };
+    setEditing({.keyField = QStringLiteral("id"),
+                // The goods dialog may add several goods before it is closed.
+                .add = [this] {
+                    m_openDialog(QStringLiteral("Add"), -1);
+                    return true;
+                },
+                .modify = [this](const QVariant &id) {
+                    return m_openDialog(QStringLiteral("Modify"), id.toInt()) == QDialog::Accepted;
+                },
+                .remove = [this](const QVariant &id) {
+                    return goods::remove(context(), prompter(), id.toInt(),
+                                         currentValue(QStringLiteral("spmc")).toString());
+                }});
 
     buildFilters();
     loadFilterLists();
@@ -61,7 +72,6 @@ Tfrmxf_XFGL::Tfrmxf_XFGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, par
     setSortable(true);
     // The unit and remark titles do not sort.
     grid()->horizontalHeader()->viewport()->installEventFilter(this);
-    connect(grid(), &QTableView::doubleClicked, this, [this] { onModify(); });
 }
 
 void Tfrmxf_XFGL::buildFilters()
@@ -144,29 +154,6 @@ void Tfrmxf_XFGL::query()
     choice.size = m_cbSize->currentIndex();
     model()->setQuery(context().db(), goods::filteredStatement(goods::filterFromChoice(m_lists, choice)));
     reload();
-}
-
-void Tfrmxf_XFGL::onAdd()
-{
-    m_openDialog(QStringLiteral("Add"), -1);
-    reload();
-}
-
-void Tfrmxf_XFGL::onModify()
-{
-    if (currentRow() < 0)
-        return;
-    if (m_openDialog(QStringLiteral("Modify"), currentValue(QStringLiteral("id")).toInt()) == QDialog::Accepted)
-        reload();
-}
-
-void Tfrmxf_XFGL::onDelete()
-{
-    if (currentRow() < 0)
-        return;
-    if (goods::remove(context(), prompter(), currentValue(QStringLiteral("id")).toInt(),
-                      currentValue(QStringLiteral("spmc")).toString()))
-        reload();
 }
 
 bool Tfrmxf_XFGL::eventFilter(QObject *watched, QEvent *event)

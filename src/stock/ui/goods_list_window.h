@@ -36,9 +36,6 @@ public:
     void query();
 
 protected:
-    void onAdd() override;
-    void onModify() override;
-    void onDelete() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -13,6 +13,9 @@
 #include <QTableView>
 
 using namespace hy;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(hy::ListWindowConfig)
 
 namespace
 {
@@ -30,9 +33,8 @@ void createItems(const QSqlDatabase &db, int rows)
 class ItemList : public TfrmkyBase
 {
 public:
-    ItemList(AppContext &ctx, const QString &key) : TfrmkyBase(ctx)
+    explicit ItemList(AppContext &ctx, const ListWindowConfig &config = {}) : TfrmkyBase(ctx, nullptr, config)
     {
-        setListKey(key);
         model()->setFetchBatch(4);
         model()->setColumns({
             {.field = QStringLiteral("name"),
@@ -48,8 +50,10 @@ public:
     }
 };
 
+// Every id of the list, in its order (the list reads in batches).
 QList<int> ids(const TfrmkyBase &w)
 {
+    w.model()->fetchAll();
     QList<int> out;
     for (int r = 0; r < w.model()->rowCount(); ++r)
         out << w.model()->value(r, QStringLiteral("id")).toInt();
@@ -71,6 +75,7 @@ class ListWindowBaseTest : public QObject
 private slots:
     void buttonRule_data();
     void buttonRule();
+    void editingByKey();
     void rowHeightsStayFixed();
     void titleClicksAlternateSort();
     void footerShowsWholeResult();
@@ -80,53 +85,106 @@ private slots:
 
 void ListWindowBaseTest::buttonRule_data()
 {
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("addText");
+    QTest::addColumn<ListWindowConfig>("config");
+    QTest::addColumn<QStringList>("captions"); // add, modify, delete, export, print, return
     // visible: add, modify, delete, export, print; then delete enabled (a
     // hidden action counts as disabled)
     QTest::addColumn<QList<bool>>("state");
-    const QList<bool> plain{true, true, true, false, true, true};
-    QTest::newRow("member list") << QStringLiteral("KYZLGL") << QStringLiteral("会员资料信息表")
-                                 << QStringLiteral("开户") << plain;
-    QTest::newRow("card summary") << QStringLiteral("CXVIPFXX") << QStringLiteral("VIP卡信息表")
-                                  << QStringLiteral("新增") << QList<bool>{false, false, false, true, true, false};
-    QTest::newRow("goods") << QStringLiteral("XFXMGL") << QStringLiteral("消费项目信息") << QStringLiteral("新增")
-                           << plain;
-    QTest::newRow("card types") << QStringLiteral("XFKLXGL") << QStringLiteral("卡类型信息") << QStringLiteral("新增")
-                                << plain;
-    QTest::newRow("operators") << QStringLiteral("XTCZYGL") << QStringLiteral("操作员信息表") << QStringLiteral("新增")
-                               << plain;
-    QTest::newRow("operation log") << QStringLiteral("CXCZLOGGL") << QStringLiteral("操作员日志-览表")
-                                   << QStringLiteral("新增") << QList<bool>{false, false, true, false, true, false};
-    QTest::newRow("no key") << QString() << QString() << QStringLiteral("新增") << plain;
+
+    QTest::newRow("the base's own") << ListWindowConfig{}
+                                    << QStringList{u"新增"_s, u"修改"_s, u"删除"_s, u"导出"_s, u"打印"_s, u"返回"_s}
+                                    << QList<bool>{true, true, true, false, true, true};
+    ListWindowConfig editable = ListWindowConfig::editable(u"消费项目信息"_s);
+    editable.print.visible = false;
+    QTest::newRow("editable, no print")
+        << editable << QStringList{u"新增(&A)"_s, u"修改(&M)"_s, u"删除(&D)"_s, u"导出(&O)"_s, u"打印"_s, u"返回(&R)"_s}
+        << QList<bool>{true, true, true, true, false, true};
+    ListWindowConfig members;
+    members.printTitle = u"会员资料信息表"_s;
+    members.add.caption = u"开户"_s;
+    QTest::newRow("renamed add") << members
+                                 << QStringList{u"开户"_s, u"修改"_s, u"删除"_s, u"导出"_s, u"打印"_s, u"返回"_s}
+                                 << QList<bool>{true, true, true, false, true, true};
+    ListWindowConfig readOnly;
+    readOnly.printTitle = u"操作员日志-览表"_s;
+    readOnly.add.visible = false;
+    readOnly.modify.visible = false;
+    readOnly.remove.enabled = false;
+    QTest::newRow("read only, delete disabled")
+        << readOnly << QStringList{u"新增"_s, u"修改"_s, u"删除"_s, u"导出"_s, u"打印"_s, u"返回"_s}
+        << QList<bool>{false, false, true, false, true, false};
 }
 
 void ListWindowBaseTest::buttonRule()
 {
-    QFETCH(QString, key);
-    QFETCH(QString, title);
-    QFETCH(QString, addText);
+    QFETCH(ListWindowConfig, config);
+    QFETCH(QStringList, captions);
     QFETCH(QList<bool>, state);
     test::TestEnv env;
     createItems(env.db(), 1);
-    ItemList w(env.ctx, key);
+    ItemList w(env.ctx, config);
     w.show();
-    QCOMPARE(TfrmkyBase::printTitle(key), title);
-    QCOMPARE(w.actAdd()->text(), addText);
+    QCOMPARE(w.printTitle(), config.printTitle);
+    const QStringList gotCaptions{w.actAdd()->text(),    w.actModify()->text(), w.actDelete()->text(),
+                                  w.actExport()->text(), w.actPrint()->text(),  w.actReturn()->text()};
+    QCOMPARE(gotCaptions, captions);
     const QList<bool> got{w.actAdd()->isVisible(),    w.actModify()->isVisible(), w.actDelete()->isVisible(),
                           w.actExport()->isVisible(), w.actPrint()->isVisible(),  w.actDelete()->isEnabled()};
     QCOMPARE(got, state);
-    QCOMPARE(w.actReturn()->text(), QStringLiteral("返回"));
     QVERIFY(!(w.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+void ListWindowBaseTest::editingByKey()
+{
+    test::TestEnv env;
+    createItems(env.db(), 3);
+    ItemList w(env.ctx);
+    QStringList calls;
+    bool changes = false;
+    w.setEditing({.keyField = u"id"_s,
+                  .add = [&] {
+                      calls << u"add"_s;
+                      exec(env.db(), u"INSERT INTO items VALUES(9,'new',1)"_s);
+                      return changes;
+                  },
+                  .modify = [&](const QVariant &key) {
+                      calls << u"modify "_s + key.toString();
+                      return changes;
+                  },
+                  .remove = [&](const QVariant &key) {
+                      calls << u"delete "_s + key.toString();
+                      return changes;
+                  }});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.model()->rowCount(), 3);
+
+    // Without a current row only adding runs; an unchanged list is not read again.
+    w.grid()->setCurrentIndex(QModelIndex());
+    w.actModify()->trigger();
+    w.actDelete()->trigger();
+    w.actAdd()->trigger();
+    QCOMPARE(calls, QStringList{u"add"_s});
+    QCOMPARE(w.model()->rowCount(), 3);
+
+    changes = true;
+    w.grid()->selectRow(1);
+    w.actModify()->trigger();
+    QCOMPARE(w.model()->rowCount(), 4); // read again
+    w.grid()->selectRow(2);
+    w.actDelete()->trigger();
+    const QModelIndex cell = w.model()->index(0, 0);
+    w.grid()->setCurrentIndex(cell);
+    emit w.grid()->doubleClicked(cell);
+    QCOMPARE(calls, (QStringList{u"add"_s, u"modify 2"_s, u"delete 3"_s, u"modify 1"_s}));
 }
 
 void ListWindowBaseTest::rowHeightsStayFixed()
 {
     test::TestEnv env;
     createItems(env.db(), 6);
-    ItemList w(env.ctx, QString());
+    ItemList w(env.ctx);
     w.show();
     QTableView *grid = w.grid();
     QCOMPARE(grid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
@@ -141,7 +199,7 @@ void ListWindowBaseTest::titleClicksAlternateSort()
 {
     test::TestEnv env;
     createItems(env.db(), 6);
-    ItemList w(env.ctx, QString());
+    ItemList w(env.ctx);
     w.setSortable(true);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -167,7 +225,7 @@ void ListWindowBaseTest::footerShowsWholeResult()
 {
     test::TestEnv env;
     createItems(env.db(), 9);
-    ItemList w(env.ctx, QString());
+    ItemList w(env.ctx);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(w.footer()->isVisible());
@@ -183,7 +241,7 @@ void ListWindowBaseTest::maximisedFillsWorkArea()
     test::TestEnv env;
     createItems(env.db(), 1);
     env.ctx.workArea = WorkArea{100, 80, 400};
-    ItemList w(env.ctx, QString());
+    ItemList w(env.ctx);
     w.resize(300, 200);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -209,7 +267,9 @@ void ListWindowBaseTest::exportButtonWritesList()
     QStringList opened;
     setDesktopFileOpener([&](const QString &p) { opened << p; });
     test::ScriptedPrompter prompter;
-    ItemList w(env.ctx, QStringLiteral("CXVIPFXX"));
+    ListWindowConfig config;
+    config.exportList.visible = true;
+    ItemList w(env.ctx, config);
     w.setPrompter(&prompter);
     w.show();
     w.actExport()->trigger();

@@ -112,12 +112,15 @@ void MainWindowTest::statusTexts()
     QCOMPARE(labelText(window, u"supportPanel"_qs), u"技术支持:华元软件  联系电话:0571-1  "_qs);
     QCOMPARE(env.ctx.supportText, u"技术支持:华元软件  联系电话:0571-1  "_qs);
 
+    // The work area is the client panel down to the quick lookup group, where
+    // they are on the screen.
     auto *client = window.findChild<QLabel *>(u"clientPanel"_qs);
-    QCOMPARE(env.ctx.workArea.left, client->x());
     auto *lookup = window.findChild<QWidget *>(u"lookupGroup"_qs);
-    QVERIFY(lookup->height() > 0);
-    QCOMPARE(env.ctx.workArea.height, client->height() - lookup->height() + 1);
-    QVERIFY(env.ctx.workArea.top > window.findChild<QWidget *>(u"topPanel"_qs)->height());
+    const QPoint clientAt = client->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(env.ctx.workArea.left, clientAt.x());
+    QCOMPARE(env.ctx.workArea.top, clientAt.y());
+    QCOMPARE(env.ctx.workArea.top + env.ctx.workArea.height, lookup->mapToGlobal(QPoint(0, 0)).y());
+    QVERIFY(env.ctx.workArea.height > 0);
 }
 
 void MainWindowTest::toolButtonsFollowPurviews_data()

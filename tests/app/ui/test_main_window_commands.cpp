@@ -7,7 +7,7 @@
 #include "app/settings.h"
 #include "app/ui/main_window.h"
 #include "app/ui/screen_lock.h"
-#include "app/ui/skins.h"
+#include "app/ui/looks.h"
 #include "reports/ui/oplog_window.h"
 
 #include <QAction>
@@ -351,23 +351,23 @@ void MainWindowCommandsTest::skinChosenIsStoredAndRestored()
     {
         TfrmVIPMain window(env.ctx, nullptr, &prompter);
         window.menuItem(u"skin-3"_s)->trigger();
-        QCOMPARE(skins::currentLook(), 2);
+        QCOMPARE(looks::currentLook(), 2);
         QCOMPARE(settings::sysParam(env.db(), u"ysb"_s), u"2"_s);
-        QCOMPARE(QApplication::palette().color(QPalette::Window), skins::look(2).window);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), looks::look(2).window);
         QCOMPARE(window.findChild<QWidget *>(u"topPanel"_s)->palette().color(QPalette::Window),
-                 skins::look(2).topPanel);
+                 looks::look(2).topPanel);
         window.menuItem(u"skin-8"_s)->trigger();
         QCOMPARE(settings::sysParam(env.db(), u"ysb"_s), u"7"_s);
     }
-    skins::applyLook(0);
+    looks::applyLook(0);
     TfrmVIPMain restarted(env.ctx, nullptr, &prompter);
-    QCOMPARE(skins::currentLook(), 7);
-    QCOMPARE(QApplication::palette().color(QPalette::Base), skins::look(7).base);
+    QCOMPARE(looks::currentLook(), 7);
+    QCOMPARE(QApplication::palette().color(QPalette::Base), looks::look(7).base);
 
     // The eight looks differ from each other.
     QSet<QRgb> windows;
-    for (int i = 0; i < skins::lookCount(); ++i)
-        windows.insert(skins::look(i).topPanel.rgb());
+    for (int i = 0; i < looks::lookCount(); ++i)
+        windows.insert(looks::look(i).topPanel.rgb());
     QCOMPARE(windows.size(), 8);
     QVERIFY(prompter.entries.isEmpty());
 }

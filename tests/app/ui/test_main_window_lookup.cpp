@@ -5,7 +5,7 @@
 
 #include "app/database.h"
 #include "app/ui/main_window.h"
-#include "app/ui/skins.h"
+#include "app/ui/looks.h"
 #include "cards/card_layout.h"
 #include "devices/caller_id.h"
 #include "devices/simulated_caller_id.h"
@@ -96,7 +96,7 @@ void MainWindowLookupTest::enterLooksUp()
     TfrmVIPMain window(env.ctx, nullptr, &prompter);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    const skins::Look &look = skins::look(skins::currentLook());
+    const looks::Look &look = looks::look(looks::currentLook());
 
     QLineEdit *phone = field(window, u"telephone"_s);
     phone->setFocus();

@@ -6,7 +6,7 @@
 
 namespace hy {
 
-// The look every list of the settings window shares: whole rows selected,
+// The look small lists in settings windows share: whole rows selected,
 // read only, fixed row heights.
 inline void setupListGrid(QTableView *view)
 {

@@ -1,4 +1,4 @@
-#include "skins.h"
+#include "looks.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace hy::skins {
+namespace hy::looks {
 
 namespace {
 
@@ -109,4 +109,4 @@ int currentLook()
     return g_current;
 }
 
-} // namespace hy::skins
+} // namespace hy::looks

@@ -5,7 +5,7 @@
 
 // The eight looks of "风格1" to "风格8": a palette for the whole program
 // and the colours of the main window's own panels.
-namespace hy::skins {
+namespace hy::looks {
 
 struct Look {
     QColor window;
@@ -32,4 +32,4 @@ void applyLook(int index);
 // The look applied last (0 before any).
 int currentLook();
 
-} // namespace hy::skins
+} // namespace hy::looks

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace hy {
+
+// The Chinese (pinyin) order of text in statements. On SQLite it is a
+// collation registered on each connection when it is opened; statements
+// name it through chineseOrder() and never spell it themselves.
+
+// Registers the collation on an open SQLite connection; does nothing on
+// other engines. Throws DbError when it cannot be registered.
+void registerChineseCollation(const QSqlDatabase &db);
+
+// `expression` ordered in pinyin order on `db`'s engine, for ORDER BY.
+QString chineseOrder(const QSqlDatabase &db, const QString &expression);
+
+} // namespace hy
