@@ -146,10 +146,7 @@ void ShopInfoTest::iconFromConfig()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("icon");
     }
-    QFile cfg(env.ctx.configPath());
-    QVERIFY(cfg.open(QIODevice::WriteOnly));
-    cfg.write(ini);
-    cfg.close();
+    env.ctx.setConfig(Config::parse(ini));
     QCOMPARE(shop::iconFile(env.ctx), expected.isEmpty() ? QString() : env.ctx.path(expected));
 }
 

@@ -413,10 +413,7 @@ void ReceiptPrintingTest::commandReceiptGoesOutAsOneJob()
 {
     test::TestEnv env;
     env.ctx.setSpooler(m_spooler);
-    QFile ini(env.ctx.configPath());
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Pos]\nRowLength=8\nYS=0\n");
-    ini.close();
+    env.ctx.setConfig(Config::parse("[Pos]\nRowLength=8\nYS=0\n"));
     exec(env.db(), QStringLiteral("UPDATE PrintSetPos SET xyhs=2 WHERE PID='Fcard'"));
 
     test::ScriptedPrompter prompter;
@@ -476,11 +473,7 @@ void ReceiptPrintingTest::posSettings()
 
     test::TestEnv env;
     env.ctx.setSpooler(m_spooler);
-    if (!ini.isEmpty()) {
-        QFile f(env.ctx.configPath());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ini);
-    }
+    env.ctx.setConfig(Config::parse(ini));
     exec(env.db(), QStringLiteral("UPDATE PrintSetPos SET xyhs=5 WHERE PID='Fcard'"));
     const PosSettings s = PosSettings::load(env.ctx);
     QCOMPARE(s.port, port);

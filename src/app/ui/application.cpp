@@ -62,6 +62,7 @@ int runApplication(int argc, char **argv)
 
     AppContext ctx;
     ctx.programDir = AppContext::defaultProgramDir();
+    ctx.setConfig(Config::load(ctx.configPath()));
     ctx.setSpooler(std::make_shared<CupsSpooler>());
     DataModule dm(ctx);
     MessageBoxPrompter prompter;
@@ -82,8 +83,8 @@ int runApplication(int argc, char **argv)
 
     // The devices named in config.ini; the main window opens them when it
     // is first shown.
-    ctx.reader().useConfiguredLibraries(ctx.programDir);
-    ctx.callerId().useConfiguredDevice(ctx.programDir);
+    ctx.reader().useConfiguredLibraries(ctx.config(), ctx.programDir);
+    ctx.callerId().useConfiguredDevice(ctx.config(), ctx.programDir);
 
     TfrmVIPMain mainWindow(ctx);
     QObject::connect(&mainWindow, &TfrmVIPMain::exitConfirmed, &app, &QApplication::quit, Qt::QueuedConnection);

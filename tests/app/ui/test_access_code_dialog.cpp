@@ -82,11 +82,7 @@ void AccessCodeDialogTest::code()
     QFETCH(QString, password);
     QFETCH(bool, accepted);
     test::TestEnv env;
-    if (!ini.isEmpty()) {
-        QFile f(env.ctx.configPath());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ini);
-    }
+    env.ctx.setConfig(Config::parse(ini));
     Prompt p(env);
     p.account->setText(account);
     p.password->setText(password);

@@ -86,10 +86,7 @@ void MainWindowTest::exitAsksFirst()
 void MainWindowTest::statusTexts()
 {
     test::TestEnv env;
-    QFile cfg(env.ctx.configPath());
-    QVERIFY(cfg.open(QIODevice::WriteOnly));
-    cfg.write("[配置]\n单位信息=华元服饰\n");
-    cfg.close();
+    env.ctx.setConfig(Config::parse("[配置]\n单位信息=华元服饰\n"));
     test::ScriptedPrompter prompter;
     TfrmVIPMain window(env.ctx, nullptr, &prompter);
     window.resize(1000, 700);
