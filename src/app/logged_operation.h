@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace hy {
 
@@ -20,18 +21,31 @@ struct LoggedOp {
     bool showError = true;
     // Whether a failure writes its "失败" row.
     bool logFailure = true;
+    // Whether the success row is written. Settings that have never been
+    // logged (pick lists, the general settings) turn it and logFailure off.
+    bool logSuccess = true;
+    // Shown (error icon, `errorCaption`) in place of the engine's text on a
+    // database error, for operations that have always said it their own way.
+    QString errorText;
+    QString errorCaption = Prompter::sysCaption();
+    // Shown (information icon) once the transaction is committed.
+    QString doneText;
 };
 
 // Raised inside a logged operation's body when it must stop without a
 // database error: the transaction is rolled back, the failure row written,
 // `text` shown (information icon) when not empty, and `focus` handed back.
 struct OperationRefused {
+    explicit OperationRefused(QString refusal = {}, QString field = {})
+        : text(std::move(refusal)), focus(std::move(field))
+    {
+    }
     QString text;
     QString focus;
 };
 
 // The one shape of a changing operation: commits whatever is open, begins,
-// runs `body`, writes the success row, commits. The body may change `op`'s
+// runs `body`, writes the success row, commits, shows doneText. The body may change `op`'s
 // texts (a new key known only after an insert). On DbError or
 // OperationRefused it rolls back, writes the failure row and tells the
 // operator. Returns success, or the refusal with its focus.

@@ -501,7 +501,7 @@ void ReceiptPrintingTest::settingsSaveAndLoad()
     s.sale = {true, QStringLiteral("3"), QStringLiteral("消费"), QStringLiteral("T2"), QStringLiteral("F1"),
               QStringLiteral("F2"), false, false};
 
-    const Outcome out = s.save(db, prompter);
+    const Outcome out = ReceiptSettings::save(env.ctx, prompter, s);
     QVERIFY(out.ok);
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("小票打印信息设置成功.")});
     QCOMPARE(prompter.entries.first().icon, Icon::Information);
@@ -533,7 +533,7 @@ void ReceiptPrintingTest::settingsSaveAndLoad()
     // A template row that went missing is created by the save, not skipped.
     exec(db, QStringLiteral("DELETE FROM PrintSetPos WHERE PID='Addmoney'"));
     prompter.clear();
-    QVERIFY(s.save(db, prompter).ok);
+    QVERIFY(ReceiptSettings::save(env.ctx, prompter, s).ok);
     QCOMPARE(scalar(db, QStringLiteral("SELECT TitlePrint1 FROM PrintSetPos WHERE PID='Addmoney'")).toString(),
              QStringLiteral("充值"));
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM PrintSetPos")).toInt(), 3);
@@ -574,7 +574,7 @@ void ReceiptPrintingTest::settingsSaveFailureIsShown()
     test::ScriptedPrompter prompter;
     exec(env.db(), QStringLiteral("DROP TABLE PrintSetPos"));
     ReceiptSettings s;
-    const Outcome out = s.save(env.db(), prompter);
+    const Outcome out = ReceiptSettings::save(env.ctx, prompter, s);
     QVERIFY(!out.ok);
     QCOMPARE(prompter.entries.size(), 1);
     QCOMPARE(prompter.entries.first().icon, Icon::Error);

@@ -75,7 +75,7 @@ int Tfrmxf_KLXGL::currentKey() const
 
 void Tfrmxf_KLXGL::onAdd()
 {
-    if (Tfrmxf_AddKLX::run(context(), QStringLiteral("Add"), -1, this) == 1)
+    if (Tfrmxf_AddKLX::run(context(), EditMode::Add, -1, this))
         refreshList();
 }
 
@@ -84,7 +84,7 @@ void Tfrmxf_KLXGL::onModify()
     const int key = currentKey();
     if (key < 0)
         return;
-    if (Tfrmxf_AddKLX::run(context(), QStringLiteral("Modify"), key, this) == 1)
+    if (Tfrmxf_AddKLX::run(context(), EditMode::Modify, key, this))
         refreshList();
 }
 
@@ -102,8 +102,8 @@ void Tfrmxf_KLXGL::openDiscounts()
     const int key = currentKey();
     if (key < 0)
         return;
-    if (Tfrmxt_setzk::run(context(), QStringLiteral("setzk"), key, this) == 1)
-        refreshList();
+    // The list shows no per-item prices, so it is not read again.
+    Tfrmxt_setzk::run(context(), key, this);
 }
 
 void openCardTypeList(AppContext &ctx, QWidget *parent)

@@ -27,7 +27,7 @@ Tfrmxf_ItemTypeGL::Tfrmxf_ItemTypeGL(AppContext &ctx, QWidget *parent) : TfrmkyB
     actPrint()->setVisible(false);
     actReturn()->setText(QStringLiteral("返回(&R)"));
 
-    m_openDialog = [this](const QString &mode, int id) { return openCategoryDialog(context(), this, mode, id); };
+    m_openDialog = [this](EditMode mode, int id) { return openCategoryDialog(context(), this, mode, id); };
 
     QWidget *panel = bottomPanel();
     m_fedtName = new QLineEdit(panel);
@@ -60,7 +60,7 @@ void Tfrmxf_ItemTypeGL::query()
 
 void Tfrmxf_ItemTypeGL::onAdd()
 {
-    if (m_openDialog(QStringLiteral("Add"), -1) == QDialog::Accepted)
+    if (m_openDialog(EditMode::Add, -1) == QDialog::Accepted)
         reload();
 }
 
@@ -68,7 +68,7 @@ void Tfrmxf_ItemTypeGL::onModify()
 {
     if (currentRow() < 0)
         return;
-    if (m_openDialog(QStringLiteral("Modify"), currentValue(QStringLiteral("id")).toInt()) == QDialog::Accepted)
+    if (m_openDialog(EditMode::Modify, currentValue(QStringLiteral("id")).toInt()) == QDialog::Accepted)
         reload();
 }
 

@@ -51,7 +51,7 @@ Tfrmxf_XFGL::Tfrmxf_XFGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, par
     actPrint()->setVisible(false);
     actReturn()->setText(QStringLiteral("返回(&R)"));
 
-    m_openDialog = [this](const QString &mode, int id) { return openGoodsDialog(context(), this, mode, id); };
+    m_openDialog = [this](EditMode mode, int id) { return openGoodsDialog(context(), this, mode, id); };
 
     buildFilters();
     loadFilterLists();
@@ -148,7 +148,7 @@ void Tfrmxf_XFGL::query()
 
 void Tfrmxf_XFGL::onAdd()
 {
-    m_openDialog(QStringLiteral("Add"), -1);
+    m_openDialog(EditMode::Add, -1);
     reload();
 }
 
@@ -156,7 +156,7 @@ void Tfrmxf_XFGL::onModify()
 {
     if (currentRow() < 0)
         return;
-    if (m_openDialog(QStringLiteral("Modify"), currentValue(QStringLiteral("id")).toInt()) == QDialog::Accepted)
+    if (m_openDialog(EditMode::Modify, currentValue(QStringLiteral("id")).toInt()) == QDialog::Accepted)
         reload();
 }
 

@@ -209,6 +209,7 @@ void ListWindowBaseTest::exportButtonWritesList()
     QStringList opened;
     setDesktopFileOpener([&](const QString &p) { opened << p; });
     test::ScriptedPrompter prompter;
+    prompter.answers = {true}; // the export question
     ItemList w(env.ctx, QStringLiteral("CXVIPFXX"));
     w.setPrompter(&prompter);
     w.show();
