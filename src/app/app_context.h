@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock.h"
+#include "config.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -51,6 +52,9 @@ public:
     void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
     QDateTime now() const { return m_clock->now(); }
 
+    const Config &config() const { return m_config; }
+    void setConfig(Config config) { m_config = std::move(config); }
+
     CardReader &reader() const { return *m_reader; }
     CallerId &callerId() const { return *m_callerId; }
     PrintSpooler &spooler() const { return *m_spooler; }
@@ -66,7 +70,9 @@ public:
 
     QString path(const QString &relative) const { return programDir + relative; }
     QString databasePath() const;
-    QString configPath() const { return path(QStringLiteral("config.ini")); }
+    // config.ini of the program folder, read once at start (Config::load)
+    // into config().
+    QString configPath() const { return path(Config::fileName()); }
 
     bool isSuperuser() const { return operatorId == superuserId(); }
     static QString superuserId() { return QStringLiteral("9999"); }
@@ -77,6 +83,7 @@ public:
 
 private:
     std::shared_ptr<Clock> m_clock;
+    Config m_config;
     std::shared_ptr<CardReader> m_reader;
     std::shared_ptr<CallerId> m_callerId;
     std::shared_ptr<PrintSpooler> m_spooler;

@@ -16,7 +16,7 @@ bool DataModule::create(QString *settingsError)
     m_connectFailed = false;
     Database::close();
     if (!Database::open(m_ctx.databasePath(), &m_connectError, Database::connectionName(),
-                        settings::databasePassword(m_ctx))) {
+                        m_ctx.config().databasePassword)) {
         m_connectFailed = true;
         return false;
     }

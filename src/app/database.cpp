@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "chinese_collation.h"
+#include "sql_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,12 +10,6 @@
 namespace hy {
 
 namespace {
-
-QString errorText(const QSqlError &e)
-{
-    QString t = e.text().trimmed();
-    return t.isEmpty() ? QStringLiteral("数据库错误") : t;
-}
 
 void bindAll(QSqlQuery &q, Binds binds)
 {
@@ -39,7 +34,7 @@ void Database::applyPragmas(QSqlDatabase &db)
     for (const char *p : {"PRAGMA busy_timeout=3000", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
                           "PRAGMA foreign_keys=OFF"}) {
         if (!q.exec(QString::fromLatin1(p)))
-            throw DbError(errorText(q.lastError()));
+            throw DbError(sqlErrorText(q.lastError()));
     }
 }
 
@@ -55,7 +50,7 @@ void probe(QSqlDatabase &db)
     QSqlQuery q(db);
     auto run = [&q](const char *sql) {
         if (!q.exec(QString::fromLatin1(sql)))
-            throw DbError(errorText(q.lastError()));
+            throw DbError(sqlErrorText(q.lastError()));
     };
     run("PRAGMA busy_timeout=3000");
     run("SELECT count(*) FROM sqlite_master");
@@ -85,7 +80,7 @@ bool Database::open(const QString &path, QString *error, const QString &name, co
         db.setPassword(password);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
         if (!db.open()) {
-            why = errorText(db.lastError());
+            why = sqlErrorText(db.lastError());
         } else {
             try {
                 probe(db);
@@ -122,10 +117,10 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, Binds binds)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()));
+        throw DbError(sqlErrorText(q.lastError()));
     bindAll(q, binds);
     if (!q.exec())
-        throw DbError(errorText(q.lastError()));
+        throw DbError(sqlErrorText(q.lastError()));
     return q;
 }
 
@@ -134,11 +129,11 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantMap &bi
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()));
+        throw DbError(sqlErrorText(q.lastError()));
     for (auto it = binds.begin(); it != binds.end(); ++it)
         q.bindValue(it.key(), it.value());
     if (!q.exec())
-        throw DbError(errorText(q.lastError()));
+        throw DbError(sqlErrorText(q.lastError()));
     return q;
 }
 
@@ -154,7 +149,7 @@ Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
         // A transaction left open by an earlier handler is committed first.
         m_db.commit();
         if (!m_db.transaction())
-            throw DbError(errorText(m_db.lastError()));
+            throw DbError(sqlErrorText(m_db.lastError()));
     }
     m_active = true;
 }
@@ -170,7 +165,7 @@ void Transaction::commit()
     if (!m_active)
         return;
     if (!m_db.commit()) {
-        const QString why = errorText(m_db.lastError());
+        const QString why = sqlErrorText(m_db.lastError());
         m_db.rollback();
         m_active = false;
         throw DbError(why);

@@ -1,6 +1,7 @@
 #include "demo_data.h"
 
 #include "database.h"
+#include "sql_text.h"
 #include "password_hash.h"
 #include "purviews.h"
 #include "text_format.h"
@@ -65,7 +66,7 @@ public:
         }
         m_q.setForwardOnly(true);
         if (!m_q.prepare(text))
-            throw DbError(m_q.lastError().text());
+            throw DbError(sqlErrorText(m_q.lastError()));
     }
     void run(std::initializer_list<QVariant> values)
     {
@@ -73,7 +74,7 @@ public:
         for (const QVariant &v : values)
             m_q.bindValue(m_names.at(i++), v);
         if (!m_q.exec())
-            throw DbError(m_q.lastError().text());
+            throw DbError(sqlErrorText(m_q.lastError()));
     }
     qint64 lastId() const { return m_q.lastInsertId().toLongLong(); }
 

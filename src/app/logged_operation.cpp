@@ -20,9 +20,9 @@ Outcome runLogged(const AppContext &ctx, Prompter &prompter, LoggedOp op,
     try {
         Transaction tx(db);
         body(db, op);
-        WriteOpLog(db, ctx.operatorId, op.purview, resultSuccess(), op.successText);
+        if (op.logSuccess)
+            WriteOpLog(db, ctx.operatorId, op.purview, resultSuccess(), op.successText);
         tx.commit();
-        return Outcome::success();
     } catch (const OperationRefused &r) {
         if (op.logFailure)
             logFailureQuietly(ctx, op.purview, op.failureText);
@@ -32,10 +32,15 @@ Outcome runLogged(const AppContext &ctx, Prompter &prompter, LoggedOp op,
     } catch (const DbError &e) {
         if (op.logFailure)
             logFailureQuietly(ctx, op.purview, op.failureText);
-        if (op.showError)
+        if (!op.errorText.isEmpty())
+            prompter.error(op.errorText, op.errorCaption);
+        else if (op.showError)
             prompter.error(e.text());
         return Outcome::refused();
     }
+    if (!op.doneText.isEmpty())
+        prompter.info(op.doneText);
+    return Outcome::success();
 }
 
 } // namespace hy

@@ -21,6 +21,15 @@ struct LoggedOp {
     bool showError = true;
     // Whether a failure writes its "失败" row.
     bool logFailure = true;
+    // Whether the success row is written. Settings that have never been
+    // logged (pick lists, the general settings) turn it and logFailure off.
+    bool logSuccess = true;
+    // Shown (error icon, `errorCaption`) in place of the engine's text on a
+    // database error, for operations that have always said it their own way.
+    QString errorText;
+    QString errorCaption = Prompter::sysCaption();
+    // Shown (information icon) once the transaction is committed.
+    QString doneText;
 };
 
 // Raised inside a logged operation's body when it must stop without a
@@ -36,7 +45,7 @@ struct OperationRefused {
 };
 
 // The one shape of a changing operation: commits whatever is open, begins,
-// runs `body`, writes the success row, commits. The body may change `op`'s
+// runs `body`, writes the success row, commits, shows doneText. The body may change `op`'s
 // texts (a new key known only after an insert). On DbError or
 // OperationRefused it rolls back, writes the failure row and tells the
 // operator. Returns success, or the refusal with its focus.

@@ -2,6 +2,7 @@
 
 #include "chinese_collation.h"
 #include "database.h"
+#include "sql_text.h"
 #include "text_format.h"
 
 #include <QCollator>
@@ -18,12 +19,6 @@ namespace hy
 
 namespace
 {
-
-QString sqlErrorText(const QSqlError &e)
-{
-    const QString t = e.text().trimmed();
-    return t.isEmpty() ? QStringLiteral("数据库错误") : t;
-}
 
 bool isNumeric(CellFormat f)
 {

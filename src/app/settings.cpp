@@ -1,7 +1,6 @@
 #include "settings.h"
 
 #include "database.h"
-#include "ini_file.h"
 
 #include <QSqlQuery>
 
@@ -51,23 +50,6 @@ QString unscrambleKey(const QString &stored)
     for (int i = 0; i < stored.size(); ++i)
         out += QChar(static_cast<char16_t>((stored.at(i).unicode() - i - 1 + 256 * 4) % 256));
     return out;
-}
-
-QString configValue(const AppContext &ctx, const QString &section, const QString &key, const QString &fallback)
-{
-    return IniFile(ctx.configPath()).value(section, key, fallback);
-}
-
-QString accessCode(const AppContext &ctx)
-{
-    const QString v = configValue(ctx, mainSection(), QStringLiteral("访问码"));
-    return v.isEmpty() ? QStringLiteral("qvt583") : v;
-}
-
-QString databasePassword(const AppContext &ctx)
-{
-    const QString v = configValue(ctx, mainSection(), QStringLiteral("数据库密码"));
-    return v.isEmpty() ? QStringLiteral("Kebrowuplaxy") : v;
 }
 
 } // namespace settings

@@ -36,22 +36,6 @@ QString unscrambleKey(const QString &stored);
 // The fixed key of the one smsuser row (the SMS gateway account).
 inline QString smsUserKey() { return QStringLiteral("1"); }
 
-// config.ini of the program folder.
-QString configValue(const AppContext &ctx, const QString &section, const QString &key,
-                    const QString &fallback = {});
-inline QString mainSection() { return QStringLiteral("配置"); }
-inline QString posSection() { return QStringLiteral("Pos"); }
-
-// The access code of the card-number-range prompt, from config.ini
-// ("配置"/"访问码"), by default the code the shop has always used.
-QString accessCode(const AppContext &ctx);
-
-// The password handed to the database connection, from config.ini
-// ("配置"/"数据库密码"), by default the shop's historical one. SQLite files
-// carry no password, so the SQLite driver does not use it; the file is
-// protected by its owner-only permissions instead.
-QString databasePassword(const AppContext &ctx);
-
 } // namespace settings
 
 } // namespace hy

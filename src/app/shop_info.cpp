@@ -71,12 +71,12 @@ QString timePanelText(const QDateTime &now)
 
 QString baseSupportText(const AppContext &ctx)
 {
-    return settings::configValue(ctx, settings::mainSection(), QStringLiteral("单位信息"));
+    return ctx.config().shopInfo;
 }
 
 QString iconFile(const AppContext &ctx)
 {
-    const QString named = settings::configValue(ctx, settings::mainSection(), QStringLiteral("系统图标"));
+    const QString named = ctx.config().systemIcon;
     if (named.isEmpty())
         return {};
     const QString local = QString(named).replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -72,7 +72,7 @@ bool checkOperatorPassword(const QSqlDatabase &db, const QString &userId, const 
 
 bool checkAccessCode(const AppContext &ctx, Prompter &prompter, const QString &account)
 {
-    if (account == settings::accessCode(ctx))
+    if (account == ctx.config().accessCode)
         return true;
     prompter.info(QStringLiteral("帐号或密码错误."), QStringLiteral("提示"));
     return false;

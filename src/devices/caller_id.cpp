@@ -3,7 +3,6 @@
 #include "no_caller_id.h"
 #include "simulated_caller_id.h"
 
-#include "app/ini_file.h"
 #include "app/text_format.h"
 
 #include <QDir>
@@ -25,18 +24,11 @@ void CallerId::setDevice(std::unique_ptr<CallerIdDevice> device)
     m_lineCount = 0;
 }
 
-void CallerId::useConfiguredDevice(const QString &programDir)
+void CallerId::useConfiguredDevice(const Config &config, const QString &programDir)
 {
-    const IniFile ini(QDir(programDir).filePath(QStringLiteral("config.ini")));
-    const QString type = ini.value(configSection(), configTypeKey()).trimmed().toLower();
-    if (type == QStringLiteral("simulated")) {
-        const QString folder = QDir(programDir).absoluteFilePath(
-            ini.value(configSection(), configFolderKey(), QStringLiteral("sim")).trimmed());
-        bool ok = false;
-        int lines = ini.value(configSection(), configLinesKey()).trimmed().toInt(&ok);
-        if (!ok)
-            lines = 4;
-        setDevice(std::make_unique<SimulatedCallerId>(folder, qBound(1, lines, 16)));
+    if (config.callerId.type == Config::DeviceType::Simulated) {
+        const QString folder = QDir(programDir).absoluteFilePath(config.callerId.folder);
+        setDevice(std::make_unique<SimulatedCallerId>(folder, config.callerId.lines));
     } else {
         setDevice(nullptr);
     }

@@ -2,6 +2,8 @@
 
 #include "caller_id_device.h"
 
+#include "app/config.h"
+
 #include <QString>
 
 #include <memory>
@@ -30,7 +32,7 @@ public:
     CallerId &operator=(const CallerId &) = delete;
 
     void setDevice(std::unique_ptr<CallerIdDevice> device);
-    void useConfiguredDevice(const QString &programDir);
+    void useConfiguredDevice(const Config &config, const QString &programDir);
     CallerIdDevice &device() { return *m_device; }
 
     // init(); when it gives 0 nothing more is done and false is returned;
@@ -45,10 +47,6 @@ public:
     // nothing when no line did.
     std::optional<QString> poll();
 
-    static QString configSection() { return QStringLiteral("来电显示"); }
-    static QString configTypeKey() { return QStringLiteral("类型"); }
-    static QString configFolderKey() { return QStringLiteral("目录"); }
-    static QString configLinesKey() { return QStringLiteral("线路数"); }
 
 private:
     std::unique_ptr<CallerIdDevice> m_device;

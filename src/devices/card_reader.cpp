@@ -5,8 +5,6 @@
 #include "simulated_contact_card_library.h"
 #include "simulated_contactless_card_library.h"
 
-#include "app/ini_file.h"
-
 #include <QDir>
 
 namespace hy {
@@ -34,13 +32,10 @@ void CardReader::setLibraries(std::unique_ptr<ContactCardLibrary> contact,
     contactlessReady = false;
 }
 
-void CardReader::useConfiguredLibraries(const QString &programDir)
+void CardReader::useConfiguredLibraries(const Config &config, const QString &programDir)
 {
-    const IniFile ini(QDir(programDir).filePath(QStringLiteral("config.ini")));
-    const QString type = ini.value(configSection(), configTypeKey()).trimmed().toLower();
-    if (type == QStringLiteral("simulated")) {
-        const QString folder = QDir(programDir).absoluteFilePath(
-            ini.value(configSection(), configFolderKey(), QStringLiteral("sim")).trimmed());
+    if (config.reader.type == Config::DeviceType::Simulated) {
+        const QString folder = QDir(programDir).absoluteFilePath(config.reader.folder);
         setLibraries(std::make_unique<SimulatedContactCardLibrary>(folder),
                      std::make_unique<SimulatedContactlessCardLibrary>(folder));
     } else {

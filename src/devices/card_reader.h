@@ -3,6 +3,8 @@
 #include "contact_card_library.h"
 #include "contactless_card_library.h"
 
+#include "app/config.h"
+
 #include <QString>
 
 #include <memory>
@@ -55,15 +57,12 @@ public:
     // Replaces the libraries and forgets the state of the old ones.
     void setLibraries(std::unique_ptr<ContactCardLibrary> contact,
                       std::unique_ptr<ContactlessCardLibrary> contactless);
-    // Sets the libraries named in config.ini of `programDir`.
-    void useConfiguredLibraries(const QString &programDir);
+    // Sets the libraries named in `config`; a relative folder is taken from
+    // `programDir`.
+    void useConfiguredLibraries(const Config &config, const QString &programDir);
     ContactCardLibrary &contactLibrary() { return *m_contact; }
     ContactlessCardLibrary &contactlessLibrary() { return *m_contactless; }
 
-    // The config.ini section and keys.
-    static QString configSection() { return QStringLiteral("读卡器"); }
-    static QString configTypeKey() { return QStringLiteral("类型"); }
-    static QString configFolderKey() { return QStringLiteral("目录"); }
 
     // Contact library. icInitComm stores the handle in deviceHandle.
     qint32 icInitComm();

@@ -1,8 +1,6 @@
 #include "pos_settings.h"
 
 #include "app/db_error.h"
-#include "app/ini_file.h"
-#include "app/settings.h"
 #include "receipt_template.h"
 #include "receipt_texts.h"
 
@@ -24,18 +22,10 @@ QString PosSettings::portName() const
 PosSettings PosSettings::load(const AppContext &ctx)
 {
     PosSettings s;
-    const IniFile ini(ctx.configPath());
-    const QString section = settings::posSection();
-    bool ok = false;
-    const int port = ini.value(section, QStringLiteral("Port")).trimmed().toInt(&ok);
-    if (ok)
-        s.port = port;
-    const QString ys = ini.value(section, QStringLiteral("YS"), QStringLiteral("200"));
-    const int pause = ys.trimmed().toInt(&ok);
-    s.pauseMs = ok ? pause : 100;
-    const int row = ini.value(section, QStringLiteral("RowLength"), QStringLiteral("32")).trimmed().toInt(&ok);
-    if (ok)
-        s.rowLength = row;
+    const Config::Pos &pos = ctx.config().pos;
+    s.port = pos.port;
+    s.pauseMs = pos.pauseMs;
+    s.rowLength = pos.rowLength;
     try {
         if (const auto t = ReceiptTemplate::load(ctx.db(), receipt::issuePid()))
             s.feedRepeats = t->feedLines;

@@ -7,8 +7,8 @@
 
 namespace hy {
 
-// Settings of the command-string receipts: section "Pos" of config.ini and
-// the feed count of the "Fcard" template.
+// Settings of the command-string receipts: section "Pos" of the
+// configuration and the feed count of the "Fcard" template.
 struct PosSettings {
     int port = 4;        // Port: index into portNames()
     int pauseMs = 200;   // YS: pause after each piece on a paced line
@@ -20,8 +20,7 @@ struct PosSettings {
     // The entry `port` points at, or an empty text when it is out of range.
     QString portName() const;
 
-    // Missing keys take the defaults; a YS that is not a number counts as 100.
-    // A database error leaves feedRepeats at 0.
+    // The [Pos] values of ctx.config(); a database error leaves feedRepeats at 0.
     static PosSettings load(const AppContext &ctx);
 };
 

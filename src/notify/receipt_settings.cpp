@@ -1,6 +1,7 @@
 #include "receipt_settings.h"
 
 #include "app/database.h"
+#include "app/logged_operation.h"
 #include "receipt_template.h"
 #include "receipt_texts.h"
 
@@ -79,20 +80,18 @@ ReceiptSettings ReceiptSettings::load(const QSqlDatabase &db)
     return s;
 }
 
-Outcome ReceiptSettings::save(const QSqlDatabase &db, Prompter &prompter) const
+Outcome ReceiptSettings::save(const AppContext &ctx, Prompter &prompter, const ReceiptSettings &v)
 {
-    try {
-        Transaction tx(db);
-        saveGroup(db, *this, receipt::issuePid(), issue, true);
-        saveGroup(db, *this, receipt::rechargePid(), recharge, true);
-        saveGroup(db, *this, receipt::salePid(), sale, false);
-        tx.commit();
-    } catch (const DbError &e) {
-        prompter.error(e.text());
-        return Outcome::refused();
-    }
-    prompter.info(receipt::settingsSaved());
-    return Outcome::success();
+    // The receipt settings have never been logged.
+    LoggedOp op;
+    op.logSuccess = false;
+    op.logFailure = false;
+    op.doneText = receipt::settingsSaved();
+    return runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) {
+        saveGroup(db, v, receipt::issuePid(), v.issue, true);
+        saveGroup(db, v, receipt::rechargePid(), v.recharge, true);
+        saveGroup(db, v, receipt::salePid(), v.sale, false);
+    });
 }
 
 } // namespace hy

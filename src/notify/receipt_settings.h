@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_context.h"
 #include "app/prompter.h"
 
 #include <QSqlDatabase>
@@ -36,7 +37,7 @@ struct ReceiptSettings {
     // by1/by2; printer and feed lines into every row), then tells the
     // operator "小票打印信息设置成功.". On a database error nothing is
     // written and the error is shown.
-    Outcome save(const QSqlDatabase &db, Prompter &prompter) const;
+    static Outcome save(const AppContext &ctx, Prompter &prompter, const ReceiptSettings &values);
 };
 
 } // namespace hy

@@ -1,25 +1,11 @@
 #include "oplog_query.h"
 
 #include "app/purviews.h"
+#include "app/sql_text.h"
 #include "app/text_format.h"
 
 namespace hy::reports
 {
-
-namespace
-{
-
-// Typed text as a LIKE prefix: % and _ stand for themselves.
-QString likePrefix(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return escaped + QLatin1Char('%');
-}
-
-} // namespace
 
 QueryTableModel::Query opLogQuery(const OpLogFilter &filter)
 {
@@ -33,7 +19,7 @@ QueryTableModel::Query opLogQuery(const OpLogFilter &filter)
         q.binds.insert(QStringLiteral(":to"), fmt::dbDateTime(QDateTime(filter.to, QTime(0, 0))));
     }
     if (!filter.operatorName.isEmpty()) {
-        q.sql += QStringLiteral(" AND Users.UserName LIKE :op ESCAPE '\\'");
+        q.sql += QStringLiteral(" AND Users.UserName LIKE :op") + likeEscape();
         q.binds.insert(QStringLiteral(":op"), likePrefix(filter.operatorName));
     }
     if (!filter.module.isEmpty()) {

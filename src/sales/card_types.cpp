@@ -1,7 +1,7 @@
 #include "card_types.h"
 
 #include "app/database.h"
-#include "app/oplog.h"
+#include "app/logged_operation.h"
 #include "app/text_format.h"
 
 #include <QSqlQuery>
@@ -83,53 +83,33 @@ QString updateSql()
            QStringLiteral(" WHERE CardType=:CardType");
 }
 
-bool addRow(const AppContext &ctx, Prompter &prompter, const CardTypeForm &form)
+Outcome addRow(const AppContext &ctx, Prompter &prompter, const CardTypeForm &form)
 {
-    const QSqlDatabase db = ctx.db();
-    try {
-        Transaction tx(db);
-        exec(db, insertSql(), rowValues(form));
-        WriteOpLog(db, ctx.operatorId, kPurview, resultSuccess(), rowDescription(QStringLiteral("新增卡类型成功"), form));
-        tx.commit();
-    } catch (const DbError &) {
-        try {
-            WriteOpLog(db, ctx.operatorId, kPurview, resultFailure(),
-                       rowDescription(QStringLiteral("新增卡类型失败"), form));
-        } catch (const DbError &) {
-            // The failure is reported below whether or not its log row could be written.
-        }
-        prompter.error(QStringLiteral("增加卡类型失败。"), QStringLiteral("提示"));
-        return false;
-    }
-    prompter.info(QStringLiteral("增加卡类型成功."));
-    return true;
+    LoggedOp op;
+    op.purview = kPurview;
+    op.successText = rowDescription(QStringLiteral("新增卡类型成功"), form);
+    op.failureText = rowDescription(QStringLiteral("新增卡类型失败"), form);
+    op.errorText = QStringLiteral("增加卡类型失败。");
+    op.errorCaption = QStringLiteral("提示");
+    op.doneText = QStringLiteral("增加卡类型成功.");
+    return runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) { exec(db, insertSql(), rowValues(form)); });
 }
 
-bool modifyRow(const AppContext &ctx, Prompter &prompter, int key, const CardTypeForm &form)
+Outcome modifyRow(const AppContext &ctx, Prompter &prompter, int key, const CardTypeForm &form)
 {
-    const QSqlDatabase db = ctx.db();
-    try {
-        // The update and its log row go together.
-        Transaction tx(db);
+    LoggedOp op;
+    op.purview = kPurview;
+    op.successText = rowDescription(QStringLiteral("修改卡类型成功"), form);
+    op.logFailure = false;
+    op.doneText = QStringLiteral("修改卡类型成功.");
+    return runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) {
         QVariantMap values = rowValues(form);
         values[QStringLiteral(":CardType")] = key;
         exec(db, updateSql(), values);
-        WriteOpLog(db, ctx.operatorId, kPurview, resultSuccess(), rowDescription(QStringLiteral("修改卡类型成功"), form));
-        tx.commit();
-    } catch (const DbError &e) {
-        prompter.error(e.text());
-        return false;
-    }
-    prompter.info(QStringLiteral("修改卡类型成功."));
-    return true;
+    });
 }
 
 } // namespace
-
-CardTypeMode modeFromText(const QString &mode)
-{
-    return mode == QStringLiteral("Modify") ? CardTypeMode::Modify : CardTypeMode::Add;
-}
 
 CardTypeForm load(const QSqlDatabase &db, int key, QString *loadedName)
 {
@@ -179,7 +159,7 @@ bool nameExists(const QSqlDatabase &db, const QString &name)
     return false;
 }
 
-Outcome save(const AppContext &ctx, Prompter &prompter, CardTypeMode mode, int key, CardTypeForm &form,
+Outcome save(const AppContext &ctx, Prompter &prompter, EditMode mode, int key, CardTypeForm &form,
              const QString &loadedName)
 {
     if (form.pointsRule < 0) {
@@ -197,16 +177,16 @@ Outcome save(const AppContext &ctx, Prompter &prompter, CardTypeMode mode, int k
     }
     const QString name = form.name.trimmed();
     if (name.isEmpty()) {
-        prompter.info(mode == CardTypeMode::Add ? QStringLiteral("请输入卡类型名称.") : QStringLiteral("请输入卡类型名."));
+        prompter.info(mode == EditMode::Add ? QStringLiteral("请输入卡类型名称.") : QStringLiteral("请输入卡类型名."));
         return Outcome::refused(CardTypeForm::nameField());
     }
     const QSqlDatabase db = ctx.db();
     try {
-        if (mode == CardTypeMode::Add && nameExists(db, name)) {
+        if (mode == EditMode::Add && nameExists(db, name)) {
             prompter.info(QStringLiteral("卡类型已经存在,请重新输入."));
             return Outcome::refused(CardTypeForm::nameField());
         }
-        if (mode == CardTypeMode::Modify && name != loadedName.trimmed() && nameExists(db, name)) {
+        if (mode == EditMode::Modify && name != loadedName.trimmed() && nameExists(db, name)) {
             prompter.info(QStringLiteral("该卡类型已经存在,请确认。"));
             return Outcome::refused(CardTypeForm::nameField());
         }
@@ -214,37 +194,39 @@ Outcome save(const AppContext &ctx, Prompter &prompter, CardTypeMode mode, int k
         prompter.error(e.text());
         return Outcome::refused();
     }
-    const bool written = mode == CardTypeMode::Add ? addRow(ctx, prompter, form) : modifyRow(ctx, prompter, key, form);
-    return written ? Outcome::success() : Outcome::refused();
+    return mode == EditMode::Add ? addRow(ctx, prompter, form) : modifyRow(ctx, prompter, key, form);
 }
 
-bool remove(const AppContext &ctx, Prompter &prompter, int key)
+Outcome remove(const AppContext &ctx, Prompter &prompter, int key)
 {
     const QSqlDatabase db = ctx.db();
+    QString typeName;
     try {
         const QVariant name = scalar(db, QStringLiteral("SELECT TypeName FROM RebateInfo WHERE CardType=:key"),
                                      {{QStringLiteral(":key"), key}});
         if (!name.isValid())
-            return false;
-        const QString typeName = name.toString();
+            return Outcome::refused();
+        typeName = name.toString();
         if (!prompter.askDefaultNo(QStringLiteral("是否删除卡类型名为<") + typeName + QStringLiteral(">的信息?"),
-                                  Prompter::sysCaption(), Icon::Information))
-            return false;
-        if (scalar(db, QStringLiteral("SELECT 1 FROM CardInfo WHERE CardType=:key LIMIT 1"), {{QStringLiteral(":key"), key}})
+                                   Prompter::sysCaption(), Icon::Information))
+            return Outcome::refused();
+        if (scalar(db, QStringLiteral("SELECT 1 FROM CardInfo WHERE CardType=:key LIMIT 1"),
+                   {{QStringLiteral(":key"), key}})
                 .isValid()) {
             prompter.info(QStringLiteral("此类型下已有会员卡，不能删除卡类型"));
-            return false;
+            return Outcome::refused();
         }
-        Transaction tx(db);
-        exec(db, QStringLiteral("DELETE FROM RebateInfo WHERE CardType=:key"), {{QStringLiteral(":key"), key}});
-        WriteOpLog(db, ctx.operatorId, kPurview, resultSuccess(),
-                   QStringLiteral("删除卡类型成功.卡类型名[") + typeName + QLatin1Char(']'));
-        tx.commit();
     } catch (const DbError &e) {
         prompter.error(e.text());
-        return false;
+        return Outcome::refused();
     }
-    return true;
+    LoggedOp op;
+    op.purview = kPurview;
+    op.successText = QStringLiteral("删除卡类型成功.卡类型名[") + typeName + QLatin1Char(']');
+    op.logFailure = false;
+    return runLogged(ctx, prompter, op, [&](const QSqlDatabase &d, LoggedOp &) {
+        exec(d, QStringLiteral("DELETE FROM RebateInfo WHERE CardType=:key"), {{QStringLiteral(":key"), key}});
+    });
 }
 
 QString validityText(double feeTotal)

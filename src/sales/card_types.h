@@ -3,6 +3,7 @@
 #include "card_type_form.h"
 
 #include "app/app_context.h"
+#include "app/edit_mode.h"
 #include "app/prompter.h"
 #include "app/query_table_model.h"
 
@@ -11,14 +12,9 @@
 
 namespace hy {
 
-enum class CardTypeMode { Add, Modify };
-
 namespace cardtypes {
 
 inline constexpr int kPurview = 4020;
-
-// "Add" and "Modify", the mode texts the dialog is opened with.
-CardTypeMode modeFromText(const QString &mode);
 
 // The dialog's values for card type `key`, or the defaults of a new card
 // type when there is no such row. `loadedName` receives the stored name,
@@ -28,13 +24,14 @@ CardTypeForm load(const QSqlDatabase &db, int key, QString *loadedName = nullptr
 // "确定(&O)": the checks in their order, then the insert (Add, in a
 // transaction with its log row) or the update (Modify). A refusal tells the
 // operator why and names the field to focus; the valid-days check also
-// resets form.validDays to 0. True when a row was written.
-Outcome save(const AppContext &ctx, Prompter &prompter, CardTypeMode mode, int key, CardTypeForm &form,
+// resets form.validDays to 0, as the dialog then shows it. Succeeds when a
+// row was written.
+Outcome save(const AppContext &ctx, Prompter &prompter, EditMode mode, int key, CardTypeForm &form,
              const QString &loadedName);
 
 // "删除(&D)" for card type `key`: asks, refuses while any card has the type,
-// deletes and logs. True when the row is gone.
-bool remove(const AppContext &ctx, Prompter &prompter, int key);
+// deletes and logs. Succeeds when the row is gone.
+Outcome remove(const AppContext &ctx, Prompter &prompter, int key);
 
 // True when another card type's stored name, trimmed, equals `name` trimmed.
 bool nameExists(const QSqlDatabase &db, const QString &name);

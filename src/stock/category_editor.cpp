@@ -2,7 +2,8 @@
 
 #include "app/app_context.h"
 #include "app/database.h"
-#include "app/oplog.h"
+#include "app/logged_operation.h"
+#include "app/sql_text.h"
 #include "stock/goods_values.h"
 
 #include <QSqlQuery>
@@ -19,16 +20,6 @@ QString caption()
 QString stored(const QString &text)
 {
     return text.isNull() ? QStringLiteral("") : text;
-}
-
-// Typed text as a LIKE prefix: % and _ stand for themselves.
-QString likePrefix(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return escaped + QLatin1Char('%');
 }
 
 } // namespace
@@ -59,21 +50,18 @@ Outcome add(const AppContext &ctx, Prompter &prompter, const CategoryRecord &c)
         prompter.error(e.text());
         return Outcome::refused();
     }
-    try {
-        Transaction tx(db);
-        exec(db, QStringLiteral("INSERT INTO cplb(jm,cpname,lbbz) VALUES(:jm,:cpname,:lbbz)"),
+    LoggedOp op;
+    op.purview = goods::categoryPurview;
+    op.successText = QStringLiteral("增加分类成功.项目分类名称[%1]").arg(c.name);
+    op.logFailure = false;
+    op.errorText = QStringLiteral("增加分类操作失败。");
+    op.doneText = QStringLiteral("增加分类完成。");
+    return runLogged(ctx, prompter, op, [&](const QSqlDatabase &d, LoggedOp &) {
+        exec(d, QStringLiteral("INSERT INTO cplb(jm,cpname,lbbz) VALUES(:jm,:cpname,:lbbz)"),
              {{QStringLiteral(":jm"), QStringLiteral("")},
               {QStringLiteral(":cpname"), c.name},
               {QStringLiteral(":lbbz"), stored(c.remark)}});
-        WriteOpLog(db, ctx.operatorId, goods::categoryPurview, resultSuccess(),
-                   QStringLiteral("增加分类成功.项目分类名称[%1]").arg(c.name));
-        tx.commit();
-    } catch (const DbError &) {
-        prompter.error(QStringLiteral("增加分类操作失败。"));
-        return Outcome::refused();
-    }
-    prompter.info(QStringLiteral("增加分类完成。"));
-    return Outcome::success();
+    });
 }
 
 Outcome modify(const AppContext &ctx, Prompter &prompter, int id, const CategoryRecord &c)
@@ -83,9 +71,14 @@ Outcome modify(const AppContext &ctx, Prompter &prompter, int id, const Category
         prompter.info(QStringLiteral("请输入分类名称。"), caption());
         return Outcome::refused(fieldName());
     }
-    try {
-        Transaction tx(db);
-        QSqlQuery q = exec(db, QStringLiteral("UPDATE cplb SET jm=:jm,cpname=:cpname,lbbz=:lbbz WHERE id=:typeNo"),
+    LoggedOp op;
+    op.purview = goods::categoryPurview;
+    op.successText = QStringLiteral("修改分类成功.名称[%1]").arg(c.name);
+    op.logFailure = false;
+    op.errorText = QStringLiteral("修改分类操作失败。");
+    op.doneText = QStringLiteral("修改分类完成。");
+    return runLogged(ctx, prompter, op, [&](const QSqlDatabase &d, LoggedOp &) {
+        QSqlQuery q = exec(d, QStringLiteral("UPDATE cplb SET jm=:jm,cpname=:cpname,lbbz=:lbbz WHERE id=:typeNo"),
                            {{QStringLiteral(":jm"), QStringLiteral("")},
                             {QStringLiteral(":cpname"), c.name},
                             {QStringLiteral(":lbbz"), stored(c.remark)},
@@ -93,28 +86,20 @@ Outcome modify(const AppContext &ctx, Prompter &prompter, int id, const Category
         // A category deleted meanwhile: nothing was saved.
         if (q.numRowsAffected() < 1)
             throw DbError(QStringLiteral("no category row %1").arg(id));
-        WriteOpLog(db, ctx.operatorId, goods::categoryPurview, resultSuccess(),
-                   QStringLiteral("修改分类成功.名称[%1]").arg(c.name));
-        tx.commit();
-    } catch (const DbError &) {
-        prompter.error(QStringLiteral("修改分类操作失败。"));
-        return Outcome::refused();
-    }
-    prompter.info(QStringLiteral("修改分类完成。"));
-    return Outcome::success();
+    });
 }
 
-bool remove(const AppContext &ctx, Prompter &prompter, int id, const QString &name)
+Outcome remove(const AppContext &ctx, Prompter &prompter, int id, const QString &name)
 {
     if (!prompter.ask(QStringLiteral("是否要删除分类<%1>?").arg(name), caption(), Icon::Question))
-        return false;
-    try {
-        exec(ctx.db(), QStringLiteral("DELETE FROM cplb WHERE id=:id"), {{QStringLiteral(":id"), id}});
-    } catch (const DbError &e) {
-        prompter.error(e.text());
-        return false;
-    }
-    return true;
+        return Outcome::refused();
+    // Deleting a category has never been logged.
+    LoggedOp op;
+    op.logSuccess = false;
+    op.logFailure = false;
+    return runLogged(ctx, prompter, op, [&](const QSqlDatabase &d, LoggedOp &) {
+        exec(d, QStringLiteral("DELETE FROM cplb WHERE id=:id"), {{QStringLiteral(":id"), id}});
+    });
 }
 
 QueryTableModel::Query listStatement()
@@ -126,7 +111,7 @@ QueryTableModel::Query searchStatement(const QString &namePrefix)
 {
     // The category code is never entered, so only the name is matched; a
     // code left NULL by older rows must not hide a category.
-    return {QStringLiteral("SELECT * FROM cplb WHERE cpname LIKE :cpname ESCAPE '\\'"),
+    return {QStringLiteral("SELECT * FROM cplb WHERE cpname LIKE :cpname") + likeEscape(),
             {{QStringLiteral(":cpname"), likePrefix(namePrefix)}}};
 }
 

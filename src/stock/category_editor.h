@@ -19,12 +19,12 @@ inline QString fieldName() { return QStringLiteral("name"); }
 
 std::optional<CategoryRecord> load(const QSqlDatabase &db, int id);
 
-// OK in "Add" mode: refuses an empty or existing name, inserts and logs.
+// OK in EditMode::Add: refuses an empty or existing name, inserts and logs.
 Outcome add(const AppContext &ctx, Prompter &prompter, const CategoryRecord &category);
-// OK in "Modify" mode for category `id`; names are not checked for duplicates.
+// OK in EditMode::Modify for category `id`; names are not checked for duplicates.
 Outcome modify(const AppContext &ctx, Prompter &prompter, int id, const CategoryRecord &category);
 // "删除": asks and deletes; goods of the category are left alone.
-bool remove(const AppContext &ctx, Prompter &prompter, int id, const QString &name);
+Outcome remove(const AppContext &ctx, Prompter &prompter, int id, const QString &name);
 
 // Every category, newest first.
 QueryTableModel::Query listStatement();

@@ -2,7 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/database.h"
-#include "app/oplog.h"
+#include "app/logged_operation.h"
 #include "stock/goods_values.h"
 
 #include <QSqlQuery>
@@ -48,15 +48,6 @@ QVariantMap rowBinds(int lbid, const GoodsRecord &g)
             {QStringLiteral(":spys"), stored(g.colour)},
             {QStringLiteral(":spcc"), stored(g.size)},
             {QStringLiteral(":sppp"), stored(g.brand)}};
-}
-
-void logFailure(const AppContext &ctx, const QString &description)
-{
-    try {
-        WriteOpLog(ctx.db(), ctx.operatorId, goodsPurview, resultFailure(), description);
-    } catch (const DbError &) {
-        // The failure is reported to the operator below in any case.
-    }
 }
 
 } // namespace
@@ -177,21 +168,18 @@ Outcome add(const AppContext &ctx, Prompter &prompter, const GoodsRecord &g)
         return Outcome::refused();
     }
 
-    try {
-        Transaction tx(db);
-        exec(db,
+    LoggedOp op;
+    op.purview = goodsPurview;
+    op.successText = QStringLiteral("新增成功.名称[%1]").arg(g.name);
+    op.failureText = QStringLiteral("新增商品失败.产品名称[%1]").arg(g.name);
+    op.errorText = QStringLiteral("新增消费项目失败.");
+    op.doneText = QStringLiteral("新增商品完成.");
+    return runLogged(ctx, prompter, op, [&](const QSqlDatabase &d, LoggedOp &) {
+        exec(d,
              QStringLiteral("INSERT INTO spinfo(lbid,spmc,jm,dw,jj,sj,bz,kc,jrkc,jy,dhsp,dhjf,spys,spcc,sppp)"
                             " VALUES(:lbid,:spmc,:jm,:dw,:jj,:sj,:bz,:kc,:jrkc,:jy,:dhsp,:dhjf,:spys,:spcc,:sppp)"),
              rowBinds(lbid, g));
-        WriteOpLog(db, ctx.operatorId, goodsPurview, resultSuccess(), QStringLiteral("新增成功.名称[%1]").arg(g.name));
-        tx.commit();
-    } catch (const DbError &) {
-        logFailure(ctx, QStringLiteral("新增商品失败.产品名称[%1]").arg(g.name));
-        prompter.error(QStringLiteral("新增消费项目失败."));
-        return Outcome::refused();
-    }
-    prompter.info(QStringLiteral("新增商品完成."));
-    return Outcome::success();
+    });
 }
 
 Outcome modify(const AppContext &ctx, Prompter &prompter, int id, const GoodsRecord &g)
@@ -226,11 +214,16 @@ Outcome modify(const AppContext &ctx, Prompter &prompter, int id, const GoodsRec
         return Outcome::refused(fieldUnit());
     }
 
-    try {
-        Transaction tx(db);
+    LoggedOp op;
+    op.purview = goodsPurview;
+    op.successText = QStringLiteral("修改成功.名称[%1]").arg(g.name);
+    op.failureText = QStringLiteral("修改商品失败.名称[%1]").arg(g.name);
+    op.errorText = QStringLiteral("修改商品失败.");
+    op.doneText = QStringLiteral("修改商品完成.");
+    return runLogged(ctx, prompter, op, [&](const QSqlDatabase &d, LoggedOp &) {
         QVariantMap binds = rowBinds(lbid, g);
         binds.insert(QStringLiteral(":ciid"), id);
-        QSqlQuery q = exec(db,
+        QSqlQuery q = exec(d,
                            QStringLiteral("UPDATE spinfo SET lbid=:lbid,spmc=:spmc,jm=:jm,dw=:dw,jj=:jj,sj=:sj,bz=:bz,"
                                           "kc=:kc,jrkc=:jrkc,jy=:jy,dhsp=:dhsp,dhjf=:dhjf,spys=:spys,spcc=:spcc,"
                                           "sppp=:sppp WHERE id=:ciid"),
@@ -238,34 +231,21 @@ Outcome modify(const AppContext &ctx, Prompter &prompter, int id, const GoodsRec
         // Goods deleted meanwhile: nothing was saved, so this is no success.
         if (q.numRowsAffected() < 1)
             throw DbError(QStringLiteral("no goods row %1").arg(id));
-        WriteOpLog(db, ctx.operatorId, goodsPurview, resultSuccess(), QStringLiteral("修改成功.名称[%1]").arg(g.name));
-        tx.commit();
-    } catch (const DbError &) {
-        logFailure(ctx, QStringLiteral("修改商品失败.名称[%1]").arg(g.name));
-        prompter.error(QStringLiteral("修改商品失败."));
-        return Outcome::refused();
-    }
-    prompter.info(QStringLiteral("修改商品完成."));
-    return Outcome::success();
+    });
 }
 
-bool remove(const AppContext &ctx, Prompter &prompter, int id, const QString &name)
+Outcome remove(const AppContext &ctx, Prompter &prompter, int id, const QString &name)
 {
     if (!prompter.askDefaultNo(QStringLiteral("是否删除<%1>?").arg(name), Prompter::sysCaption(), Icon::Question))
-        return false;
-    const QSqlDatabase db = ctx.db();
-    try {
-        exec(db, QStringLiteral("DELETE FROM spinfo WHERE id=:id"), {{QStringLiteral(":id"), id}});
-    } catch (const DbError &e) {
-        prompter.error(e.text());
-        return false;
-    }
-    try {
-        WriteOpLog(db, ctx.operatorId, goodsPurview, resultSuccess(), QStringLiteral("删除成功.名称[%1]").arg(name));
-    } catch (const DbError &e) {
-        prompter.error(e.text());
-    }
-    return true;
+        return Outcome::refused();
+    // The delete and its log row go together.
+    LoggedOp op;
+    op.purview = goodsPurview;
+    op.successText = QStringLiteral("删除成功.名称[%1]").arg(name);
+    op.logFailure = false;
+    return runLogged(ctx, prompter, op, [&](const QSqlDatabase &d, LoggedOp &) {
+        exec(d, QStringLiteral("DELETE FROM spinfo WHERE id=:id"), {{QStringLiteral(":id"), id}});
+    });
 }
 
 } // namespace hy::goods

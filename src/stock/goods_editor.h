@@ -38,14 +38,14 @@ bool codeTaken(const QSqlDatabase &db, const QString &code);
 // Returns true when it was.
 bool warnIfCodeTaken(const QSqlDatabase &db, Prompter &prompter, const QString &code);
 
-// OK in "Add" mode: checks, insert, log, message. A category typed that
+// OK in EditMode::Add: checks, insert, log, message. A category typed that
 // does not exist yet is created.
 Outcome add(const AppContext &ctx, Prompter &prompter, const GoodsRecord &goods);
 
-// OK in "Modify" mode for goods `id`.
+// OK in EditMode::Modify for goods `id`.
 Outcome modify(const AppContext &ctx, Prompter &prompter, int id, const GoodsRecord &goods);
 
 // "删除": asks, deletes and logs. True when the row was deleted.
-bool remove(const AppContext &ctx, Prompter &prompter, int id, const QString &name);
+Outcome remove(const AppContext &ctx, Prompter &prompter, int id, const QString &name);
 
 } // namespace hy::goods

@@ -40,6 +40,8 @@ private slots:
     void flags();
     void setSysParamInsertsThenUpdates();
     void builtInSecretsAreSettings();
+    void typedConfig_data();
+    void typedConfig();
 };
 
 void SettingsTest::loadSettings_data()
@@ -194,7 +196,7 @@ void SettingsTest::iniFile()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     f.close();
-    QCOMPARE(settings::configValue(env.ctx, section, key), expected);
+    QCOMPARE(IniFile(env.ctx.configPath()).value(section, key), expected);
 }
 
 void SettingsTest::iniMissingFile()
@@ -203,8 +205,7 @@ void SettingsTest::iniMissingFile()
     IniFile ini;
     QVERIFY(!ini.load(env.ctx.configPath()));
     QCOMPARE(ini.value(u"配置"_s, u"标题"_s), QString());
-    QCOMPARE(settings::configValue(env.ctx, u"配置"_s, u"标题"_s), QString());
-    QCOMPARE(settings::configValue(env.ctx, u"配置"_s, u"标题"_s, u"默认"_s), u"默认"_s);
+    QCOMPARE(ini.value(u"配置"_s, u"标题"_s, u"默认"_s), u"默认"_s);
 }
 
 void SettingsTest::flags_data()
@@ -247,13 +248,62 @@ void SettingsTest::setSysParamInsertsThenUpdates()
 void SettingsTest::builtInSecretsAreSettings()
 {
     test::TestEnv env;
-    QCOMPARE(settings::databasePassword(env.ctx), QStringLiteral("Kebrowuplaxy"));
-    QCOMPARE(settings::accessCode(env.ctx), QStringLiteral("qvt583"));
+    QCOMPARE(env.ctx.config().databasePassword, QStringLiteral("Kebrowuplaxy"));
+    QCOMPARE(env.ctx.config().accessCode, QStringLiteral("qvt583"));
     QFile f(env.ctx.configPath());
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QStringLiteral("[配置]\n数据库密码=other\n").toUtf8());
     f.close();
-    QCOMPARE(settings::databasePassword(env.ctx), QStringLiteral("other"));
+    const Config c = Config::load(env.ctx.configPath());
+    QCOMPARE(c.databasePassword, QStringLiteral("other"));
+    QCOMPARE(c.accessCode, QStringLiteral("qvt583"));
+}
+
+void SettingsTest::typedConfig_data()
+{
+    // Each row: config.ini text, then the typed settings it gives, written
+    // as "name=value" pairs joined by ';'.
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("expected");
+
+    const QString defaults = u"reader=none:sim;callerId=none:sim:4;sms=:none:sms;pos=4:200:32"_s;
+    QTest::newRow("no file") << QString() << defaults;
+    QTest::newRow("devices") << u"[读卡器]\n类型=Simulated\n目录= cards \n[来电显示]\n类型=simulated\n线路数=2\n"_s
+                             << u"reader=simulated:cards;callerId=simulated:sim:2;sms=:none:sms;pos=4:200:32"_s;
+    QTest::newRow("unknown device type is none")
+        << u"[读卡器]\n类型=pcsc\n[来电显示]\n类型=modem\n线路数=99\n"_s
+        << u"reader=none:sim;callerId=none:sim:16;sms=:none:sms;pos=4:200:32"_s;
+    QTest::newRow("lines not a number") << u"[来电显示]\n线路数=x\n"_s << defaults;
+    QTest::newRow("sms") << u"[配置]\n短信网关=http://gw.example/send\n[短信]\n类型=spool\n目录=/var/spool/sms/outgoing\n"_s
+                         << u"reader=none:sim;callerId=none:sim:4;sms=http://gw.example/send:spool:/var/spool/sms/outgoing;"
+                            "pos=4:200:32"_s;
+    QTest::newRow("pos") << u"[Pos]\nPort=2\nYS=50\nRowLength=40\n"_s
+                         << u"reader=none:sim;callerId=none:sim:4;sms=:none:sms;pos=2:50:40"_s;
+    QTest::newRow("pos, YS not a number") << u"[Pos]\nPort=x\nYS=slow\n"_s
+                                          << u"reader=none:sim;callerId=none:sim:4;sms=:none:sms;pos=4:100:32"_s;
+}
+
+void SettingsTest::typedConfig()
+{
+    QFETCH(QString, ini);
+    QFETCH(QString, expected);
+    test::TestEnv env;
+    if (!ini.isNull()) {
+        QFile f(env.ctx.configPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini.toUtf8());
+    }
+    const Config c = Config::load(env.ctx.configPath());
+    auto type = [](Config::DeviceType t) { return t == Config::DeviceType::Simulated ? u"simulated"_s : u"none"_s; };
+    const QString got =
+        u"reader=%1:%2;callerId=%3:%4:%5;sms=%6:%7:%8;pos=%9:%10:%11"_s.arg(type(c.reader.type), c.reader.folder,
+                                                                            type(c.callerId.type), c.callerId.folder)
+            .arg(c.callerId.lines)
+            .arg(c.sms.gateway, c.sms.backend == Config::SmsBackend::Spool ? u"spool"_s : u"none"_s, c.sms.spoolFolder)
+            .arg(c.pos.port)
+            .arg(c.pos.pauseMs)
+            .arg(c.pos.rowLength);
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)

@@ -197,11 +197,7 @@ void SignInTest::accessCode()
     QFETCH(QString, account);
     QFETCH(bool, ok);
     test::TestEnv env;
-    if (!config.isEmpty()) {
-        QFile f(env.ctx.configPath());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(config);
-    }
+    env.ctx.setConfig(Config::parse(config));
     test::ScriptedPrompter prompter;
     QCOMPARE(checkAccessCode(env.ctx, prompter, account), ok);
     if (ok) {

@@ -122,6 +122,7 @@ void SpreadsheetExportTest::writesEveryRowAsTypedCells()
     m.setQuery(env.db(), QStringLiteral("SELECT * FROM sales ORDER BY id"));
     m.select();
     test::ScriptedPrompter prompter;
+    prompter.defaultAnswer = true; // every export question is answered Yes
     Opened opened;
 
     QVERIFY(exportList(m, env.ctx, prompter, opened.opener()));
@@ -166,6 +167,7 @@ void SpreadsheetExportTest::secondExportReplacesFile()
     m.setQuery(env.db(), QStringLiteral("SELECT * FROM sales ORDER BY id"));
     m.select();
     test::ScriptedPrompter prompter;
+    prompter.defaultAnswer = true; // every export question is answered Yes
     Opened opened;
     QVERIFY(exportList(m, env.ctx, prompter, opened.opener()));
 
@@ -191,6 +193,7 @@ void SpreadsheetExportTest::exportFollowsGridOrder()
     m.select();
     m.sort(1, Qt::DescendingOrder);
     test::ScriptedPrompter prompter;
+    prompter.defaultAnswer = true; // every export question is answered Yes
     QVERIFY(exportList(m, env.ctx, prompter, {}, QStringLiteral("hyzlxx_data.xls")));
     const auto cells = test::XlsxReader(env.ctx.path(QStringLiteral("hyzlxx_data.xls"))).sheet();
     QCOMPARE(cells.value(QStringLiteral("A2")).value, QStringLiteral("会员3"));
@@ -208,6 +211,7 @@ void SpreadsheetExportTest::unwritableFolderIsReported()
     AppContext ctx = env.ctx;
     ctx.programDir = env.ctx.path(QStringLiteral("missing/"));
     test::ScriptedPrompter prompter;
+    prompter.defaultAnswer = true; // every export question is answered Yes
     Opened opened;
 
     QVERIFY(!exportList(m, ctx, prompter, opened.opener()));

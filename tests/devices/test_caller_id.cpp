@@ -118,7 +118,7 @@ void CallerIdTest::configuredBox()
         f.write(ini);
     }
     CallerId callerId;
-    callerId.useConfiguredDevice(program.path());
+    callerId.useConfiguredDevice(Config::load(program.filePath(Config::fileName())), program.path());
     QCOMPARE(callerId.open(), ready);
     QCOMPARE(callerId.lineCount(), lines);
 }

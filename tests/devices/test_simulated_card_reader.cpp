@@ -237,7 +237,7 @@ void SimulatedCardReaderTest::configuredLibraries()
         f.write(ini);
     }
     CardReader reader;
-    reader.useConfiguredLibraries(program.path());
+    reader.useConfiguredLibraries(Config::load(program.filePath(Config::fileName())), program.path());
     QCOMPARE(reader.icInitComm() > 0, opens);
     QCOMPARE(reader.dcInit() > 0, opens);
 }

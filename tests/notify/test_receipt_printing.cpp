@@ -413,10 +413,7 @@ void ReceiptPrintingTest::commandReceiptGoesOutAsOneJob()
 {
     test::TestEnv env;
     env.ctx.setSpooler(m_spooler);
-    QFile ini(env.ctx.configPath());
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Pos]\nRowLength=8\nYS=0\n");
-    ini.close();
+    env.ctx.setConfig(Config::parse("[Pos]\nRowLength=8\nYS=0\n"));
     exec(env.db(), QStringLiteral("UPDATE PrintSetPos SET xyhs=2 WHERE PID='Fcard'"));
 
     test::ScriptedPrompter prompter;
@@ -476,11 +473,7 @@ void ReceiptPrintingTest::posSettings()
 
     test::TestEnv env;
     env.ctx.setSpooler(m_spooler);
-    if (!ini.isEmpty()) {
-        QFile f(env.ctx.configPath());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ini);
-    }
+    env.ctx.setConfig(Config::parse(ini));
     exec(env.db(), QStringLiteral("UPDATE PrintSetPos SET xyhs=5 WHERE PID='Fcard'"));
     const PosSettings s = PosSettings::load(env.ctx);
     QCOMPARE(s.port, port);
@@ -508,7 +501,7 @@ void ReceiptPrintingTest::settingsSaveAndLoad()
     s.sale = {true, QStringLiteral("3"), QStringLiteral("消费"), QStringLiteral("T2"), QStringLiteral("F1"),
               QStringLiteral("F2"), false, false};
 
-    const Outcome out = s.save(db, prompter);
+    const Outcome out = ReceiptSettings::save(env.ctx, prompter, s);
     QVERIFY(out.ok);
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("小票打印信息设置成功.")});
     QCOMPARE(prompter.entries.first().icon, Icon::Information);
@@ -540,7 +533,7 @@ void ReceiptPrintingTest::settingsSaveAndLoad()
     // A template row that went missing is created by the save, not skipped.
     exec(db, QStringLiteral("DELETE FROM PrintSetPos WHERE PID='Addmoney'"));
     prompter.clear();
-    QVERIFY(s.save(db, prompter).ok);
+    QVERIFY(ReceiptSettings::save(env.ctx, prompter, s).ok);
     QCOMPARE(scalar(db, QStringLiteral("SELECT TitlePrint1 FROM PrintSetPos WHERE PID='Addmoney'")).toString(),
              QStringLiteral("充值"));
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM PrintSetPos")).toInt(), 3);
@@ -581,7 +574,7 @@ void ReceiptPrintingTest::settingsSaveFailureIsShown()
     test::ScriptedPrompter prompter;
     exec(env.db(), QStringLiteral("DROP TABLE PrintSetPos"));
     ReceiptSettings s;
-    const Outcome out = s.save(env.db(), prompter);
+    const Outcome out = ReceiptSettings::save(env.ctx, prompter, s);
     QVERIFY(!out.ok);
     QCOMPARE(prompter.entries.size(), 1);
     QCOMPARE(prompter.entries.first().icon, Icon::Error);

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 using namespace hy;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,7 +34,7 @@ CardTypeForm validForm(const QString &name)
 
 } // namespace
 
-Q_DECLARE_METATYPE(CardTypeMode)
+Q_DECLARE_METATYPE(EditMode)
 
 class CardTypesTest : public QObject {
     Q_OBJECT
@@ -52,7 +53,7 @@ private slots:
 
 void CardTypesTest::saveRefusals_data()
 {
-    QTest::addColumn<CardTypeMode>("mode");
+    QTest::addColumn<EditMode>("mode");
     QTest::addColumn<double>("pointsRule");
     QTest::addColumn<int>("days");
     QTest::addColumn<double>("carryOver");
@@ -61,32 +62,32 @@ void CardTypesTest::saveRefusals_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("daysAfter");
 
-    const auto add = CardTypeMode::Add;
-    const auto mod = CardTypeMode::Modify;
+    const auto add = EditMode::Add;
+    const auto mod = EditMode::Modify;
     const QString name = CardTypeForm::nameField();
     // Existing types: "金卡" (modified in the Modify rows) and "银卡".
-    QTest::newRow("points rule first") << add << -1.0 << -5 << -1.0 << QString() << u"积分规则不能小于零"_qs
+    QTest::newRow("points rule first") << add << -1.0 << -5 << -1.0 << QString() << u"积分规则不能小于零"_s
                                        << CardTypeForm::pointsRuleField() << -5;
     QTest::newRow("days before carry-over, reset to 0") << add << 0.0 << -5 << -1.0 << QString()
-                                                        << u"使用天数不能小于零"_qs << CardTypeForm::validDaysField() << 0;
-    QTest::newRow("carry-over before name") << mod << 0.0 << 0 << -0.5 << QString() << u"结转规则不能小于零"_qs
+                                                        << u"使用天数不能小于零"_s << CardTypeForm::validDaysField() << 0;
+    QTest::newRow("carry-over before name") << mod << 0.0 << 0 << -0.5 << QString() << u"结转规则不能小于零"_s
                                             << CardTypeForm::carryOverRuleField() << 0;
-    QTest::newRow("empty name, add") << add << 0.0 << 0 << 0.0 << QString() << u"请输入卡类型名称."_qs << name << 0;
-    QTest::newRow("empty name, modify") << mod << 0.0 << 0 << 0.0 << QString() << u"请输入卡类型名."_qs << name << 0;
-    QTest::newRow("blank name") << add << 0.0 << 0 << 0.0 << u"   "_qs << u"请输入卡类型名称."_qs << name << 0;
-    QTest::newRow("duplicate, add") << add << 0.0 << 0 << 0.0 << u"银卡"_qs << u"卡类型已经存在,请重新输入."_qs << name
+    QTest::newRow("empty name, add") << add << 0.0 << 0 << 0.0 << QString() << u"请输入卡类型名称."_s << name << 0;
+    QTest::newRow("empty name, modify") << mod << 0.0 << 0 << 0.0 << QString() << u"请输入卡类型名."_s << name << 0;
+    QTest::newRow("blank name") << add << 0.0 << 0 << 0.0 << u"   "_s << u"请输入卡类型名称."_s << name << 0;
+    QTest::newRow("duplicate, add") << add << 0.0 << 0 << 0.0 << u"银卡"_s << u"卡类型已经存在,请重新输入."_s << name
                                     << 0;
-    QTest::newRow("duplicate but for blanks, add") << add << 0.0 << 0 << 0.0 << u" 银卡  "_qs
-                                                   << u"卡类型已经存在,请重新输入."_qs << name << 0;
-    QTest::newRow("duplicate, modify") << mod << 0.0 << 0 << 0.0 << u"银卡"_qs << u"该卡类型已经存在,请确认。"_qs << name
+    QTest::newRow("duplicate but for blanks, add") << add << 0.0 << 0 << 0.0 << u" 银卡  "_s
+                                                   << u"卡类型已经存在,请重新输入."_s << name << 0;
+    QTest::newRow("duplicate, modify") << mod << 0.0 << 0 << 0.0 << u"银卡"_s << u"该卡类型已经存在,请确认。"_s << name
                                        << 0;
-    QTest::newRow("duplicate but for blanks, modify") << mod << 0.0 << 0 << 0.0 << u"银卡 "_qs
-                                                      << u"该卡类型已经存在,请确认。"_qs << name << 0;
+    QTest::newRow("duplicate but for blanks, modify") << mod << 0.0 << 0 << 0.0 << u"银卡 "_s
+                                                      << u"该卡类型已经存在,请确认。"_s << name << 0;
 }
 
 void CardTypesTest::saveRefusals()
 {
-    QFETCH(CardTypeMode, mode);
+    QFETCH(EditMode, mode);
     QFETCH(double, pointsRule);
     QFETCH(int, days);
     QFETCH(double, carryOver);
@@ -99,18 +100,18 @@ void CardTypesTest::saveRefusals()
     const int gold = addType(env.db(), QStringLiteral("金卡"));
     addType(env.db(), QStringLiteral("银卡"));
     QString loaded;
-    CardTypeForm form = cardtypes::load(env.db(), mode == CardTypeMode::Modify ? gold : -1, &loaded);
+    CardTypeForm form = cardtypes::load(env.db(), mode == EditMode::Modify ? gold : -1, &loaded);
     form.name = name;
     form.pointsRule = pointsRule;
     form.validDays = days;
     form.carryOverRule = carryOver;
 
     test::ScriptedPrompter p;
-    const Outcome out = cardtypes::save(env.ctx, p, mode, mode == CardTypeMode::Modify ? gold : -1, form, loaded);
+    const Outcome out = cardtypes::save(env.ctx, p, mode, mode == EditMode::Modify ? gold : -1, form, loaded);
     QVERIFY(!out.ok);
     QCOMPARE(out.focus, focus);
     QCOMPARE(p.texts(), QStringList{message});
-    QCOMPARE(p.entries.first().caption, u"系统提示"_qs);
+    QCOMPARE(p.entries.first().caption, u"系统提示"_s);
     QCOMPARE(p.entries.first().icon, Icon::Information);
     QCOMPARE(form.validDays, daysAfter);
     QCOMPARE(count(env.db(), QStringLiteral("SELECT count(*) FROM RebateInfo")), 2);
@@ -140,21 +141,21 @@ void CardTypesTest::addStoresEveryFieldTrimmedAndLogs()
     f.weekdays = {true, false, false, false, false, true, true};
 
     test::ScriptedPrompter p;
-    QVERIFY(cardtypes::save(env.ctx, p, CardTypeMode::Add, -1, f, QString()).ok);
-    QCOMPARE(p.texts(), QStringList{u"增加卡类型成功."_qs});
+    QVERIFY(cardtypes::save(env.ctx, p, EditMode::Add, -1, f, QString()).ok);
+    QCOMPARE(p.texts(), QStringList{u"增加卡类型成功."_s});
 
     QSqlQuery q = exec(env.db(), QStringLiteral("SELECT CardType,TypeName,sd,sdlx,time1,sdnr1,sdnr2 FROM RebateInfo"));
     QVERIFY(q.next());
-    QCOMPARE(q.value(1).toString(), u"白金卡"_qs);
+    QCOMPARE(q.value(1).toString(), u"白金卡"_s);
     QCOMPARE(q.value(2).toInt(), 2);
     QCOMPARE(q.value(3).toInt(), 3);
-    QCOMPARE(q.value(4).toString(), u"09:00:00"_qs);
+    QCOMPARE(q.value(4).toString(), u"09:00:00"_s);
     QCOMPARE(q.value(5).toInt(), 2);
     QCOMPARE(q.value(6).toInt(), 1);
 
     QString loaded;
     const CardTypeForm back = cardtypes::load(env.db(), q.value(0).toInt(), &loaded);
-    QCOMPARE(loaded, u"白金卡"_qs);
+    QCOMPARE(loaded, u"白金卡"_s);
     QCOMPARE(back.description, f.description);
     QCOMPARE(back.rebate, 88.5);
     QCOMPARE(back.validDays, 365);
@@ -171,10 +172,10 @@ void CardTypesTest::addStoresEveryFieldTrimmedAndLogs()
 
     QSqlQuery log = exec(env.db(), QStringLiteral("SELECT UserID,PurviewID,Result,Description FROM OpLog"));
     QVERIFY(log.next());
-    QCOMPARE(log.value(0).toString(), u"9999"_qs);
+    QCOMPARE(log.value(0).toString(), u"9999"_s);
     QCOMPARE(log.value(1).toInt(), 4020);
-    QCOMPARE(log.value(2).toString(), u"成功"_qs);
-    QCOMPARE(log.value(3).toString(), u"新增卡类型成功.卡类型名[  白金卡 ],卡折扣[88.5]"_qs);
+    QCOMPARE(log.value(2).toString(), u"成功"_s);
+    QCOMPARE(log.value(3).toString(), u"新增卡类型成功.卡类型名[  白金卡 ],卡折扣[88.5]"_s);
     QVERIFY(!log.next());
 }
 
@@ -187,22 +188,22 @@ void CardTypesTest::addFailureRollsBackAndLogsFailure()
                                   "BEGIN SELECT RAISE(ABORT,'log full'); END"));
     CardTypeForm f = validForm(QStringLiteral("金卡"));
     test::ScriptedPrompter p;
-    QVERIFY(!cardtypes::save(env.ctx, p, CardTypeMode::Add, -1, f, QString()).ok);
+    QVERIFY(!cardtypes::save(env.ctx, p, EditMode::Add, -1, f, QString()).ok);
     QCOMPARE(p.entries.size(), 1);
-    QCOMPARE(p.entries[0].text, u"增加卡类型失败。"_qs);
-    QCOMPARE(p.entries[0].caption, u"提示"_qs);
+    QCOMPARE(p.entries[0].text, u"增加卡类型失败。"_s);
+    QCOMPARE(p.entries[0].caption, u"提示"_s);
     QCOMPARE(p.entries[0].icon, Icon::Error);
     QCOMPARE(count(env.db(), QStringLiteral("SELECT count(*) FROM RebateInfo")), 0);
     QCOMPARE(scalar(env.db(), QStringLiteral("SELECT Result||'|'||PurviewID||'|'||Description FROM OpLog")).toString(),
-             u"失败|4020|新增卡类型失败.卡类型名[金卡],卡折扣[85]"_qs);
+             u"失败|4020|新增卡类型失败.卡类型名[金卡],卡折扣[85]"_s);
 
     // A missing table fails the same way.
     exec(env.db(), QStringLiteral("DROP TRIGGER no_success"));
     exec(env.db(), QStringLiteral("ALTER TABLE RebateInfo RENAME TO RebateInfoGone"));
     exec(env.db(), QStringLiteral("CREATE TABLE RebateInfo (CardType INTEGER PRIMARY KEY, TypeName TEXT)"));
     p.clear();
-    QVERIFY(!cardtypes::save(env.ctx, p, CardTypeMode::Add, -1, f, QString()).ok);
-    QCOMPARE(p.texts(), QStringList{u"增加卡类型失败。"_qs});
+    QVERIFY(!cardtypes::save(env.ctx, p, EditMode::Add, -1, f, QString()).ok);
+    QCOMPARE(p.texts(), QStringList{u"增加卡类型失败。"_s});
     QCOMPARE(count(env.db(), QStringLiteral("SELECT count(*) FROM OpLog WHERE Result='失败'")), 2);
 }
 
@@ -218,21 +219,21 @@ void CardTypesTest::modifyKeepingItsNameSkipsTheExistenceCheck()
     f.rebate = 70;
     f.rebateText = QStringLiteral("70");
     test::ScriptedPrompter p;
-    QVERIFY(cardtypes::save(env.ctx, p, CardTypeMode::Modify, key, f, loaded).ok);
-    QCOMPARE(p.texts(), QStringList{u"修改卡类型成功."_qs});
-    QCOMPARE(scalar(env.db(), QStringLiteral("SELECT Rebate FROM RebateInfo WHERE CardType=:k"), {{u":k"_qs, key}})
+    QVERIFY(cardtypes::save(env.ctx, p, EditMode::Modify, key, f, loaded).ok);
+    QCOMPARE(p.texts(), QStringList{u"修改卡类型成功."_s});
+    QCOMPARE(scalar(env.db(), QStringLiteral("SELECT Rebate FROM RebateInfo WHERE CardType=:k"), {{u":k"_s, key}})
                  .toDouble(),
              70.0);
     QCOMPARE(scalar(env.db(), QStringLiteral("SELECT Result||'|'||PurviewID||'|'||Description FROM OpLog")).toString(),
-             u"成功|4020|修改卡类型成功.卡类型名[金卡 ],卡折扣[70]"_qs);
+             u"成功|4020|修改卡类型成功.卡类型名[金卡 ],卡折扣[70]"_s);
 
     // Renaming to a free name goes through and stores it trimmed.
     f.name = QStringLiteral(" 钻石卡");
     p.clear();
-    QVERIFY(cardtypes::save(env.ctx, p, CardTypeMode::Modify, key, f, loaded).ok);
-    QCOMPARE(scalar(env.db(), QStringLiteral("SELECT TypeName FROM RebateInfo WHERE CardType=:k"), {{u":k"_qs, key}})
+    QVERIFY(cardtypes::save(env.ctx, p, EditMode::Modify, key, f, loaded).ok);
+    QCOMPARE(scalar(env.db(), QStringLiteral("SELECT TypeName FROM RebateInfo WHERE CardType=:k"), {{u":k"_s, key}})
                  .toString(),
-             u"钻石卡"_qs);
+             u"钻石卡"_s);
 }
 
 void CardTypesTest::deleteRefusedWhileCardsUseTheType_data()
@@ -248,10 +249,11 @@ void CardTypesTest::deleteRefusedWhileCardsUseTheType()
     test::TestEnv env;
     const int key = addType(env.db(), QStringLiteral("金卡"));
     exec(env.db(), QStringLiteral("INSERT INTO CardInfo(CardID,CardType,CardState) VALUES('1001',:t,:s)"),
-         {{u":t"_qs, key}, {u":s"_qs, state}});
+         {{u":t"_s, key}, {u":s"_s, state}});
     test::ScriptedPrompter p;
+    p.answers = {true};
     QVERIFY(!cardtypes::remove(env.ctx, p, key));
-    QCOMPARE(p.texts(), (QStringList{u"是否删除卡类型名为<金卡>的信息?"_qs, u"此类型下已有会员卡，不能删除卡类型"_qs}));
+    QCOMPARE(p.texts(), (QStringList{u"是否删除卡类型名为<金卡>的信息?"_s, u"此类型下已有会员卡，不能删除卡类型"_s}));
     QCOMPARE(count(env.db(), QStringLiteral("SELECT count(*) FROM RebateInfo")), 1);
     QCOMPARE(count(env.db(), QStringLiteral("SELECT count(*) FROM OpLog")), 0);
 }
@@ -262,7 +264,7 @@ void CardTypesTest::deleteRemovesTypeAndLogs()
     const int key = addType(env.db(), QStringLiteral("金卡"));
     const int other = addType(env.db(), QStringLiteral("银卡"));
     exec(env.db(), QStringLiteral("INSERT INTO CardInfo(CardID,CardType,CardState) VALUES('1001',:t,'正使用')"),
-         {{u":t"_qs, other}});
+         {{u":t"_s, other}});
 
     test::ScriptedPrompter p;
     p.answers = {false};
@@ -270,12 +272,13 @@ void CardTypesTest::deleteRemovesTypeAndLogs()
     QCOMPARE(count(env.db(), QStringLiteral("SELECT count(*) FROM RebateInfo")), 2);
 
     p.clear();
+    p.answers = {true};
     QVERIFY(cardtypes::remove(env.ctx, p, key));
-    QCOMPARE(p.texts(), QStringList{u"是否删除卡类型名为<金卡>的信息?"_qs});
+    QCOMPARE(p.texts(), QStringList{u"是否删除卡类型名为<金卡>的信息?"_s});
     QVERIFY(p.entries[0].defaultNo);
     QCOMPARE(count(env.db(), QStringLiteral("SELECT count(*) FROM RebateInfo")), 1);
     QCOMPARE(scalar(env.db(), QStringLiteral("SELECT Result||'|'||PurviewID||'|'||Description FROM OpLog")).toString(),
-             u"成功|4020|删除卡类型成功.卡类型名[金卡]"_qs);
+             u"成功|4020|删除卡类型成功.卡类型名[金卡]"_s);
 }
 
 void CardTypesTest::newTypeDefaults()
@@ -286,7 +289,7 @@ void CardTypesTest::newTypeDefaults()
     QVERIFY(loaded.isEmpty());
     QVERIFY(f.name.isEmpty());
     QCOMPARE(f.rebate, 100.0);
-    QCOMPARE(f.rebateText, u"100"_qs);
+    QCOMPARE(f.rebateText, u"100"_s);
     QCOMPARE(f.validDays, 0);
     QVERIFY(!f.timeLimited && !f.daily && !f.weekly);
     QCOMPARE(f.from, QTime(8, 21, 37));
@@ -305,13 +308,13 @@ void CardTypesTest::listShowsValidityAndFooter()
     model.setQuery(db, cardtypes::listSql());
     model.select();
     QCOMPARE(model.rowCount(), 2);
-    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), u"有效天数"_qs);
-    QCOMPARE(model.index(0, 1).data().toString(), u"永久使用"_qs);
-    QCOMPARE(model.index(1, 1).data().toString(), u"365天"_qs);
-    QCOMPARE(model.footerText(0), u"汇总"_qs);
-    QCOMPARE(model.footerText(1), u"5"_qs);
-    QCOMPARE(cardtypes::timeLimitText(1), u"无"_qs);
-    QCOMPARE(cardtypes::timeLimitText(2), u"有"_qs);
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), u"有效天数"_s);
+    QCOMPARE(model.index(0, 1).data().toString(), u"永久使用"_s);
+    QCOMPARE(model.index(1, 1).data().toString(), u"365天"_s);
+    QCOMPARE(model.footerText(0), u"汇总"_s);
+    QCOMPARE(model.footerText(1), u"5"_s);
+    QCOMPARE(cardtypes::timeLimitText(1), u"无"_s);
+    QCOMPARE(cardtypes::timeLimitText(2), u"有"_s);
 }
 
 QTEST_GUILESS_MAIN(CardTypesTest)

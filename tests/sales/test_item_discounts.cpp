@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 
 using namespace hy;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -79,7 +80,7 @@ void ItemDiscountsTest::openingCreatesRowsOnlyForNewGoods()
     const int shirt = addGoods(db, QStringLiteral("A1"), 100);
     {
         ItemDiscountEditor e = opened(db, gold);
-        QCOMPARE(e.typeName(), u"金卡"_qs);
+        QCOMPARE(e.typeName(), u"金卡"_s);
         QCOMPARE(e.firstValue(), 80.0);
         QCOMPARE(e.secondValue(), 80.0);
         e.setSecondValue(70);
@@ -89,14 +90,14 @@ void ItemDiscountsTest::openingCreatesRowsOnlyForNewGoods()
     ItemDiscountEditor e = opened(db, gold);
     e.ensureRows();
 
-    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM spzk WHERE cardtype=:c"), {{u":c"_qs, gold}}).toInt(), 2);
-    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM spzk WHERE cardtype=:c"), {{u":c"_qs, silver}}).toInt(), 0);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM spzk WHERE cardtype=:c"), {{u":c"_s, gold}}).toInt(), 2);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM spzk WHERE cardtype=:c"), {{u":c"_s, silver}}).toInt(), 0);
     const Rule kept = checkoutRule(db, gold, shirt);
     QVERIFY(kept.found);
     QCOMPARE(kept.rate, 70.0);
     QCOMPARE(kept.special, 70.0);
     QSqlQuery q = exec(db, QStringLiteral("SELECT spzkl,ysj,ssje,spzkxz,lstj FROM spzk WHERE cardtype=:c AND spid=:s"),
-                       {{u":c"_qs, gold}, {u":s"_qs, coat}});
+                       {{u":c"_s, gold}, {u":s"_s, coat}});
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toDouble(), 80.0);
     QCOMPARE(q.value(1).toDouble(), 33.33);
@@ -106,7 +107,7 @@ void ItemDiscountsTest::openingCreatesRowsOnlyForNewGoods()
 
     QCOMPARE(e.inactiveRows().size(), 1);
     QCOMPARE(e.activeRows().size(), 1);
-    QCOMPARE(e.activeRows().first().kind, u"折扣优惠"_qs);
+    QCOMPARE(e.activeRows().first().kind, u"折扣优惠"_s);
 }
 
 void ItemDiscountsTest::activatedRulesAsCheckoutSelectsThem()
@@ -119,26 +120,26 @@ void ItemDiscountsTest::activatedRulesAsCheckoutSelectsThem()
     ItemDiscountEditor e = opened(db, type);
 
     e.setKind(ItemDiscountEditor::Kind::SpecialPrice, QStringLiteral("S1"));
-    QCOMPARE(e.firstLabel(), u"原价"_qs);
-    QCOMPARE(e.secondLabel(), u"优惠价"_qs);
+    QCOMPARE(e.firstLabel(), u"原价"_s);
+    QCOMPARE(e.secondLabel(), u"优惠价"_s);
     QCOMPARE(e.firstValue(), 200.0);
     e.setSecondValue(60);
     e.activate(rowOf(e.inactiveRows(), QStringLiteral("S1")));
 
     e.setKind(ItemDiscountEditor::Kind::Rate, QString());
-    QCOMPARE(e.firstLabel(), u"默认折扣"_qs);
-    QCOMPARE(e.secondLabel(), u"新折扣"_qs);
+    QCOMPARE(e.firstLabel(), u"默认折扣"_s);
+    QCOMPARE(e.secondLabel(), u"新折扣"_s);
     e.setSecondValue(90);
     e.activate(rowOf(e.inactiveRows(), QStringLiteral("H1")));
 
     const Rule special = checkoutRule(db, type, suit);
     QVERIFY(special.found);
-    QCOMPARE(special.kind, u"金额优惠"_qs);
+    QCOMPARE(special.kind, u"金额优惠"_s);
     QCOMPARE(special.special, 60.0);
     QCOMPARE(special.rate, 85.0);
     const Rule rate = checkoutRule(db, type, hat);
     QVERIFY(rate.found);
-    QCOMPARE(rate.kind, u"折扣优惠"_qs);
+    QCOMPARE(rate.kind, u"折扣优惠"_s);
     QCOMPARE(rate.rate, 90.0);
     QCOMPARE(rate.special, 45.0);
 
@@ -198,7 +199,7 @@ void ItemDiscountsTest::activateAll()
     QCOMPARE(ra.special, specialA);
     QCOMPARE(rb.rate, rateB);
     QCOMPARE(rb.special, specialB);
-    QCOMPARE(rc.kind, u"折扣优惠"_qs);
+    QCOMPARE(rc.kind, u"折扣优惠"_s);
     QCOMPARE(rc.rate, 50.0);
     QCOMPARE(rc.special, 5.0);
 }
@@ -229,7 +230,7 @@ void ItemDiscountsTest::kindSwitchReadsTheCardTypeAgain()
     addType(db, QStringLiteral("金卡"), 50);
     ItemDiscountEditor e = opened(db, type);
     e.setKind(ItemDiscountEditor::Kind::SpecialPrice, QString());
-    exec(db, QStringLiteral("UPDATE RebateInfo SET Rebate=88 WHERE CardType=:c"), {{u":c"_qs, type}});
+    exec(db, QStringLiteral("UPDATE RebateInfo SET Rebate=88 WHERE CardType=:c"), {{u":c"_s, type}});
     e.lookUp(QString()); // Enter in "编号" keeps the special-price kind
     QCOMPARE(e.rememberedRate(), 80.0);
     e.setKind(ItemDiscountEditor::Kind::Rate, QString());

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 using namespace hy;
+using namespace Qt::StringLiterals;
 using test::ScriptedPrompter;
 using test::TestEnv;
 
@@ -136,15 +137,15 @@ void GoodsTest::addChecks_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<bool>("categoryCreated");
 
-    QTest::newRow("name first") << QStringList{u"name"_qs, u"code"_qs, u"category"_qs, u"unit"_qs} << u"请输入名称"_qs
-                                << u"name"_qs << false;
-    QTest::newRow("code") << QStringList{u"code"_qs, u"category"_qs} << u"请输入编号"_qs << u"code"_qs << false;
-    QTest::newRow("category") << QStringList{u"category"_qs, u"brand"_qs} << u"请先添加分类."_qs << u"category"_qs
+    QTest::newRow("name first") << QStringList{u"name"_s, u"code"_s, u"category"_s, u"unit"_s} << u"请输入名称"_s
+                                << u"name"_s << false;
+    QTest::newRow("code") << QStringList{u"code"_s, u"category"_s} << u"请输入编号"_s << u"code"_s << false;
+    QTest::newRow("category") << QStringList{u"category"_s, u"brand"_s} << u"请先添加分类."_s << u"category"_s
                               << false;
     QTest::newRow("brand after creating category")
-        << QStringList{u"newCategory"_qs, u"brand"_qs, u"unit"_qs} << u"请先添加品牌信息."_qs << u"brand"_qs << true;
-    QTest::newRow("unit") << QStringList{u"unit"_qs, u"takenCode"_qs} << u"请先添加单位."_qs << u"unit"_qs << false;
-    QTest::newRow("code taken") << QStringList{u"takenCode"_qs} << u"商品编号不能重复."_qs << u"code"_qs << false;
+        << QStringList{u"newCategory"_s, u"brand"_s, u"unit"_s} << u"请先添加品牌信息."_s << u"brand"_s << true;
+    QTest::newRow("unit") << QStringList{u"unit"_s, u"takenCode"_s} << u"请先添加单位."_s << u"unit"_s << false;
+    QTest::newRow("code taken") << QStringList{u"takenCode"_s} << u"商品编号不能重复."_s << u"code"_s << false;
 }
 
 void GoodsTest::addChecks()
@@ -192,9 +193,9 @@ void GoodsTest::addWritesRowAndLog()
 
     QSqlQuery q = exec(db, QStringLiteral("SELECT lbid,spmc,jm,dw,jj,sj,bz,kc,jrkc,jy,dhsp,dhjf,spys,spcc,sppp FROM spinfo"));
     QVERIFY(q.next());
-    const QVariantList expected{lbid,      g.name, g.code, u"件"_qs, 50.5,      99.9,     u"春款"_qs,
-                                3.0,       u"库存商品"_qs, u"上架"_qs, u"允许"_qs, 120.0, u"白色"_qs,
-                                u"XL"_qs,  u"雅戈尔"_qs};
+    const QVariantList expected{lbid,      g.name, g.code, u"件"_s, 50.5,      99.9,     u"春款"_s,
+                                3.0,       u"库存商品"_s, u"上架"_s, u"允许"_s, 120.0, u"白色"_s,
+                                u"XL"_s,  u"雅戈尔"_s};
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(q.value(i).toString(), expected[i].toString());
     QVERIFY(!q.next());
@@ -234,9 +235,9 @@ void GoodsTest::addCreatesTypedCategory()
 void GoodsTest::addFailure_data()
 {
     QTest::addColumn<QString>("trigger");
-    QTest::newRow("insert fails") << u"CREATE TRIGGER t BEFORE INSERT ON spinfo BEGIN SELECT RAISE(ABORT,'x'); END"_qs;
+    QTest::newRow("insert fails") << u"CREATE TRIGGER t BEFORE INSERT ON spinfo BEGIN SELECT RAISE(ABORT,'x'); END"_s;
     QTest::newRow("log fails") << u"CREATE TRIGGER t BEFORE INSERT ON OpLog WHEN NEW.Result='成功'"
-                                  " BEGIN SELECT RAISE(ABORT,'x'); END"_qs;
+                                  " BEGIN SELECT RAISE(ABORT,'x'); END"_s;
 }
 
 void GoodsTest::addFailure()
@@ -271,11 +272,11 @@ void GoodsTest::modifyChecks_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
 
-    QTest::newRow("unknown category first") << QStringList{u"newCategory"_qs, u"name"_qs} << u"请先添分类"_qs << QString();
-    QTest::newRow("no category") << QStringList{u"category"_qs, u"name"_qs} << u"请先添分类"_qs << QString();
-    QTest::newRow("name") << QStringList{u"name"_qs, u"code"_qs} << u"请输入名称"_qs << u"name"_qs;
-    QTest::newRow("code") << QStringList{u"code"_qs, u"unit"_qs} << u"请输入编号"_qs << u"code"_qs;
-    QTest::newRow("unit") << QStringList{u"unit"_qs} << u"请先添加单位."_qs << u"unit"_qs;
+    QTest::newRow("unknown category first") << QStringList{u"newCategory"_s, u"name"_s} << u"请先添分类"_s << QString();
+    QTest::newRow("no category") << QStringList{u"category"_s, u"name"_s} << u"请先添分类"_s << QString();
+    QTest::newRow("name") << QStringList{u"name"_s, u"code"_s} << u"请输入名称"_s << u"name"_s;
+    QTest::newRow("code") << QStringList{u"code"_s, u"unit"_s} << u"请输入编号"_s << u"code"_s;
+    QTest::newRow("unit") << QStringList{u"unit"_s} << u"请先添加单位."_s << u"unit"_s;
 }
 
 void GoodsTest::modifyChecks()
@@ -320,7 +321,7 @@ void GoodsTest::modifyKeepsCodeOfOtherGoods()
     QVERIFY(goods::modify(env.ctx, p, id, g).ok);
     QCOMPARE(p.texts(), QStringList{QStringLiteral("修改商品完成.")});
 
-    QSqlQuery q = exec(db, QStringLiteral("SELECT jm, lbid, jy, kc, sppp FROM spinfo WHERE id=:id"), {{u":id"_qs, id}});
+    QSqlQuery q = exec(db, QStringLiteral("SELECT jm, lbid, jy, kc, sppp FROM spinfo WHERE id=:id"), {{u":id"_s, id}});
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("C001"));
     QCOMPARE(q.value(1).toInt(), other);
@@ -337,10 +338,10 @@ void GoodsTest::modifyFailure_data()
 {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<bool>("deleteFirst");
-    QTest::newRow("update fails") << u"CREATE TRIGGER t BEFORE UPDATE ON spinfo BEGIN SELECT RAISE(ABORT,'x'); END"_qs
+    QTest::newRow("update fails") << u"CREATE TRIGGER t BEFORE UPDATE ON spinfo BEGIN SELECT RAISE(ABORT,'x'); END"_s
                                   << false;
     QTest::newRow("log fails") << u"CREATE TRIGGER t BEFORE INSERT ON OpLog WHEN NEW.Result='成功'"
-                                  " BEGIN SELECT RAISE(ABORT,'x'); END"_qs
+                                  " BEGIN SELECT RAISE(ABORT,'x'); END"_s
                                << false;
     QTest::newRow("goods gone meanwhile") << QString() << true;
 }
@@ -379,12 +380,12 @@ void GoodsTest::orphanedGoodsStayReachable()
     const int kept = test::addCategoryRow(db, QStringLiteral("上衣"));
     const int orphan = test::addGoodsRow(db, {QStringLiteral("O1"), QStringLiteral("孤儿"), gone});
     test::addGoodsRow(db, {QStringLiteral("K1"), QStringLiteral("衬衫"), kept});
-    exec(db, QStringLiteral("DELETE FROM cplb WHERE id=:id"), {{u":id"_qs, gone}});
+    exec(db, QStringLiteral("DELETE FROM cplb WHERE id=:id"), {{u":id"_s, gone}});
 
-    QCOMPARE(codes(db, goods::listStatement()), (QStringList{u"K1"_qs, u"O1"_qs}));
+    QCOMPARE(codes(db, goods::listStatement()), (QStringList{u"K1"_s, u"O1"_s}));
     GoodsFilter byCategory;
     byCategory.category = QStringLiteral("上衣");
-    QCOMPARE(codes(db, goods::filteredStatement(byCategory)), QStringList{u"K1"_qs});
+    QCOMPARE(codes(db, goods::filteredStatement(byCategory)), QStringList{u"K1"_s});
 
     std::optional<GoodsRecord> g = goods::load(db, orphan);
     QVERIFY(g);
@@ -397,12 +398,12 @@ void GoodsTest::orphanedGoodsStayReachable()
     QCOMPARE(p.texts(), QStringList{QStringLiteral("请先添分类")});
     g->category = QStringLiteral("上衣");
     QVERIFY(goods::modify(env.ctx, p, orphan, *g).ok);
-    QCOMPARE(scalar(db, QStringLiteral("SELECT lbid FROM spinfo WHERE id=:id"), {{u":id"_qs, orphan}}).toInt(), kept);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT lbid FROM spinfo WHERE id=:id"), {{u":id"_s, orphan}}).toInt(), kept);
 
     p.answers = {true};
     exec(db, QStringLiteral("DELETE FROM cplb"));
     QVERIFY(goods::remove(env.ctx, p, orphan, g->name));
-    QCOMPARE(codes(db, goods::listStatement()), QStringList{u"K1"_qs});
+    QCOMPARE(codes(db, goods::listStatement()), QStringList{u"K1"_s});
 }
 
 void GoodsTest::codeOnEnter()
@@ -426,19 +427,19 @@ void GoodsTest::filters_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("no condition") << QString() << QString() << QStringList{u"A1"_qs, u"A10"_qs, u"B2"_qs, u"C3"_qs, u"D4"_qs};
-    QTest::newRow("code exact") << u"code"_qs << u"A1"_qs << QStringList{u"A1"_qs};
-    QTest::newRow("code with quote") << u"code"_qs << u"D4'"_qs << QStringList{};
-    QTest::newRow("name 50% exact") << u"name"_qs << u"50%"_qs << QStringList{u"B2"_qs};
-    QTest::newRow("name with underscore") << u"name"_qs << u"T_恤"_qs << QStringList{u"C3"_qs};
-    QTest::newRow("name wildcard is text") << u"name"_qs << u"%"_qs << QStringList{};
-    QTest::newRow("category") << u"category"_qs << u"裤子"_qs << QStringList{u"C3"_qs, u"D4"_qs};
-    QTest::newRow("status") << u"status"_qs << u"下架"_qs << QStringList{u"D4"_qs};
-    QTest::newRow("colour any") << u"colour"_qs << u"不关心颜色"_qs << QStringList{u"A1"_qs, u"A10"_qs, u"C3"_qs, u"D4"_qs};
-    QTest::newRow("colour") << u"colour"_qs << u"红"_qs << QStringList{u"B2"_qs};
-    QTest::newRow("size any exact") << u"size"_qs << u"不关心尺码"_qs << QStringList{u"A1"_qs, u"D4"_qs};
-    QTest::newRow("size") << u"size"_qs << u"XL"_qs << QStringList{u"A10"_qs, u"B2"_qs, u"C3"_qs};
-    QTest::newRow("brand") << u"brand"_qs << u"乙"_qs << QStringList{u"C3"_qs};
+    QTest::newRow("no condition") << QString() << QString() << QStringList{u"A1"_s, u"A10"_s, u"B2"_s, u"C3"_s, u"D4"_s};
+    QTest::newRow("code exact") << u"code"_s << u"A1"_s << QStringList{u"A1"_s};
+    QTest::newRow("code with quote") << u"code"_s << u"D4'"_s << QStringList{};
+    QTest::newRow("name 50% exact") << u"name"_s << u"50%"_s << QStringList{u"B2"_s};
+    QTest::newRow("name with underscore") << u"name"_s << u"T_恤"_s << QStringList{u"C3"_s};
+    QTest::newRow("name wildcard is text") << u"name"_s << u"%"_s << QStringList{};
+    QTest::newRow("category") << u"category"_s << u"裤子"_s << QStringList{u"C3"_s, u"D4"_s};
+    QTest::newRow("status") << u"status"_s << u"下架"_s << QStringList{u"D4"_s};
+    QTest::newRow("colour any") << u"colour"_s << u"不关心颜色"_s << QStringList{u"A1"_s, u"A10"_s, u"C3"_s, u"D4"_s};
+    QTest::newRow("colour") << u"colour"_s << u"红"_s << QStringList{u"B2"_s};
+    QTest::newRow("size any exact") << u"size"_s << u"不关心尺码"_s << QStringList{u"A1"_s, u"D4"_s};
+    QTest::newRow("size") << u"size"_s << u"XL"_s << QStringList{u"A10"_s, u"B2"_s, u"C3"_s};
+    QTest::newRow("brand") << u"brand"_s << u"乙"_s << QStringList{u"C3"_s};
 }
 
 void GoodsTest::filters()
@@ -452,11 +453,11 @@ void GoodsTest::filters()
     const int tops = test::addCategoryRow(db, QStringLiteral("上衣"));
     const int trousers = test::addCategoryRow(db, QStringLiteral("裤子"));
     const QString any = QStringLiteral("不关心颜色");
-    test::GoodsRow a1{u"A1"_qs, u"衬衫"_qs, tops};
-    test::GoodsRow a10{u"A10"_qs, u"50%以上"_qs, tops, any, u"XL"_qs};
-    test::GoodsRow b2{u"B2"_qs, u"50%"_qs, tops, u"红"_qs, u"XL"_qs};
-    test::GoodsRow c3{u"C3"_qs, u"T_恤"_qs, trousers, any, u"XL"_qs, u"乙"_qs};
-    test::GoodsRow d4{u"D4"_qs, u"TA恤"_qs, trousers, any, u"不关心尺码"_qs, u"雅戈尔"_qs, u"下架"_qs};
+    test::GoodsRow a1{u"A1"_s, u"衬衫"_s, tops};
+    test::GoodsRow a10{u"A10"_s, u"50%以上"_s, tops, any, u"XL"_s};
+    test::GoodsRow b2{u"B2"_s, u"50%"_s, tops, u"红"_s, u"XL"_s};
+    test::GoodsRow c3{u"C3"_s, u"T_恤"_s, trousers, any, u"XL"_s, u"乙"_s};
+    test::GoodsRow d4{u"D4"_s, u"TA恤"_s, trousers, any, u"不关心尺码"_s, u"雅戈尔"_s, u"下架"_s};
     for (const auto &row : {a1, a10, b2, c3, d4})
         test::addGoodsRow(db, row);
 
@@ -483,22 +484,22 @@ void GoodsTest::filterChoiceFirstEntryMeansAll()
     test::addListEntries(db, QStringLiteral("cmset"), QStringLiteral("cmname"), {QStringLiteral("XL")});
     test::addListEntries(db, QStringLiteral("ppset"), QStringLiteral("ppname"), {QStringLiteral("甲")});
     const GoodsFilterLists lists = goods::loadFilterLists(db);
-    QCOMPARE(lists.categories, (QStringList{u"所有分类"_qs, u"上衣"_qs}));
-    QCOMPARE(lists.statuses, (QStringList{u"全部"_qs, u"上架"_qs, u"下架"_qs}));
-    QCOMPARE(lists.colours, (QStringList{u"所有颜色"_qs, u"不关心颜色"_qs, u"红"_qs}));
-    QCOMPARE(lists.brands, (QStringList{u"所有品牌"_qs, u"甲"_qs}));
-    QCOMPARE(lists.sizes, (QStringList{u"所有尺码"_qs, u"不关心尺码"_qs, u"XL"_qs}));
+    QCOMPARE(lists.categories, (QStringList{u"所有分类"_s, u"上衣"_s}));
+    QCOMPARE(lists.statuses, (QStringList{u"全部"_s, u"上架"_s, u"下架"_s}));
+    QCOMPARE(lists.colours, (QStringList{u"所有颜色"_s, u"不关心颜色"_s, u"红"_s}));
+    QCOMPARE(lists.brands, (QStringList{u"所有品牌"_s, u"甲"_s}));
+    QCOMPARE(lists.sizes, (QStringList{u"所有尺码"_s, u"不关心尺码"_s, u"XL"_s}));
 
     const GoodsFilter all = goods::filterFromChoice(lists, {});
     QCOMPARE(goods::filteredStatement(all).binds.size(), 0);
 
-    const GoodsFilter some = goods::filterFromChoice(lists, {u"A1"_qs, QString(), 1, 2, 1, 1, 1});
-    QCOMPARE(some.code, u"A1"_qs);
-    QCOMPARE(some.category, u"上衣"_qs);
-    QCOMPARE(some.status, u"下架"_qs);
-    QCOMPARE(some.colour, u"不关心颜色"_qs);
-    QCOMPARE(some.brand, u"甲"_qs);
-    QCOMPARE(some.size, u"不关心尺码"_qs);
+    const GoodsFilter some = goods::filterFromChoice(lists, {u"A1"_s, QString(), 1, 2, 1, 1, 1});
+    QCOMPARE(some.code, u"A1"_s);
+    QCOMPARE(some.category, u"上衣"_s);
+    QCOMPARE(some.status, u"下架"_s);
+    QCOMPARE(some.colour, u"不关心颜色"_s);
+    QCOMPARE(some.brand, u"甲"_s);
+    QCOMPARE(some.size, u"不关心尺码"_s);
 }
 
 void GoodsTest::deleteAsksAndLogs()
@@ -534,8 +535,8 @@ void GoodsTest::emptyTables()
     const QSqlDatabase db = env.db();
     const GoodsPickLists lists = goods::loadPickLists(db);
     QVERIFY(lists.units.isEmpty() && lists.categories.isEmpty() && lists.brands.isEmpty());
-    QCOMPARE(lists.colours, QStringList{u"不关心颜色"_qs});
-    QCOMPARE(lists.sizes, QStringList{u"不关心尺码"_qs});
+    QCOMPARE(lists.colours, QStringList{u"不关心颜色"_s});
+    QCOMPARE(lists.sizes, QStringList{u"不关心尺码"_s});
     QVERIFY(!goods::load(db, 1));
     QCOMPARE(codes(db, goods::listStatement()), QStringList());
 
@@ -543,10 +544,10 @@ void GoodsTest::emptyTables()
     GoodsRecord g = validGoods();
     g.unit.clear();
     ScriptedPrompter p;
-    QCOMPARE(goods::add(env.ctx, p, g).focus, u"unit"_qs);
+    QCOMPARE(goods::add(env.ctx, p, g).focus, u"unit"_s);
     g.brand.clear();
-    QCOMPARE(goods::add(env.ctx, p, g).focus, u"brand"_qs);
-    QCOMPARE(p.texts(), (QStringList{u"请先添加单位."_qs, u"请先添加品牌信息."_qs}));
+    QCOMPARE(goods::add(env.ctx, p, g).focus, u"brand"_s);
+    QCOMPARE(p.texts(), (QStringList{u"请先添加单位."_s, u"请先添加品牌信息."_s}));
 }
 
 QTEST_GUILESS_MAIN(GoodsTest)

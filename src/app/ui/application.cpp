@@ -94,6 +94,7 @@ int runApplication(int argc, char **argv)
 
     AppContext ctx;
     ctx.programDir = AppContext::defaultProgramDir();
+    ctx.setConfig(Config::load(ctx.configPath()));
     ctx.setSpooler(std::make_shared<CupsSpooler>());
     DataModule dm(ctx);
     MessageBoxPrompter prompter;
@@ -114,8 +115,8 @@ int runApplication(int argc, char **argv)
 
     // The devices named in config.ini; the main window opens them when it
     // is first shown.
-    ctx.reader().useConfiguredLibraries(ctx.programDir);
-    ctx.callerId().useConfiguredDevice(ctx.programDir);
+    ctx.reader().useConfiguredLibraries(ctx.config(), ctx.programDir);
+    ctx.callerId().useConfiguredDevice(ctx.config(), ctx.programDir);
     ctx.setSmsLibrary(makeConfiguredSmsLibrary(ctx.programDir));
 
     TfrmVIPMain mainWindow(ctx);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app_context.h"
-#include "app/card_lookup.h"
+#include "cards/card_lookup.h"
 #include "app/prompter.h"
 #include "app/shop_info.h"
 #include "main_commands.h"

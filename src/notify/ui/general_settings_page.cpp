@@ -151,7 +151,7 @@ GeneralSettingsValues GeneralSettingsPage::values() const
 
 void GeneralSettingsPage::saveClicked()
 {
-    const Outcome outcome = GeneralSettings::save(m_ctx.db(), values(), m_prompter);
+    const Outcome outcome = GeneralSettings::save(m_ctx, m_prompter, values());
     if (!outcome && outcome.focus == GeneralSettings::fieldRoundDown())
         m_roundDown->setFocus();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notify/general_settings.h"
+#include "sales/general_settings.h"
 
 #include <QWidget>
 

@@ -74,19 +74,19 @@ void PickListPage::afterChange(const Outcome &outcome)
 
 void PickListPage::addClicked()
 {
-    afterChange(PickLists::add(m_ctx.db(), m_list, m_name->text(), m_prompter));
+    afterChange(PickLists::add(m_ctx, m_prompter, m_list, m_name->text()));
 }
 
 void PickListPage::enterPressed()
 {
-    afterChange(PickLists::enter(m_ctx.db(), m_list, m_name->text(), m_prompter));
+    afterChange(PickLists::enter(m_ctx, m_prompter, m_list, m_name->text()));
 }
 
 void PickListPage::deleteClicked()
 {
     const int row = currentOrFirstRow(m_grid);
     const std::optional<int> id = row < 0 ? std::nullopt : std::optional<int>(m_model->idAt(row));
-    afterChange(PickLists::remove(m_ctx.db(), m_list, id, m_prompter));
+    afterChange(PickLists::remove(m_ctx, m_prompter, m_list, id));
 }
 
 } // namespace hy

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notify/pick_lists.h"
+#include "stock/pick_lists.h"
 
 #include <QWidget>
 

@@ -173,7 +173,7 @@ ReceiptSettings ReceiptSettingsPage::values() const
 
 void ReceiptSettingsPage::saveClicked()
 {
-    if (values().save(m_ctx.db(), m_prompter))
+    if (ReceiptSettings::save(m_ctx, m_prompter, values()))
         emit saved();
 }
 

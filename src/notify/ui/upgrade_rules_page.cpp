@@ -3,7 +3,7 @@
 #include "app/app_context.h"
 #include "app/db_error.h"
 #include "app/prompter.h"
-#include "notify/upgrade_rules.h"
+#include "sales/upgrade_rules.h"
 #include "app/ui/list_grid.h"
 #include "app/ui/text_rows_model.h"
 
@@ -68,7 +68,7 @@ UpgradeRulesPage::UpgradeRulesPage(AppContext &ctx, Prompter &prompter, QWidget 
         b->setAutoDefault(false);
 
     m_grid = new QTableView(this);
-    m_model = new TextRowsModel(UpgradeRules::headers(), this);
+    m_model = new TextRowsModel(upgraderules::headers(), this);
     m_grid->setModel(m_model);
     setupListGrid(m_grid);
     m_grid->horizontalHeader()->setDefaultSectionSize(82);
@@ -145,7 +145,7 @@ void UpgradeRulesPage::showForm(const UpgradeRuleForm &f)
 void UpgradeRulesPage::reload()
 {
     try {
-        const QStringList names = UpgradeRules(m_ctx.db()).cardTypeNames();
+        const QStringList names = upgraderules::cardTypeNames(m_ctx.db());
         m_type->clear();
         m_type->addItems(names);
         m_type->setCurrentIndex(names.isEmpty() ? -1 : 0);
@@ -160,7 +160,7 @@ void UpgradeRulesPage::reloadRules()
     QList<int> ids;
     QList<QStringList> rows;
     try {
-        for (const UpgradeRuleRow &r : UpgradeRules(m_ctx.db()).rules()) {
+        for (const UpgradeRuleRow &r : upgraderules::rules(m_ctx.db())) {
             ids << r.id;
             rows << QStringList{r.automatic, r.bySpending, r.byPoints, r.je1, r.je2, r.jf1, r.jf2, r.typeName};
         }
@@ -175,7 +175,7 @@ void UpgradeRulesPage::reloadRules()
 void UpgradeRulesPage::addClicked()
 {
     UpgradeRuleForm f = form();
-    const Outcome outcome = UpgradeRules(m_ctx.db()).add(f, m_prompter);
+    const Outcome outcome = upgraderules::add(m_ctx, m_prompter, f);
     showForm(f);
     if (outcome) {
         reloadRules();
@@ -194,7 +194,7 @@ void UpgradeRulesPage::deleteClicked()
     const int row = currentOrFirstRow(m_grid);
     if (row < 0)
         return;
-    if (UpgradeRules(m_ctx.db()).remove(m_model->idAt(row), m_prompter))
+    if (upgraderules::remove(m_ctx, m_prompter, m_model->idAt(row)))
         reloadRules();
 }
 

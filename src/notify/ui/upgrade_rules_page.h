@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notify/upgrade_rule_form.h"
+#include "sales/upgrade_rule_form.h"
 
 #include <QWidget>
 

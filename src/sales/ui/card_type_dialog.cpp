@@ -49,8 +49,8 @@ double number(const QLineEdit *e)
 
 } // namespace
 
-Tfrmxf_AddKLX::Tfrmxf_AddKLX(AppContext &ctx, const QString &mode, int key, QWidget *parent, Prompter *prompter)
-    : QDialog(parent), m_ctx(ctx), m_mode(cardtypes::modeFromText(mode)), m_key(key)
+Tfrmxf_AddKLX::Tfrmxf_AddKLX(AppContext &ctx, EditMode mode, int key, QWidget *parent, Prompter *prompter)
+    : QDialog(parent), m_ctx(ctx), m_mode(mode), m_key(key)
 {
     if (!prompter) {
         m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
@@ -58,17 +58,17 @@ Tfrmxf_AddKLX::Tfrmxf_AddKLX(AppContext &ctx, const QString &mode, int key, QWid
     }
     m_prompter = prompter;
     setObjectName(QStringLiteral("Tfrmxf_AddKLX"));
-    setWindowTitle(m_mode == CardTypeMode::Add ? QStringLiteral("新增卡规则类型") : QStringLiteral("修改卡规则类型"));
+    setWindowTitle(m_mode == EditMode::Add ? QStringLiteral("新增卡规则类型") : QStringLiteral("修改卡规则类型"));
     buildUi();
     load();
 }
 
 Tfrmxf_AddKLX::~Tfrmxf_AddKLX() = default;
 
-int Tfrmxf_AddKLX::run(AppContext &ctx, const QString &mode, int key, QWidget *parent)
+bool Tfrmxf_AddKLX::run(AppContext &ctx, EditMode mode, int key, QWidget *parent)
 {
     Tfrmxf_AddKLX dlg(ctx, mode, key, parent);
-    return dlg.exec() == QDialog::Accepted ? 1 : 2;
+    return dlg.exec() == QDialog::Accepted;
 }
 
 void Tfrmxf_AddKLX::buildUi()

@@ -20,18 +20,18 @@ namespace hy {
 class AppContext;
 class Prompter;
 
-// "卡类型": adds a card type (mode "Add") or changes one (mode "Modify").
+// "卡类型": adds a card type (EditMode::Add) or changes one (EditMode::Modify).
 // Enter moves to the next field; Enter in the points rule saves.
 class Tfrmxf_AddKLX : public QDialog {
     Q_OBJECT
 public:
     // `prompter` is the one to talk through (message boxes when null).
-    Tfrmxf_AddKLX(AppContext &ctx, const QString &mode, int key, QWidget *parent = nullptr,
+    Tfrmxf_AddKLX(AppContext &ctx, EditMode mode, int key, QWidget *parent = nullptr,
                   Prompter *prompter = nullptr);
     ~Tfrmxf_AddKLX() override;
 
-    // Runs the dialog modally: 1 when a row was written, 2 when cancelled.
-    static int run(AppContext &ctx, const QString &mode, int key, QWidget *parent = nullptr);
+    // Runs the dialog modally: true when a row was written, false when cancelled.
+    static bool run(AppContext &ctx, EditMode mode, int key, QWidget *parent = nullptr);
 
     // "确定(&O)".
     void save();
@@ -51,7 +51,7 @@ private:
     void clearRadios();
 
     AppContext &m_ctx;
-    CardTypeMode m_mode;
+    EditMode m_mode;
     int m_key;
     QString m_loadedName;
     std::unique_ptr<Prompter> m_ownPrompter;

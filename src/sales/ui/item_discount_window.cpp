@@ -57,10 +57,9 @@ QLineEdit *numberEdit(QWidget *parent, const char *name)
 
 } // namespace
 
-Tfrmxt_setzk::Tfrmxt_setzk(AppContext &ctx, const QString &mode, int cardType, QWidget *parent, Prompter *prompter)
+Tfrmxt_setzk::Tfrmxt_setzk(AppContext &ctx, int cardType, QWidget *parent, Prompter *prompter)
     : QDialog(parent), m_ctx(ctx), m_editor(ctx.db(), cardType)
 {
-    Q_UNUSED(mode); // "setzk" and "Modify" open the same window
     if (!prompter) {
         m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
         prompter = m_ownPrompter.get();
@@ -76,11 +75,10 @@ Tfrmxt_setzk::Tfrmxt_setzk(AppContext &ctx, const QString &mode, int cardType, Q
 
 Tfrmxt_setzk::~Tfrmxt_setzk() = default;
 
-int Tfrmxt_setzk::run(AppContext &ctx, const QString &mode, int cardType, QWidget *parent)
+void Tfrmxt_setzk::run(AppContext &ctx, int cardType, QWidget *parent)
 {
-    Tfrmxt_setzk w(ctx, mode, cardType, parent);
+    Tfrmxt_setzk w(ctx, cardType, parent);
     w.exec();
-    return 2;
 }
 
 template <typename Fn>

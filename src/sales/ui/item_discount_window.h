@@ -24,14 +24,13 @@ class Prompter;
 class Tfrmxt_setzk : public QDialog {
     Q_OBJECT
 public:
-    // `mode` is "setzk" (or "Modify", the same). `prompter` reports database
-    // errors (message boxes when null).
-    Tfrmxt_setzk(AppContext &ctx, const QString &mode, int cardType, QWidget *parent = nullptr,
+    // `prompter` reports database errors (message boxes when null).
+    Tfrmxt_setzk(AppContext &ctx, int cardType, QWidget *parent = nullptr,
                  Prompter *prompter = nullptr);
     ~Tfrmxt_setzk() override;
 
-    // Runs the window modally; it always returns 2 ("返回(&E)").
-    static int run(AppContext &ctx, const QString &mode, int cardType, QWidget *parent = nullptr);
+    // Runs the window modally; it is left through "返回(&E)".
+    static void run(AppContext &ctx, int cardType, QWidget *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -15,8 +15,8 @@
 
 namespace hy {
 
-Tfrmxf_ItemType::Tfrmxf_ItemType(AppContext &ctx, const QString &mode, int id, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_modify(mode == QLatin1String("Modify")), m_id(id)
+Tfrmxf_ItemType::Tfrmxf_ItemType(AppContext &ctx, EditMode mode, int id, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_modify(mode == EditMode::Modify), m_id(id)
 {
     setObjectName(QStringLiteral("Tfrmxf_ItemType"));
     setWindowTitle(m_modify ? QStringLiteral("修改商品分类") : QStringLiteral("增加商品分类"));
@@ -79,7 +79,7 @@ void Tfrmxf_ItemType::save()
         m_name->setFocus(Qt::OtherFocusReason);
 }
 
-int openCategoryDialog(AppContext &ctx, QWidget *parent, const QString &mode, int id)
+int openCategoryDialog(AppContext &ctx, QWidget *parent, EditMode mode, int id)
 {
     Tfrmxf_ItemType dialog(ctx, mode, id, parent);
     return dialog.exec();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/edit_mode.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -10,12 +12,12 @@ namespace hy {
 class AppContext;
 class EnterChain;
 
-// Category dialog ("产品分类"): mode "Add" (id -1) or "Modify". Accepted
+// Category dialog ("产品分类"): EditMode::Add (id -1) or EditMode::Modify. Accepted
 // when a row was written.
 class Tfrmxf_ItemType : public QDialog {
     Q_OBJECT
 public:
-    Tfrmxf_ItemType(AppContext &ctx, const QString &mode, int id, QWidget *parent = nullptr);
+    Tfrmxf_ItemType(AppContext &ctx, EditMode mode, int id, QWidget *parent = nullptr);
 
     QLineEdit *nameEdit() const { return m_name; }
     QLineEdit *remarkEdit() const { return m_remark; }
@@ -37,6 +39,6 @@ private:
 
 // Opens the category dialog modally; returns QDialog::Accepted (1) when a
 // row was written.
-int openCategoryDialog(AppContext &ctx, QWidget *parent, const QString &mode, int id);
+int openCategoryDialog(AppContext &ctx, QWidget *parent, EditMode mode, int id);
 
 } // namespace hy

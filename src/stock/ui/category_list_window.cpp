@@ -29,15 +29,16 @@ Tfrmxf_ItemTypeGL::Tfrmxf_ItemTypeGL(AppContext &ctx, QWidget *parent) : TfrmkyB
     setWindowTitle(QStringLiteral("商品分类"));
     resize(640, 520);
 
-    m_openDialog = [this](const QString &mode, int id) { return openCategoryDialog(context(), this, mode, id); };
+    m_openDialog = [this](EditMode mode, int id) { return openCategoryDialog(context(), this, mode, id); };
     setEditing({.keyField = QStringLiteral("id"),
-                .add = [this] { return m_openDialog(QStringLiteral("Add"), -1) == QDialog::Accepted; },
+                .add = [this] { return m_openDialog(EditMode::Add, -1) == QDialog::Accepted; },
                 .modify = [this](const QVariant &id) {
-                    return m_openDialog(QStringLiteral("Modify"), id.toInt()) == QDialog::Accepted;
+                    return m_openDialog(EditMode::Modify, id.toInt()) == QDialog::Accepted;
                 },
                 .remove = [this](const QVariant &id) {
                     return categories::remove(context(), prompter(), id.toInt(),
-                                              currentValue(QStringLiteral("cpname")).toString());
+                                              currentValue(QStringLiteral("cpname")).toString())
+                        .ok;
                 }});
 
     QWidget *panel = bottomPanel();

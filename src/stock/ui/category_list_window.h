@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/edit_mode.h"
+
 #include "app/ui/list_window_base.h"
 
 #include <functional>
@@ -21,7 +23,7 @@ public:
 
     // Opens the category dialog (mode, id) and returns its result; tests
     // replace the modal dialog.
-    using DialogOpener = std::function<int(const QString &mode, int id)>;
+    using DialogOpener = std::function<int(EditMode mode, int id)>;
     void setDialogOpener(DialogOpener opener) { m_openDialog = std::move(opener); }
 
     // "查询(&F)": categories whose name starts with the typed text.

@@ -76,8 +76,8 @@ QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
 
 } // namespace
 
-Tfrmxf_AddXFXM::Tfrmxf_AddXFXM(AppContext &ctx, const QString &mode, int id, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_modify(mode == QLatin1String("Modify")), m_id(id)
+Tfrmxf_AddXFXM::Tfrmxf_AddXFXM(AppContext &ctx, EditMode mode, int id, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_modify(mode == EditMode::Modify), m_id(id)
 {
     setObjectName(QStringLiteral("Tfrmxf_AddXFXM"));
     buildUi();
@@ -312,7 +312,7 @@ bool Tfrmxf_AddXFXM::codeEntered()
     return !goods::warnIfCodeTaken(m_ctx.db(), prompter, m_code->text());
 }
 
-int openGoodsDialog(AppContext &ctx, QWidget *parent, const QString &mode, int id)
+int openGoodsDialog(AppContext &ctx, QWidget *parent, EditMode mode, int id)
 {
     Tfrmxf_AddXFXM dialog(ctx, mode, id, parent);
     return dialog.exec();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/edit_mode.h"
+
 #include "stock/goods_record.h"
 
 #include <QDialog>
@@ -16,12 +18,12 @@ namespace hy {
 class AppContext;
 class EnterChain;
 
-// Goods dialog ("商品信息"): mode "Add" (id -1) or "Modify". Accepted when
+// Goods dialog ("商品信息"): EditMode::Add (id -1) or EditMode::Modify. Accepted when
 // a row was written.
 class Tfrmxf_AddXFXM : public QDialog {
     Q_OBJECT
 public:
-    Tfrmxf_AddXFXM(AppContext &ctx, const QString &mode, int id, QWidget *parent = nullptr);
+    Tfrmxf_AddXFXM(AppContext &ctx, EditMode mode, int id, QWidget *parent = nullptr);
 
     bool isModify() const { return m_modify; }
 
@@ -86,6 +88,6 @@ private:
 
 // Opens the goods dialog modally; returns QDialog::Accepted (1) when a row
 // was written.
-int openGoodsDialog(AppContext &ctx, QWidget *parent, const QString &mode, int id);
+int openGoodsDialog(AppContext &ctx, QWidget *parent, EditMode mode, int id);
 
 } // namespace hy

@@ -49,19 +49,20 @@ Tfrmxf_XFGL::Tfrmxf_XFGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, par
     setWindowTitle(QStringLiteral("商品管理"));
     resize(1100, 640);
 
-    m_openDialog = [this](const QString &mode, int id) { return openGoodsDialog(context(), this, mode, id); };
+    m_openDialog = [this](EditMode mode, int id) { return openGoodsDialog(context(), this, mode, id); };
     setEditing({.keyField = QStringLiteral("id"),
                 // The goods dialog may add several goods before it is closed.
                 .add = [this] {
-                    m_openDialog(QStringLiteral("Add"), -1);
+                    m_openDialog(EditMode::Add, -1);
                     return true;
                 },
                 .modify = [this](const QVariant &id) {
-                    return m_openDialog(QStringLiteral("Modify"), id.toInt()) == QDialog::Accepted;
+                    return m_openDialog(EditMode::Modify, id.toInt()) == QDialog::Accepted;
                 },
                 .remove = [this](const QVariant &id) {
                     return goods::remove(context(), prompter(), id.toInt(),
-                                         currentValue(QStringLiteral("spmc")).toString());
+                                         currentValue(QStringLiteral("spmc")).toString())
+                        .ok;
                 }});
 
     buildFilters();

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 using namespace hy;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -17,9 +18,9 @@ struct Prompt {
         dialog.show();
         if (!QTest::qWaitForWindowActive(&dialog))
             qWarning("prompt did not become active");
-        account = dialog.findChild<QLineEdit *>(u"account"_qs);
-        password = dialog.findChild<QLineEdit *>(u"password"_qs);
-        ok = dialog.findChild<QPushButton *>(u"ok"_qs);
+        account = dialog.findChild<QLineEdit *>(u"account"_s);
+        password = dialog.findChild<QLineEdit *>(u"password"_s);
+        ok = dialog.findChild<QPushButton *>(u"ok"_s);
     }
     test::ScriptedPrompter prompter;
     Tfrmusercheck dialog;
@@ -42,10 +43,10 @@ void AccessCodeDialogTest::enterMovesThroughTheFields()
 {
     test::TestEnv env;
     Prompt p(env);
-    QCOMPARE(p.dialog.windowTitle(), u"密码验证"_qs);
-    QCOMPARE(p.ok->text(), u"确定(&O)"_qs);
+    QCOMPARE(p.dialog.windowTitle(), u"密码验证"_s);
+    QCOMPARE(p.ok->text(), u"确定(&O)"_s);
     QCOMPARE(QApplication::focusWidget(), p.account);
-    QTest::keyClicks(p.account, u"qvt583"_qs);
+    QTest::keyClicks(p.account, u"qvt583"_s);
     QTest::keyClick(p.account, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), p.password);
     QTest::keyClick(p.password, Qt::Key_Return);
@@ -55,7 +56,7 @@ void AccessCodeDialogTest::enterMovesThroughTheFields()
     QVERIFY(p.prompter.entries.isEmpty());
     QTest::keyClick(p.ok, Qt::Key_Return);
     QCOMPARE(p.dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(p.dialog.accountText(), u"qvt583"_qs);
+    QCOMPARE(p.dialog.accountText(), u"qvt583"_s);
 }
 
 void AccessCodeDialogTest::code_data()
@@ -66,13 +67,13 @@ void AccessCodeDialogTest::code_data()
     QTest::addColumn<bool>("accepted");
     const QByteArray none;
     const QByteArray own("[配置]\n访问码=hy2024\n");
-    QTest::newRow("code, empty password") << none << u"qvt583"_qs << QString() << true;
-    QTest::newRow("code, any password") << none << u"qvt583"_qs << u"whatever"_qs << true;
-    QTest::newRow("upper case") << none << u"QVT583"_qs << QString() << false;
-    QTest::newRow("code in the password field") << none << u"admin"_qs << u"qvt583"_qs << false;
+    QTest::newRow("code, empty password") << none << u"qvt583"_s << QString() << true;
+    QTest::newRow("code, any password") << none << u"qvt583"_s << u"whatever"_s << true;
+    QTest::newRow("upper case") << none << u"QVT583"_s << QString() << false;
+    QTest::newRow("code in the password field") << none << u"admin"_s << u"qvt583"_s << false;
     QTest::newRow("empty account") << none << QString() << QString() << false;
-    QTest::newRow("configured code") << own << u"hy2024"_qs << QString() << true;
-    QTest::newRow("built-in code once another is configured") << own << u"qvt583"_qs << QString() << false;
+    QTest::newRow("configured code") << own << u"hy2024"_s << QString() << true;
+    QTest::newRow("built-in code once another is configured") << own << u"qvt583"_s << QString() << false;
 }
 
 void AccessCodeDialogTest::code()
@@ -82,11 +83,7 @@ void AccessCodeDialogTest::code()
     QFETCH(QString, password);
     QFETCH(bool, accepted);
     test::TestEnv env;
-    if (!ini.isEmpty()) {
-        QFile f(env.ctx.configPath());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ini);
-    }
+    env.ctx.setConfig(Config::parse(ini));
     Prompt p(env);
     p.account->setText(account);
     p.password->setText(password);
@@ -102,8 +99,8 @@ void AccessCodeDialogTest::code()
         return;
     }
     QCOMPARE(p.prompter.entries.size(), 1);
-    QCOMPARE(p.prompter.entries[0].text, u"帐号或密码错误."_qs);
-    QCOMPARE(p.prompter.entries[0].caption, u"提示"_qs);
+    QCOMPARE(p.prompter.entries[0].text, u"帐号或密码错误."_s);
+    QCOMPARE(p.prompter.entries[0].caption, u"提示"_s);
     QCOMPARE(p.prompter.entries[0].icon, Icon::Information);
     QCOMPARE(QApplication::focusWidget(), p.account);
 }

@@ -13,18 +13,19 @@
 #include <QPushButton>
 
 using namespace hy;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 void addOperator(const QSqlDatabase &db, const QString &id, const QString &name, const QString &storedPassword)
 {
-    exec(db, u"INSERT INTO Users(UserID,UserName,UserPwd) VALUES(:i,:n,:p)"_qs,
-         {{u":i"_qs, id}, {u":n"_qs, name}, {u":p"_qs, storedPassword}});
+    exec(db, u"INSERT INTO Users(UserID,UserName,UserPwd) VALUES(:i,:n,:p)"_s,
+         {{u":i"_s, id}, {u":n"_s, name}, {u":p"_s, storedPassword}});
 }
 
 int signInRows(const QSqlDatabase &db)
 {
-    return scalar(db, u"SELECT count(*) FROM OpLog WHERE PurviewID=9010"_qs).toInt();
+    return scalar(db, u"SELECT count(*) FROM OpLog WHERE PurviewID=9010"_s).toInt();
 }
 
 struct Login {
@@ -33,8 +34,8 @@ struct Login {
         dialog.show();
         if (!QTest::qWaitForWindowActive(&dialog))
             qWarning("login dialog did not become active");
-        operators = dialog.findChild<QComboBox *>(u"operators"_qs);
-        password = dialog.findChild<QLineEdit *>(u"password"_qs);
+        operators = dialog.findChild<QComboBox *>(u"operators"_s);
+        password = dialog.findChild<QLineEdit *>(u"password"_s);
     }
     test::ScriptedPrompter prompter;
     TfrmYHDL dialog;
@@ -61,8 +62,8 @@ void LoginDialogTest::startsInPasswordAndEnterInListMovesOn()
 {
     test::TestEnv env;
     Login l(env);
-    QCOMPARE(l.dialog.windowTitle(), u"系统登录"_qs);
-    QCOMPARE(l.dialog.findChild<QLabel *>(u"welcome"_qs)->text(), u"欢迎使用服装专卖店会员积分管理系统"_qs);
+    QCOMPARE(l.dialog.windowTitle(), u"系统登录"_s);
+    QCOMPARE(l.dialog.findChild<QLabel *>(u"welcome"_s)->text(), u"欢迎使用服装专卖店会员积分管理系统"_s);
     QCOMPARE(QApplication::focusWidget(), l.password);
 
     l.operators->setFocus();
@@ -80,14 +81,14 @@ void LoginDialogTest::signIn_data()
     QTest::addColumn<QString>("how"); // enter | f5 | button
     QTest::addColumn<QString>("signedIn"); // operator id, "" when refused
 
-    QTest::newRow("superuser, empty password, Enter") << u"系统管理员"_qs << QString() << u"enter"_qs << u"9999"_qs;
-    QTest::newRow("F5 while in the list") << u"收银员"_qs << u"abc123"_qs << u"f5"_qs << u"0001"_qs;
-    QTest::newRow("login button") << u"收银员"_qs << u"abc123"_qs << u"button"_qs << u"0001"_qs;
-    QTest::newRow("wrong password") << u"收银员"_qs << u"abc12"_qs << u"enter"_qs << QString();
-    QTest::newRow("passwords are case-sensitive") << u"收银员"_qs << u"ABC123"_qs << u"enter"_qs << QString();
-    QTest::newRow("another operator's password") << u"系统管理员"_qs << u"abc123"_qs << u"enter"_qs << QString();
-    QTest::newRow("shared name: the matching one signs in") << u"店长"_qs << u"b2"_qs << u"enter"_qs << u"0003"_qs;
-    QTest::newRow("plain stored password still works") << u"老员工"_qs << u"old"_qs << u"enter"_qs << u"0004"_qs;
+    QTest::newRow("superuser, empty password, Enter") << u"系统管理员"_s << QString() << u"enter"_s << u"9999"_s;
+    QTest::newRow("F5 while in the list") << u"收银员"_s << u"abc123"_s << u"f5"_s << u"0001"_s;
+    QTest::newRow("login button") << u"收银员"_s << u"abc123"_s << u"button"_s << u"0001"_s;
+    QTest::newRow("wrong password") << u"收银员"_s << u"abc12"_s << u"enter"_s << QString();
+    QTest::newRow("passwords are case-sensitive") << u"收银员"_s << u"ABC123"_s << u"enter"_s << QString();
+    QTest::newRow("another operator's password") << u"系统管理员"_s << u"abc123"_s << u"enter"_s << QString();
+    QTest::newRow("shared name: the matching one signs in") << u"店长"_s << u"b2"_s << u"enter"_s << u"0003"_s;
+    QTest::newRow("plain stored password still works") << u"老员工"_s << u"old"_s << u"enter"_s << u"0004"_s;
 }
 
 void LoginDialogTest::signIn()
@@ -99,21 +100,21 @@ void LoginDialogTest::signIn()
 
     test::TestEnv env;
     env.ctx.operatorId.clear();
-    addOperator(env.db(), u"0001"_qs, u"收银员"_qs, password::hash(u"abc123"_qs));
-    addOperator(env.db(), u"0002"_qs, u"店长"_qs, password::hash(u"a1"_qs));
-    addOperator(env.db(), u"0003"_qs, u"店长"_qs, password::hash(u"b2"_qs));
-    addOperator(env.db(), u"0004"_qs, u"老员工"_qs, u"old"_qs);
+    addOperator(env.db(), u"0001"_s, u"收银员"_s, password::hash(u"abc123"_s));
+    addOperator(env.db(), u"0002"_s, u"店长"_s, password::hash(u"a1"_s));
+    addOperator(env.db(), u"0003"_s, u"店长"_s, password::hash(u"b2"_s));
+    addOperator(env.db(), u"0004"_s, u"老员工"_s, u"old"_s);
     Login l(env);
     l.operators->setCurrentIndex(l.operators->findText(name));
     QTest::keyClicks(l.password, typed);
 
-    if (how == u"enter"_qs) {
+    if (how == u"enter"_s) {
         QTest::keyClick(l.password, Qt::Key_Return);
-    } else if (how == u"f5"_qs) {
+    } else if (how == u"f5"_s) {
         l.operators->setFocus();
         QTest::keyClick(l.operators, Qt::Key_F5);
     } else {
-        l.dialog.findChild<QPushButton *>(u"login"_qs)->click();
+        l.dialog.findChild<QPushButton *>(u"login"_s)->click();
     }
 
     if (signedIn.isEmpty()) {
@@ -121,8 +122,8 @@ void LoginDialogTest::signIn()
         QCOMPARE(l.dialog.result(), int(QDialog::Rejected));
         QCOMPARE(env.ctx.operatorId, QString());
         QCOMPARE(l.prompter.entries.size(), 1);
-        QCOMPARE(l.prompter.entries[0].text, u"帐号或密码错误,请重输入."_qs);
-        QCOMPARE(l.prompter.entries[0].caption, u"系统提示"_qs);
+        QCOMPARE(l.prompter.entries[0].text, u"帐号或密码错误,请重输入."_s);
+        QCOMPARE(l.prompter.entries[0].caption, u"系统提示"_s);
         QCOMPARE(l.prompter.entries[0].icon, Icon::Information);
         QCOMPARE(QApplication::focusWidget(), l.password);
         QCOMPARE(l.password->selectedText(), typed);
@@ -134,30 +135,30 @@ void LoginDialogTest::signIn()
     QVERIFY(!l.dialog.isVisible());
     QCOMPARE(env.ctx.operatorId, signedIn);
     const QSqlDatabase db = env.db();
-    QSqlQuery q = exec(db, u"SELECT UserID, Result, Description FROM OpLog WHERE PurviewID=9010"_qs);
+    QSqlQuery q = exec(db, u"SELECT UserID, Result, Description FROM OpLog WHERE PurviewID=9010"_s);
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), signedIn);
-    QCOMPARE(q.value(1).toString(), u"成功"_qs);
-    QCOMPARE(q.value(2).toString(), u"登录成功,操作员登录成功."_qs);
+    QCOMPARE(q.value(1).toString(), u"成功"_s);
+    QCOMPARE(q.value(2).toString(), u"登录成功,操作员登录成功."_s);
     QVERIFY(!q.next());
     // A plain stored password is replaced by its hash once it matched.
     QVERIFY(password::isHash(
-        scalar(db, u"SELECT UserPwd FROM Users WHERE UserID=:u"_qs, {{u":u"_qs, signedIn}}).toString()));
+        scalar(db, u"SELECT UserPwd FROM Users WHERE UserID=:u"_s, {{u":u"_s, signedIn}}).toString()));
 }
 
 void LoginDialogTest::emptyOperatorTable()
 {
     test::TestEnv env;
     env.ctx.operatorId.clear();
-    exec(env.db(), u"DELETE FROM Users"_qs);
+    exec(env.db(), u"DELETE FROM Users"_s);
     Login l(env);
     QCOMPARE(l.operators->count(), 0);
-    for (const QString &typed : {QString(), u"x"_qs}) {
+    for (const QString &typed : {QString(), u"x"_s}) {
         l.password->setText(typed);
         QTest::keyClick(l.password, Qt::Key_Return);
         QTest::keyClick(l.password, Qt::Key_F5);
     }
-    QCOMPARE(l.prompter.texts(), QStringList(4, u"帐号或密码错误,请重输入."_qs));
+    QCOMPARE(l.prompter.texts(), QStringList(4, u"帐号或密码错误,请重输入."_s));
     QVERIFY(l.dialog.isVisible());
     QCOMPARE(env.ctx.operatorId, QString());
 }
@@ -167,7 +168,7 @@ void LoginDialogTest::failedLogWriteSignsNobodyIn()
     test::TestEnv env;
     env.ctx.operatorId.clear();
     Login l(env);
-    exec(env.db(), u"DROP TABLE OpLog"_qs);
+    exec(env.db(), u"DROP TABLE OpLog"_s);
     QTest::keyClick(l.password, Qt::Key_Return);
     QCOMPARE(l.prompter.entries.size(), 1);
     QCOMPARE(l.prompter.entries[0].icon, Icon::Error);
@@ -179,9 +180,9 @@ void LoginDialogTest::picture_data()
 {
     QTest::addColumn<QString>("content"); // png | junk | none
     QTest::addColumn<bool>("shown");
-    QTest::newRow("a readable picture") << u"png"_qs << true;
-    QTest::newRow("a file that is no picture") << u"junk"_qs << false;
-    QTest::newRow("no file") << u"none"_qs << false;
+    QTest::newRow("a readable picture") << u"png"_s << true;
+    QTest::newRow("a file that is no picture") << u"junk"_s << false;
+    QTest::newRow("no file") << u"none"_s << false;
 }
 
 void LoginDialogTest::picture()
@@ -189,19 +190,19 @@ void LoginDialogTest::picture()
     QFETCH(QString, content);
     QFETCH(bool, shown);
     test::TestEnv env;
-    exec(env.db(), u"UPDATE sysSet SET dltp=:d WHERE id=1"_qs, {{u":d"_qs, u"login.jpg"_qs}});
-    const QString file = env.ctx.path(u"login.jpg"_qs);
-    if (content == u"png"_qs) {
+    exec(env.db(), u"UPDATE sysSet SET dltp=:d WHERE id=1"_s, {{u":d"_s, u"login.jpg"_s}});
+    const QString file = env.ctx.path(u"login.jpg"_s);
+    if (content == u"png"_s) {
         QImage img(300, 100, QImage::Format_RGB32);
         img.fill(Qt::darkCyan);
         QVERIFY(img.save(file, "PNG"));
-    } else if (content == u"junk"_qs) {
+    } else if (content == u"junk"_s) {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, '\xFF'));
     }
     Login l(env);
-    auto *picture = l.dialog.findChild<QLabel *>(u"picture"_qs);
+    auto *picture = l.dialog.findChild<QLabel *>(u"picture"_s);
     QCOMPARE(picture->isVisible(), shown);
     QCOMPARE(!picture->pixmap().isNull(), shown);
 }
@@ -216,7 +217,7 @@ void LoginDialogTest::f1OpensHelp()
         return true;
     });
     QTest::keyClick(l.password, Qt::Key_F1);
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(env.ctx.path(u"mirn.chm"_qs))});
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(env.ctx.path(u"mirn.chm"_s))});
     QVERIFY(l.dialog.isVisible());
 }
 

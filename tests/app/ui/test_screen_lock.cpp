@@ -8,12 +8,13 @@
 #include <QLineEdit>
 
 using namespace hy;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 int logRows(const QSqlDatabase &db)
 {
-    return scalar(db, u"SELECT count(*) FROM OpLog"_qs).toInt();
+    return scalar(db, u"SELECT count(*) FROM OpLog"_s).toInt();
 }
 
 } // namespace
@@ -30,34 +31,34 @@ private slots:
 void ScreenLockTest::closeRequestsAreIgnored_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("close command") << u"close"_qs;
-    QTest::newRow("Alt+F4") << u"altf4"_qs;
-    QTest::newRow("Escape") << u"escape"_qs;
-    QTest::newRow("Enter with nothing typed") << u"enter"_qs;
-    QTest::newRow("reject") << u"reject"_qs;
+    QTest::newRow("close command") << u"close"_s;
+    QTest::newRow("Alt+F4") << u"altf4"_s;
+    QTest::newRow("Escape") << u"escape"_s;
+    QTest::newRow("Enter with nothing typed") << u"enter"_s;
+    QTest::newRow("reject") << u"reject"_s;
 }
 
 void ScreenLockTest::closeRequestsAreIgnored()
 {
     QFETCH(QString, how);
     test::TestEnv env;
-    exec(env.db(), u"UPDATE Users SET UserPwd=:p WHERE UserID='9999'"_qs, {{u":p"_qs, password::hash(u"k9"_qs)}});
+    exec(env.db(), u"UPDATE Users SET UserPwd=:p WHERE UserID='9999'"_s, {{u":p"_s, password::hash(u"k9"_s)}});
     test::ScriptedPrompter prompter;
     TfrmVipsdpm lock(env.ctx, nullptr, &prompter);
     lock.show();
     QVERIFY(QTest::qWaitForWindowActive(&lock));
-    QCOMPARE(lock.windowTitle(), u"锁屏"_qs);
+    QCOMPARE(lock.windowTitle(), u"锁屏"_s);
     QVERIFY(!(lock.windowFlags() & Qt::WindowCloseButtonHint));
-    auto *field = lock.findChild<QLineEdit *>(u"password"_qs);
+    auto *field = lock.findChild<QLineEdit *>(u"password"_s);
     QCOMPARE(QApplication::focusWidget(), field);
 
-    if (how == u"close"_qs)
+    if (how == u"close"_s)
         QVERIFY(!lock.close());
-    else if (how == u"altf4"_qs)
+    else if (how == u"altf4"_s)
         QTest::keyClick(field, Qt::Key_F4, Qt::AltModifier);
-    else if (how == u"escape"_qs)
+    else if (how == u"escape"_s)
         QTest::keyClick(field, Qt::Key_Escape);
-    else if (how == u"enter"_qs)
+    else if (how == u"enter"_s)
         QTest::keyClick(field, Qt::Key_Return);
     else
         lock.reject();
@@ -70,11 +71,11 @@ void ScreenLockTest::unlocksOnlyWithOwnPassword_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("unlocks");
-    QTest::newRow("own password") << u"abc123"_qs << true;
-    QTest::newRow("superuser's password") << u"k9"_qs << false;
+    QTest::newRow("own password") << u"abc123"_s << true;
+    QTest::newRow("superuser's password") << u"k9"_s << false;
     QTest::newRow("other operator's empty password") << QString() << false;
-    QTest::newRow("different case") << u"ABC123"_qs << false;
-    QTest::newRow("trailing space") << u"abc123 "_qs << false;
+    QTest::newRow("different case") << u"ABC123"_s << false;
+    QTest::newRow("trailing space") << u"abc123 "_s << false;
 }
 
 void ScreenLockTest::unlocksOnlyWithOwnPassword()
@@ -82,17 +83,17 @@ void ScreenLockTest::unlocksOnlyWithOwnPassword()
     QFETCH(QString, typed);
     QFETCH(bool, unlocks);
     test::TestEnv env;
-    exec(env.db(), u"UPDATE Users SET UserPwd=:p WHERE UserID='9999'"_qs, {{u":p"_qs, password::hash(u"k9"_qs)}});
-    exec(env.db(), u"INSERT INTO Users(UserID,UserName,UserPwd) VALUES('0001','收银员',:p),('0002','店长',:e)"_qs,
-         {{u":p"_qs, password::hash(u"abc123"_qs)}, {u":e"_qs, password::hash(QString())}});
-    env.ctx.operatorId = u"0001"_qs;
+    exec(env.db(), u"UPDATE Users SET UserPwd=:p WHERE UserID='9999'"_s, {{u":p"_s, password::hash(u"k9"_s)}});
+    exec(env.db(), u"INSERT INTO Users(UserID,UserName,UserPwd) VALUES('0001','收银员',:p),('0002','店长',:e)"_s,
+         {{u":p"_s, password::hash(u"abc123"_s)}, {u":e"_s, password::hash(QString())}});
+    env.ctx.operatorId = u"0001"_s;
     const int rowsBefore = logRows(env.db());
 
     test::ScriptedPrompter prompter;
     TfrmVipsdpm lock(env.ctx, nullptr, &prompter);
     lock.show();
     QVERIFY(QTest::qWaitForWindowActive(&lock));
-    auto *field = lock.findChild<QLineEdit *>(u"password"_qs);
+    auto *field = lock.findChild<QLineEdit *>(u"password"_s);
     QTest::keyClicks(field, typed);
     QTest::keyClick(field, Qt::Key_Return);
 
@@ -102,7 +103,7 @@ void ScreenLockTest::unlocksOnlyWithOwnPassword()
     QVERIFY(prompter.entries.isEmpty());
     if (!unlocks)
         QCOMPARE(field->text(), typed);
-    QCOMPARE(env.ctx.operatorId, u"0001"_qs);
+    QCOMPARE(env.ctx.operatorId, u"0001"_s);
     QCOMPARE(logRows(env.db()), rowsBefore);
 }
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 using namespace hy;
+using namespace Qt::StringLiterals;
 using test::TestEnv;
 
 namespace {
@@ -68,7 +69,7 @@ void GoodsDialogTest::quantityChoosesStockFlag()
 {
     TestEnv env;
     seedLists(env.db());
-    Tfrmxf_AddXFXM dlg(env.ctx, QStringLiteral("Add"), -1);
+    Tfrmxf_AddXFXM dlg(env.ctx, EditMode::Add, -1);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("新增商品"));
     QVERIFY(dlg.notCountedButton()->isChecked());
     typeNumber(dlg.quantityBox(), QStringLiteral("5"));
@@ -86,10 +87,10 @@ void GoodsDialogTest::modifyKeepsStoredFlagAndQuantity()
     TestEnv env;
     const QSqlDatabase db = env.db();
     seedLists(db);
-    const int id = test::addGoodsRow(db, {u"C1"_qs, u"衬衫"_qs, 1, u"墨绿"_qs, {}, {}, u"下架"_qs, -3.25});
+    const int id = test::addGoodsRow(db, {u"C1"_s, u"衬衫"_s, 1, u"墨绿"_s, {}, {}, u"下架"_s, -3.25});
     exec(db, QStringLiteral("UPDATE spinfo SET jrkc='不计库存', dhsp='允许', dhjf=80"));
 
-    Tfrmxf_AddXFXM dlg(env.ctx, QStringLiteral("Modify"), id);
+    Tfrmxf_AddXFXM dlg(env.ctx, EditMode::Modify, id);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("修改商品"));
     QVERIFY(!dlg.quantityBox()->isEnabled());
     QVERIFY(dlg.notCountedButton()->isChecked());
@@ -97,9 +98,9 @@ void GoodsDialogTest::modifyKeepsStoredFlagAndQuantity()
     QVERIFY(dlg.pointsBox()->isEnabled());
     const GoodsRecord g = dlg.record();
     QCOMPARE(g.quantity, -3.25);
-    QCOMPARE(g.colour, u"墨绿"_qs); // no longer in the colour list, kept as stored
-    QCOMPARE(g.status, u"下架"_qs);
-    QCOMPARE(g.category, u"上衣"_qs);
+    QCOMPARE(g.colour, u"墨绿"_s); // no longer in the colour list, kept as stored
+    QCOMPARE(g.status, u"下架"_s);
+    QCOMPARE(g.category, u"上衣"_s);
     QCOMPARE(g.points, 80.0);
 }
 
@@ -107,7 +108,7 @@ void GoodsDialogTest::exchangeBoxEnablesPoints()
 {
     TestEnv env;
     seedLists(env.db());
-    Tfrmxf_AddXFXM dlg(env.ctx, QStringLiteral("Add"), -1);
+    Tfrmxf_AddXFXM dlg(env.ctx, EditMode::Add, -1);
     QVERIFY(!dlg.exchangeBox()->isChecked());
     QVERIFY(!dlg.pointsBox()->isEnabled());
     QCOMPARE(dlg.pointsBox()->value(), 0.0);
@@ -124,7 +125,7 @@ void GoodsDialogTest::enterOrder()
 {
     TestEnv env;
     seedLists(env.db());
-    Tfrmxf_AddXFXM dlg(env.ctx, QStringLiteral("Add"), -1);
+    Tfrmxf_AddXFXM dlg(env.ctx, EditMode::Add, -1);
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
@@ -151,17 +152,17 @@ void GoodsDialogTest::enterOrder()
     QStringList texts;
     BoxCloser closer(&texts);
     QTest::keyClick(dlg.remarkEdit(), Qt::Key_Return);
-    QCOMPARE(texts, QStringList{u"新增商品完成."_qs});
+    QCOMPARE(texts, QStringList{u"新增商品完成."_s});
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QCOMPARE(scalar(env.db(), QStringLiteral("SELECT spmc FROM spinfo WHERE jm='N1'")).toString(), u"衬衫"_qs);
+    QCOMPARE(scalar(env.db(), QStringLiteral("SELECT spmc FROM spinfo WHERE jm='N1'")).toString(), u"衬衫"_s);
 }
 
 void GoodsDialogTest::enterInCodeStopsOnTakenCode()
 {
     TestEnv env;
     seedLists(env.db());
-    test::addGoodsRow(env.db(), {u"C1"_qs, u"衬衫"_qs, 1});
-    Tfrmxf_AddXFXM dlg(env.ctx, QStringLiteral("Add"), -1);
+    test::addGoodsRow(env.db(), {u"C1"_s, u"衬衫"_s, 1});
+    Tfrmxf_AddXFXM dlg(env.ctx, EditMode::Add, -1);
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
@@ -172,17 +173,17 @@ void GoodsDialogTest::enterInCodeStopsOnTakenCode()
         BoxCloser closer(&texts);
         QTest::keyClick(dlg.codeEdit(), Qt::Key_Return);
     }
-    QCOMPARE(texts, QStringList{u"编号重复"_qs});
+    QCOMPARE(texts, QStringList{u"编号重复"_s});
     QCOMPARE(dlg.focusWidget(), dlg.codeEdit());
-    QCOMPARE(dlg.codeEdit()->text(), u"C1"_qs);
+    QCOMPARE(dlg.codeEdit()->text(), u"C1"_s);
 
     // A refused save puts the focus on the field at fault.
-    dlg.nameEdit()->setText(u"衬衫"_qs);
+    dlg.nameEdit()->setText(u"衬衫"_s);
     {
         BoxCloser closer(&texts);
         dlg.save();
     }
-    QCOMPARE(texts.last(), u"商品编号不能重复."_qs);
+    QCOMPARE(texts.last(), u"商品编号不能重复."_s);
     QCOMPARE(dlg.focusWidget(), dlg.codeEdit());
     QVERIFY(dlg.isVisible());
 }
@@ -190,7 +191,7 @@ void GoodsDialogTest::enterInCodeStopsOnTakenCode()
 void GoodsDialogTest::categoryDialogEnter()
 {
     TestEnv env;
-    Tfrmxf_ItemType dlg(env.ctx, QStringLiteral("Add"), -1);
+    Tfrmxf_ItemType dlg(env.ctx, EditMode::Add, -1);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("增加商品分类"));
     dlg.show();
     QApplication::setActiveWindow(&dlg);
@@ -203,15 +204,15 @@ void GoodsDialogTest::categoryDialogEnter()
         QCOMPARE(QApplication::focusWidget(), dlg.remarkEdit());
         QTest::keyClick(dlg.remarkEdit(), Qt::Key_Return);
     }
-    QCOMPARE(texts, QStringList{u"请输入分类名称。"_qs});
+    QCOMPARE(texts, QStringList{u"请输入分类名称。"_s});
     QCOMPARE(dlg.focusWidget(), dlg.nameEdit());
-    dlg.nameEdit()->insert(u"童装"_qs);
+    dlg.nameEdit()->insert(u"童装"_s);
     {
         BoxCloser closer(&texts);
         QTest::keyClick(dlg.nameEdit(), Qt::Key_Return);
         QTest::keyClick(dlg.remarkEdit(), Qt::Key_Return);
     }
-    QCOMPARE(texts.last(), u"增加分类完成。"_qs);
+    QCOMPARE(texts.last(), u"增加分类完成。"_s);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
 }
 

@@ -11,6 +11,7 @@
 #include <QTableView>
 
 using namespace hy;
+using namespace Qt::StringLiterals;
 using test::TestEnv;
 
 namespace {
@@ -54,7 +55,7 @@ void GoodsListsTest::emptyTables()
     TestEnv env;
     test::ScriptedPrompter p;
     int opened = 0;
-    auto opener = [&](const QString &, int) {
+    auto opener = [&](EditMode, int) {
         ++opened;
         return int(QDialog::Rejected);
     };
@@ -70,8 +71,8 @@ void GoodsListsTest::emptyTables()
     goods.actExport()->trigger();
     clickTitle(goods, 0);
     QCOMPARE(opened, 0);
-    QCOMPARE(p.texts(), QStringList{u"没有可导出项。"_qs});
-    QCOMPARE(goods.categoryBox()->currentText(), u"所有分类"_qs);
+    QCOMPARE(p.texts(), QStringList{u"没有可导出项。"_s});
+    QCOMPARE(goods.categoryBox()->currentText(), u"所有分类"_s);
     QCOMPARE(goods.sizeBox()->count(), 2);
 
     Tfrmxf_ItemTypeGL categories(env.ctx);
@@ -92,54 +93,54 @@ void GoodsListsTest::titlesSortExceptUnitAndRemark()
 {
     TestEnv env;
     const QSqlDatabase db = env.db();
-    const int lbid = test::addCategoryRow(db, u"上衣"_qs);
-    test::addGoodsRow(db, {u"B"_qs, u"衬衫"_qs, lbid});
-    test::addGoodsRow(db, {u"A"_qs, u"衬衫"_qs, lbid});
-    test::addGoodsRow(db, {u"C"_qs, u"衬衫"_qs, lbid});
+    const int lbid = test::addCategoryRow(db, u"上衣"_s);
+    test::addGoodsRow(db, {u"B"_s, u"衬衫"_s, lbid});
+    test::addGoodsRow(db, {u"A"_s, u"衬衫"_s, lbid});
+    test::addGoodsRow(db, {u"C"_s, u"衬衫"_s, lbid});
     exec(db, QStringLiteral("UPDATE spinfo SET dw=jm, bz=jm"));
 
     Tfrmxf_XFGL w(env.ctx);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(shownCodes(w), (QStringList{u"C"_qs, u"A"_qs, u"B"_qs}));
-    clickTitle(w, columnOf(w, u"dw"_qs));
-    clickTitle(w, columnOf(w, u"bz"_qs));
-    QCOMPARE(shownCodes(w), (QStringList{u"C"_qs, u"A"_qs, u"B"_qs}));
-    clickTitle(w, columnOf(w, u"jm"_qs));
+    QCOMPARE(shownCodes(w), (QStringList{u"C"_s, u"A"_s, u"B"_s}));
+    clickTitle(w, columnOf(w, u"dw"_s));
+    clickTitle(w, columnOf(w, u"bz"_s));
+    QCOMPARE(shownCodes(w), (QStringList{u"C"_s, u"A"_s, u"B"_s}));
+    clickTitle(w, columnOf(w, u"jm"_s));
     const QStringList once = shownCodes(w);
-    clickTitle(w, columnOf(w, u"jm"_qs));
+    clickTitle(w, columnOf(w, u"jm"_s));
     const QStringList twice = shownCodes(w);
-    QCOMPARE(once, (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
-    QCOMPARE(twice, (QStringList{u"C"_qs, u"B"_qs, u"A"_qs}));
+    QCOMPARE(once, (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+    QCOMPARE(twice, (QStringList{u"C"_s, u"B"_s, u"A"_s}));
 }
 
 void GoodsListsTest::filterBoxesAndEnter()
 {
     TestEnv env;
     const QSqlDatabase db = env.db();
-    const int lbid = test::addCategoryRow(db, u"上衣"_qs);
-    test::addListEntries(db, u"cmset"_qs, u"cmname"_qs, {u"XL"_qs});
-    test::addGoodsRow(db, {u"A"_qs, u"衬衫"_qs, lbid, u"不关心颜色"_qs, u"不关心尺码"_qs});
-    test::addGoodsRow(db, {u"B"_qs, u"衬衫"_qs, lbid, u"不关心颜色"_qs, u"XL"_qs});
-    test::addGoodsRow(db, {u"C"_qs, u"50%"_qs, 999, u"不关心颜色"_qs, u"XL"_qs});
+    const int lbid = test::addCategoryRow(db, u"上衣"_s);
+    test::addListEntries(db, u"cmset"_s, u"cmname"_s, {u"XL"_s});
+    test::addGoodsRow(db, {u"A"_s, u"衬衫"_s, lbid, u"不关心颜色"_s, u"不关心尺码"_s});
+    test::addGoodsRow(db, {u"B"_s, u"衬衫"_s, lbid, u"不关心颜色"_s, u"XL"_s});
+    test::addGoodsRow(db, {u"C"_s, u"50%"_s, 999, u"不关心颜色"_s, u"XL"_s});
 
     Tfrmxf_XFGL w(env.ctx);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.model()->rowCount(), 3); // C has no category any more and is still listed
 
-    w.sizeBox()->setCurrentIndex(w.sizeBox()->findText(u"不关心尺码"_qs));
+    w.sizeBox()->setCurrentIndex(w.sizeBox()->findText(u"不关心尺码"_s));
     w.query();
-    QCOMPARE(shownCodes(w), QStringList{u"A"_qs});
+    QCOMPARE(shownCodes(w), QStringList{u"A"_s});
 
     w.sizeBox()->setCurrentIndex(0);
-    w.nameEdit()->setText(u"50%"_qs);
+    w.nameEdit()->setText(u"50%"_s);
     w.nameEdit()->setFocus();
     QTest::keyClick(w.nameEdit(), Qt::Key_Return);
-    QCOMPARE(shownCodes(w), QStringList{u"C"_qs});
+    QCOMPARE(shownCodes(w), QStringList{u"C"_s});
 
     w.nameEdit()->clear();
-    w.categoryBox()->setCurrentIndex(w.categoryBox()->findText(u"上衣"_qs));
+    w.categoryBox()->setCurrentIndex(w.categoryBox()->findText(u"上衣"_s));
     QTest::keyClick(w.codeEdit(), Qt::Key_Return);
     QCOMPARE(w.model()->rowCount(), 2);
 }

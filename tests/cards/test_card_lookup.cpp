@@ -2,7 +2,7 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "app/card_lookup.h"
+#include "cards/card_lookup.h"
 #include "app/database.h"
 
 #include <QDir>

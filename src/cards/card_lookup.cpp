@@ -1,8 +1,8 @@
 #include "card_lookup.h"
 
-#include "database.h"
-#include "shop_info.h"
-#include "text_format.h"
+#include "app/database.h"
+#include "app/shop_info.h"
+#include "app/text_format.h"
 
 #include <QSqlQuery>
 

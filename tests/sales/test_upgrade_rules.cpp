@@ -2,7 +2,7 @@
 #include "fixtures/test_env.h"
 
 #include "app/database.h"
-#include "notify/upgrade_rules.h"
+#include "sales/upgrade_rules.h"
 
 #include <QSqlQuery>
 
@@ -55,7 +55,8 @@ private slots:
     void refusals();
     void storesTheChosenWayOnly_data();
     void storesTheChosenWayOnly();
-    void unknownCardTypeStoresNothing();
+    void missingCardTypeIsRefusedWithReason_data();
+    void missingCardTypeIsRefusedWithReason();
     void listShowsFlagsAndBounds();
     void removeDeletesTheRule();
 };
@@ -132,7 +133,7 @@ void UpgradeRulesTest::refusals()
     test::TestEnv env;
     addCardType(env.db(), QStringLiteral("金卡"));
     test::ScriptedPrompter p;
-    const Outcome out = UpgradeRules(env.db()).add(form, p);
+    const Outcome out = upgraderules::add(env.ctx, p, form);
     QVERIFY(!out);
     QCOMPARE(out.focus, focus);
     QCOMPARE(p.texts(), QStringList{message});
@@ -169,7 +170,7 @@ void UpgradeRulesTest::storesTheChosenWayOnly()
     addCardType(env.db(), QStringLiteral("普通卡"));
     const int gold = addCardType(env.db(), QStringLiteral("金卡"));
     test::ScriptedPrompter p;
-    QVERIFY(UpgradeRules(env.db()).add(form, p));
+    QVERIFY(upgraderules::add(env.ctx, p, form));
     QCOMPARE(p.texts(), QStringList{QStringLiteral("升级规则设置成功")});
     QSqlQuery q = exec(env.db(), QStringLiteral("SELECT jesj, jfsj, je1, je2, jf1, jf2, sfsj, klxid FROM zdsj"));
     QVERIFY(q.next());
@@ -181,20 +182,31 @@ void UpgradeRulesTest::storesTheChosenWayOnly()
     QVERIFY(!q.next());
 
     // Several rules may exist side by side, also for one card type.
-    QVERIFY(UpgradeRules(env.db()).add(form, p));
+    QVERIFY(upgraderules::add(env.ctx, p, form));
     QCOMPARE(ruleCount(env.db()), 2);
 }
 
-void UpgradeRulesTest::unknownCardTypeStoresNothing()
+void UpgradeRulesTest::missingCardTypeIsRefusedWithReason_data()
 {
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("none chosen") << QString() << QStringLiteral("请先添加卡类型.");
+    QTest::newRow("gone meanwhile") << QStringLiteral("银卡") << QStringLiteral("卡类型不存在,请重新选择.");
+}
+
+void UpgradeRulesTest::missingCardTypeIsRefusedWithReason()
+{
+    QFETCH(QString, typeName);
+    QFETCH(QString, message);
     test::TestEnv env;
     test::ScriptedPrompter p;
     UpgradeRuleForm f = spendingForm(0, 100);
-    f.typeName.clear();
-    const Outcome out = UpgradeRules(env.db()).add(f, p);
+    f.typeName = typeName;
+    const Outcome out = upgraderules::add(env.ctx, p, f);
     QVERIFY(!out);
     QCOMPARE(out.focus, UpgradeRuleForm::fieldType());
-    QVERIFY(p.entries.isEmpty());
+    QCOMPARE(p.texts(), QStringList{message});
+    QCOMPARE(p.entries.first().icon, Icon::Information);
     QCOMPARE(ruleCount(env.db()), 0);
 }
 
@@ -211,14 +223,14 @@ void UpgradeRulesTest::listShowsFlagsAndBounds()
     // A rule whose card type is gone is not listed.
     exec(env.db(), QStringLiteral("INSERT INTO zdsj(jesj,jfsj,je1,je2,jf1,jf2,klxid,sfsj) VALUES(2,1,1,2,0,0,999,2)"));
 
-    const QList<UpgradeRuleRow> rows = UpgradeRules(env.db()).rules();
+    const QList<UpgradeRuleRow> rows = upgraderules::rules(env.db());
     QCOMPARE(rows.size(), 2);
     auto shown = [](const UpgradeRuleRow &r) {
         return QStringList{r.automatic, r.bySpending, r.byPoints, r.je1, r.je2, r.jf1, r.jf2, r.typeName};
     };
     QCOMPARE(shown(rows.at(0)), (QStringList{u"是"_s, u"是"_s, u"否"_s, u"1000.00"_s, u"5000.50"_s, u"0.00"_s, u"0.00"_s, u"金卡"_s}));
     QCOMPARE(shown(rows.at(1)), (QStringList{u"否"_s, u"否"_s, u"是"_s, u"0.00"_s, u"0.00"_s, u"100.00"_s, u"200.00"_s, u"金卡"_s}));
-    QCOMPARE(UpgradeRules(env.db()).cardTypeNames(), QStringList{QStringLiteral("金卡")});
+    QCOMPARE(upgraderules::cardTypeNames(env.db()), QStringList{QStringLiteral("金卡")});
 }
 
 void UpgradeRulesTest::removeDeletesTheRule()
@@ -228,13 +240,13 @@ void UpgradeRulesTest::removeDeletesTheRule()
     test::ScriptedPrompter p;
     UpgradeRuleForm a = spendingForm(0, 100);
     UpgradeRuleForm b = pointsForm(0, 100);
-    QVERIFY(UpgradeRules(env.db()).add(a, p));
-    QVERIFY(UpgradeRules(env.db()).add(b, p));
+    QVERIFY(upgraderules::add(env.ctx, p, a));
+    QVERIFY(upgraderules::add(env.ctx, p, b));
     p.clear();
-    const QList<UpgradeRuleRow> before = UpgradeRules(env.db()).rules();
-    QVERIFY(UpgradeRules(env.db()).remove(before.first().id, p));
+    const QList<UpgradeRuleRow> before = upgraderules::rules(env.db());
+    QVERIFY(upgraderules::remove(env.ctx, p, before.first().id));
     QVERIFY(p.entries.isEmpty());
-    const QList<UpgradeRuleRow> after = UpgradeRules(env.db()).rules();
+    const QList<UpgradeRuleRow> after = upgraderules::rules(env.db());
     QCOMPARE(after.size(), 1);
     QCOMPARE(after.first().id, before.last().id);
 }

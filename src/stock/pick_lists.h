@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_context.h"
 #include "app/prompter.h"
 
 #include <QList>
@@ -10,7 +11,8 @@
 
 namespace hy {
 
-// The four look-up lists the goods windows offer: units, brands, colours
+// The four look-up lists the goods windows offer (edited in "其它设置"; the
+// changes have never been logged): units, brands, colours
 // and sizes. They behave alike; what differs is in their PickListKind.
 enum class PickList { Units, Brands, Colours, Sizes };
 
@@ -37,11 +39,11 @@ public:
     // Names in descending id order (newest first). Throws DbError.
     static QList<PickItem> items(const QSqlDatabase &db, PickList list);
     // "新增(&A)": an empty name is refused with the list's message; duplicates are accepted.
-    static Outcome add(const QSqlDatabase &db, PickList list, const QString &name, Prompter &prompter);
+    static Outcome add(const AppContext &ctx, Prompter &prompter, PickList list, const QString &name);
     // Enter in the name box: like "新增(&A)", except that some lists ignore an empty box.
-    static Outcome enter(const QSqlDatabase &db, PickList list, const QString &name, Prompter &prompter);
+    static Outcome enter(const AppContext &ctx, Prompter &prompter, PickList list, const QString &name);
     // "删除(&D)": removes the current row without a question; nothing when there is none.
-    static Outcome remove(const QSqlDatabase &db, PickList list, std::optional<int> id, Prompter &prompter);
+    static Outcome remove(const AppContext &ctx, Prompter &prompter, PickList list, std::optional<int> id);
 
     static QString fieldName() { return QStringLiteral("name"); }
 };

@@ -1,6 +1,7 @@
 #include "pick_lists.h"
 
 #include "app/database.h"
+#include "app/logged_operation.h"
 
 #include <QSqlQuery>
 
@@ -46,44 +47,49 @@ QList<PickItem> PickLists::items(const QSqlDatabase &db, PickList list)
     return out;
 }
 
-Outcome PickLists::add(const QSqlDatabase &db, PickList list, const QString &name, Prompter &prompter)
+namespace {
+
+LoggedOp unlogged(const QString &doneText)
+{
+    LoggedOp op;
+    op.logSuccess = false;
+    op.logFailure = false;
+    op.doneText = doneText;
+    return op;
+}
+
+} // namespace
+
+Outcome PickLists::add(const AppContext &ctx, Prompter &prompter, PickList list, const QString &name)
 {
     const PickListKind &k = kind(list);
     if (name.isEmpty()) {
         prompter.info(k.emptyMessage);
         return Outcome::refused(fieldName());
     }
-    try {
-        exec(db, QStringLiteral("INSERT INTO %1(%2) VALUES(:name)").arg(k.table, k.column),
-             {{QStringLiteral(":name"), name}});
-    } catch (const DbError &e) {
-        prompter.error(e.text());
-        return Outcome::refused(fieldName());
-    }
-    prompter.info(QStringLiteral("信息增加成功"));
-    return Outcome::success();
+    const Outcome out = runLogged(ctx, prompter, unlogged(QStringLiteral("信息增加成功")),
+                                  [&](const QSqlDatabase &db, LoggedOp &) {
+                                      exec(db, QStringLiteral("INSERT INTO %1(%2) VALUES(:name)").arg(k.table, k.column),
+                                           {{QStringLiteral(":name"), name}});
+                                  });
+    return out ? out : Outcome::refused(fieldName());
 }
 
-Outcome PickLists::enter(const QSqlDatabase &db, PickList list, const QString &name, Prompter &prompter)
+Outcome PickLists::enter(const AppContext &ctx, Prompter &prompter, PickList list, const QString &name)
 {
     if (name.isEmpty() && !kind(list).enterAddsWhenEmpty)
         return Outcome::refused(fieldName());
-    return add(db, list, name, prompter);
+    return add(ctx, prompter, list, name);
 }
 
-Outcome PickLists::remove(const QSqlDatabase &db, PickList list, std::optional<int> id, Prompter &prompter)
+Outcome PickLists::remove(const AppContext &ctx, Prompter &prompter, PickList list, std::optional<int> id)
 {
     if (!id)
         return Outcome::refused();
     const PickListKind &k = kind(list);
-    try {
+    return runLogged(ctx, prompter, unlogged(QStringLiteral("信息删除成功")), [&](const QSqlDatabase &db, LoggedOp &) {
         exec(db, QStringLiteral("DELETE FROM %1 WHERE id=:id").arg(k.table), {{QStringLiteral(":id"), *id}});
-    } catch (const DbError &e) {
-        prompter.error(e.text());
-        return Outcome::refused();
-    }
-    prompter.info(QStringLiteral("信息删除成功"));
-    return Outcome::success();
+    });
 }
 
 } // namespace hy

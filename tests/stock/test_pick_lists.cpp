@@ -2,7 +2,7 @@
 #include "fixtures/test_env.h"
 
 #include "app/database.h"
-#include "notify/pick_lists.h"
+#include "stock/pick_lists.h"
 
 using namespace hy;
 using namespace Qt::StringLiterals;
@@ -48,7 +48,7 @@ void PickListsTest::addAndDelete()
     test::TestEnv env;
     test::ScriptedPrompter p;
 
-    const Outcome empty = PickLists::add(env.db(), list, QString(), p);
+    const Outcome empty = PickLists::add(env.ctx, p, list, QString());
     QVERIFY(!empty);
     QCOMPARE(empty.focus, PickLists::fieldName());
     QCOMPARE(p.texts(), QStringList{emptyMessage});
@@ -59,19 +59,19 @@ void PickListsTest::addAndDelete()
     // Newest first; duplicates and quotes are ordinary names.
     p.clear();
     for (const QString &n : {u"红"_s, u"O'Neil"_s, u"红"_s})
-        QVERIFY(PickLists::add(env.db(), list, n, p));
+        QVERIFY(PickLists::add(env.ctx, p, list, n));
     QCOMPARE(p.texts(), QStringList(3, u"信息增加成功"_s));
     QCOMPARE(names(env.db(), list), (QStringList{u"红"_s, u"O'Neil"_s, u"红"_s}));
 
     p.clear();
     const QList<PickItem> items = PickLists::items(env.db(), list);
-    QVERIFY(PickLists::remove(env.db(), list, items.at(1).id, p));
+    QVERIFY(PickLists::remove(env.ctx, p, list, items.at(1).id));
     QCOMPARE(p.texts(), QStringList{u"信息删除成功"_s});
     QCOMPARE(names(env.db(), list), (QStringList{u"红"_s, u"红"_s}));
 
     // No current row: nothing happens.
     p.clear();
-    QVERIFY(!PickLists::remove(env.db(), list, std::nullopt, p));
+    QVERIFY(!PickLists::remove(env.ctx, p, list, std::nullopt));
     QVERIFY(p.entries.isEmpty());
     QCOMPARE(names(env.db(), list).size(), 2);
 }
@@ -92,12 +92,12 @@ void PickListsTest::enterInNameBox()
     QFETCH(QStringList, messagesOnEmpty);
     test::TestEnv env;
     test::ScriptedPrompter p;
-    QVERIFY(!PickLists::enter(env.db(), list, QString(), p));
+    QVERIFY(!PickLists::enter(env.ctx, p, list, QString()));
     QCOMPARE(p.texts(), messagesOnEmpty);
     QVERIFY(names(env.db(), list).isEmpty());
 
     p.clear();
-    QVERIFY(PickLists::enter(env.db(), list, u"XL"_s, p));
+    QVERIFY(PickLists::enter(env.ctx, p, list, u"XL"_s));
     QCOMPARE(p.texts(), QStringList{u"信息增加成功"_s});
     QCOMPARE(names(env.db(), list), QStringList{u"XL"_s});
 }
@@ -106,9 +106,9 @@ void PickListsTest::deletingColourLeavesGoodsText()
 {
     test::TestEnv env;
     test::ScriptedPrompter p;
-    QVERIFY(PickLists::add(env.db(), PickList::Colours, u"藏青"_s, p));
+    QVERIFY(PickLists::add(env.ctx, p, PickList::Colours, u"藏青"_s));
     exec(env.db(), u"INSERT INTO spinfo(spmc, spys) VALUES('衬衫', :c)"_s, {{u":c"_s, u"藏青"_s}});
-    QVERIFY(PickLists::remove(env.db(), PickList::Colours, PickLists::items(env.db(), PickList::Colours).first().id, p));
+    QVERIFY(PickLists::remove(env.ctx, p, PickList::Colours, PickLists::items(env.db(), PickList::Colours).first().id));
     QVERIFY(names(env.db(), PickList::Colours).isEmpty());
     QCOMPARE(scalar(env.db(), u"SELECT spys FROM spinfo WHERE spmc='衬衫'"_s).toString(), u"藏青"_s);
 }

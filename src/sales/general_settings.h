@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_context.h"
 #include "app/prompter.h"
 
 #include <QSqlDatabase>
@@ -35,8 +36,8 @@ public:
 
     // "保存(&A)": refuses both rounding options together; otherwise writes
     // every value in one transaction, creating rows that are missing. A
-    // database error rolls back without a message.
-    static Outcome save(const QSqlDatabase &db, const GeneralSettingsValues &values, Prompter &prompter);
+    // database error rolls back without a message. Not logged.
+    static Outcome save(const AppContext &ctx, Prompter &prompter, const GeneralSettingsValues &values);
 
     static QString fieldRoundDown() { return QStringLiteral("fedttwqz"); }
 };

@@ -1,38 +1,39 @@
 #include "upgrade_rules.h"
 
 #include "app/database.h"
+#include "app/logged_operation.h"
 #include "app/text_format.h"
 
 #include <QSqlQuery>
 
-namespace hy {
+namespace hy::upgraderules {
 
-QStringList UpgradeRules::cardTypeNames() const
+QStringList cardTypeNames(const QSqlDatabase &db)
 {
     QStringList out;
-    QSqlQuery q = exec(m_db, QStringLiteral("SELECT TypeName FROM RebateInfo ORDER BY CardType"));
+    QSqlQuery q = exec(db, QStringLiteral("SELECT TypeName FROM RebateInfo ORDER BY CardType"));
     while (q.next())
         out << q.value(0).toString();
     return out;
 }
 
-QString UpgradeRules::yesNo(const QVariant &flag)
+QString yesNo(const QVariant &flag)
 {
     // Flags are 2 for on and 1 for off, whether stored as text or number.
     return flag.toString().trimmed().toDouble() == 2.0 ? QStringLiteral("是") : QStringLiteral("否");
 }
 
-QStringList UpgradeRules::headers()
+QStringList headers()
 {
     return {QStringLiteral("自动升级"), QStringLiteral("按金额"),   QStringLiteral("按积分"),
             QStringLiteral("开始金额"), QStringLiteral("结束金额"), QStringLiteral("开始积分"),
             QStringLiteral("结束积分"), QStringLiteral("卡类型")};
 }
 
-QList<UpgradeRuleRow> UpgradeRules::rules() const
+QList<UpgradeRuleRow> rules(const QSqlDatabase &db)
 {
     QList<UpgradeRuleRow> out;
-    QSqlQuery q = exec(m_db, QStringLiteral("SELECT zdsj.id, jesj, jfsj, je1, je2, jf1, jf2, klxid, sfsj, typename "
+    QSqlQuery q = exec(db, QStringLiteral("SELECT zdsj.id, jesj, jfsj, je1, je2, jf1, jf2, klxid, sfsj, typename "
                                             "FROM zdsj, RebateInfo WHERE RebateInfo.CardType=zdsj.klxid "
                                             "ORDER BY zdsj.id"));
     while (q.next()) {
@@ -51,7 +52,7 @@ QList<UpgradeRuleRow> UpgradeRules::rules() const
     return out;
 }
 
-Outcome UpgradeRules::add(UpgradeRuleForm &form, Prompter &prompter) const
+Outcome add(const AppContext &ctx, Prompter &prompter, UpgradeRuleForm &form)
 {
     if (!form.bySpending && !form.byPoints) {
         prompter.info(QStringLiteral("请选择一种升级方式"));
@@ -73,15 +74,23 @@ Outcome UpgradeRules::add(UpgradeRuleForm &form, Prompter &prompter) const
         prompter.info(QStringLiteral("结束积分数应大于开始积分数"));
         return Outcome::refused(UpgradeRuleForm::fieldJf2());
     }
-    try {
+    if (form.typeName.trimmed().isEmpty()) {
+        prompter.info(QStringLiteral("请先添加卡类型."));
+        return Outcome::refused(UpgradeRuleForm::fieldType());
+    }
+    LoggedOp op;
+    op.logSuccess = false;
+    op.logFailure = false;
+    op.doneText = QStringLiteral("升级规则设置成功");
+    return runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) {
         // A rule must point at an existing card type; one that does not would
         // never be listed nor applied, so nothing is stored without a type.
-        const QVariant type = scalar(m_db, QStringLiteral("SELECT CardType FROM RebateInfo WHERE TypeName=:t"),
+        const QVariant type = scalar(db, QStringLiteral("SELECT CardType FROM RebateInfo WHERE TypeName=:t"),
                                      {{QStringLiteral(":t"), form.typeName}});
         if (!type.isValid() || type.isNull())
-            return Outcome::refused(UpgradeRuleForm::fieldType());
+            throw OperationRefused(QStringLiteral("卡类型不存在,请重新选择."), UpgradeRuleForm::fieldType());
         const bool spending = form.bySpending;
-        exec(m_db,
+        exec(db,
              QStringLiteral("INSERT INTO zdsj(jesj,jfsj,je1,je2,jf1,jf2,klxid,sfsj) "
                             "VALUES(:jesj,:jfsj,:je1,:je2,:jf1,:jf2,:klxid,:sfsj)"),
              {{QStringLiteral(":jesj"), spending ? 2 : 1},
@@ -92,23 +101,17 @@ Outcome UpgradeRules::add(UpgradeRuleForm &form, Prompter &prompter) const
               {QStringLiteral(":jf2"), spending ? 0.0 : form.jf2},
               {QStringLiteral(":klxid"), type.toInt()},
               {QStringLiteral(":sfsj"), 2}});
-    } catch (const DbError &e) {
-        prompter.error(e.text());
-        return Outcome::refused();
-    }
-    prompter.info(QStringLiteral("升级规则设置成功"));
-    return Outcome::success();
+    });
 }
 
-Outcome UpgradeRules::remove(int id, Prompter &prompter) const
+Outcome remove(const AppContext &ctx, Prompter &prompter, int id)
 {
-    try {
-        exec(m_db, QStringLiteral("DELETE FROM zdsj WHERE id=:id"), {{QStringLiteral(":id"), id}});
-    } catch (const DbError &e) {
-        prompter.error(e.text());
-        return Outcome::refused();
-    }
-    return Outcome::success();
+    LoggedOp op;
+    op.logSuccess = false;
+    op.logFailure = false;
+    return runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) {
+        exec(db, QStringLiteral("DELETE FROM zdsj WHERE id=:id"), {{QStringLiteral(":id"), id}});
+    });
 }
 
-} // namespace hy
+} // namespace hy::upgraderules

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app_context.h"
-#include "prompter.h"
+#include "app/app_context.h"
+#include "app/prompter.h"
 
 #include <QString>
 

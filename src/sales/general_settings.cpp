@@ -1,6 +1,7 @@
 #include "general_settings.h"
 
 #include "app/database.h"
+#include "app/logged_operation.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 
@@ -73,7 +74,7 @@ GeneralSettingsValues GeneralSettings::load(const QSqlDatabase &db)
     return v;
 }
 
-Outcome GeneralSettings::save(const QSqlDatabase &db, const GeneralSettingsValues &v, Prompter &prompter)
+Outcome GeneralSettings::save(const AppContext &ctx, Prompter &prompter, const GeneralSettingsValues &v)
 {
     if (v.roundDown && v.roundUp) {
         prompter.info(QStringLiteral("只能选择一种取整方式"));
@@ -92,16 +93,15 @@ Outcome GeneralSettings::save(const QSqlDatabase &db, const GeneralSettingsValue
         {QStringLiteral("setklx"), v.cardKind},
         {QStringLiteral("nzkl"), flag(v.noCardDiscount)},
     };
-    try {
-        Transaction tx(db);
+    LoggedOp op;
+    op.logSuccess = false;
+    op.logFailure = false;
+    op.showError = false;
+    op.doneText = QStringLiteral("修改信息成功.");
+    return runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) {
         for (const auto &[name, value] : rows)
             settings::setSysParam(db, name, value);
-        tx.commit();
-    } catch (const DbError &) {
-        return Outcome::refused();
-    }
-    prompter.info(QStringLiteral("修改信息成功."));
-    return Outcome::success();
+    });
 }
 
 } // namespace hy

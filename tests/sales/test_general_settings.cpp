@@ -3,7 +3,7 @@
 
 #include "app/database.h"
 #include "app/settings.h"
-#include "notify/general_settings.h"
+#include "sales/general_settings.h"
 
 #include <QSqlQuery>
 
@@ -76,7 +76,7 @@ void GeneralSettingsTest::bothRoundingOptionsAreRefused()
     GeneralSettingsValues v = changedValues();
     v.roundDown = true;
     v.roundUp = true;
-    const Outcome out = GeneralSettings::save(env.db(), v, p);
+    const Outcome out = GeneralSettings::save(env.ctx, p, v);
     QVERIFY(!out);
     QCOMPARE(p.texts(), QStringList{QStringLiteral("只能选择一种取整方式")});
     QCOMPARE(p.entries.first().caption, QStringLiteral("系统提示"));
@@ -170,7 +170,7 @@ void GeneralSettingsTest::saveWritesEveryRow()
             dropParam(env.db(), name);
     }
     test::ScriptedPrompter p;
-    QVERIFY(GeneralSettings::save(env.db(), changedValues(), p));
+    QVERIFY(GeneralSettings::save(env.ctx, p, changedValues()));
     QCOMPARE(p.texts(), QStringList{QStringLiteral("修改信息成功.")});
     const auto after = allParams(env.db());
     for (auto it = changedStored().begin(); it != changedStored().end(); ++it)
@@ -186,7 +186,7 @@ void GeneralSettingsTest::failedSaveKeepsEverything()
     exec(env.db(), QStringLiteral("CREATE TRIGGER no_kind BEFORE UPDATE ON SysParameters WHEN NEW.PName='setklx' "
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     test::ScriptedPrompter p;
-    QVERIFY(!GeneralSettings::save(env.db(), changedValues(), p));
+    QVERIFY(!GeneralSettings::save(env.ctx, p, changedValues()));
     QVERIFY(p.entries.isEmpty());
     QCOMPARE(allParams(env.db()), before);
 }

@@ -1,0 +1,78 @@
+#include "config.h"
+
+#include "ini_file.h"
+
+#include <QtGlobal>
+
+namespace hy {
+
+namespace {
+
+Config::DeviceType deviceType(const QString &text)
+{
+    return text.trimmed().toLower() == QStringLiteral("simulated") ? Config::DeviceType::Simulated
+                                                                   : Config::DeviceType::None;
+}
+
+// The number in `text`, or `fallback` when it is not one.
+int number(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok ? n : fallback;
+}
+
+QString valueOr(const IniFile &ini, const QString &section, const QString &key, const QString &whenEmpty)
+{
+    const QString v = ini.value(section, key);
+    return v.isEmpty() ? whenEmpty : v;
+}
+
+} // namespace
+
+Config Config::load(const QString &path)
+{
+    IniFile ini;
+    ini.load(path);
+    return fromIni(ini);
+}
+
+Config Config::parse(const QByteArray &bytes)
+{
+    IniFile ini;
+    ini.parse(bytes);
+    return fromIni(ini);
+}
+
+Config Config::fromIni(const IniFile &ini)
+{
+    Config c;
+    const QString main = mainSection();
+    c.shopInfo = ini.value(main, QStringLiteral("单位信息"));
+    c.systemIcon = ini.value(main, QStringLiteral("系统图标"));
+    c.title = ini.value(main, QStringLiteral("标题"));
+    c.accessCode = valueOr(ini, main, QStringLiteral("访问码"), defaultAccessCode());
+    c.databasePassword = valueOr(ini, main, QStringLiteral("数据库密码"), defaultDatabasePassword());
+
+    const QString type = QStringLiteral("类型");
+    const QString folder = QStringLiteral("目录");
+    c.reader.type = deviceType(ini.value(readerSection(), type));
+    c.reader.folder = ini.value(readerSection(), folder, c.reader.folder).trimmed();
+
+    c.callerId.type = deviceType(ini.value(callerIdSection(), type));
+    c.callerId.folder = ini.value(callerIdSection(), folder, c.callerId.folder).trimmed();
+    c.callerId.lines = qBound(1, number(ini.value(callerIdSection(), QStringLiteral("线路数")), 4), 16);
+
+    c.sms.gateway = ini.value(main, QStringLiteral("短信网关")).trimmed();
+    c.sms.backend = ini.value(smsSection(), type).trimmed().toLower() == QStringLiteral("spool") ? SmsBackend::Spool
+                                                                                                 : SmsBackend::None;
+    c.sms.spoolFolder = ini.value(smsSection(), folder, c.sms.spoolFolder).trimmed();
+
+    const QString pos = posSection();
+    c.pos.port = number(ini.value(pos, QStringLiteral("Port")), c.pos.port);
+    c.pos.pauseMs = number(ini.value(pos, QStringLiteral("YS"), QStringLiteral("200")), 100);
+    c.pos.rowLength = number(ini.value(pos, QStringLiteral("RowLength")), c.pos.rowLength);
+    return c;
+}
+
+} // namespace hy
