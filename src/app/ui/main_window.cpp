@@ -475,6 +475,12 @@ void TfrmVIPMain::setWindowOpener(const QString &caption, WindowOpener opener)
     updateCommandStates();
 }
 
+void TfrmVIPMain::setMemberEditor(MemberEditor editor)
+{
+    m_memberEditor = std::move(editor);
+    updateCommandStates();
+}
+
 void TfrmVIPMain::runCommand(const QString &caption)
 {
     emit commandTriggered(caption);

@@ -57,6 +57,8 @@ public:
     void runCommand(const QString &caption);
     // Replaces the window of a menu item (an empty opener: no window).
     void setWindowOpener(const QString &caption, WindowOpener opener);
+    // Replaces the member window of "修改" (empty: none).
+    void setMemberEditor(MemberEditor editor);
 
     QToolButton *toolButton(const QString &caption) const;
     QMenu *topMenu(const QString &caption) const;

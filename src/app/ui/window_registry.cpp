@@ -1,5 +1,8 @@
 #include "window_registry.h"
 
+#include "cards/ui/card_issue_window.h"
+#include "cards/ui/recharge_window.h"
+#include "members/ui/member_window.h"
 #include "notify/ui/other_settings_window.h"
 #include "reports/ui/oplog_window.h"
 #include "sales/ui/card_type_list_window.h"
@@ -16,13 +19,15 @@ const QHash<QString, WindowOpener> &mainWindowOpeners()
         {QStringLiteral("商品管理"), openGoodsList},
         {QStringLiteral("卡类设置"), openCardTypeList},
         {QStringLiteral("其它设置"), openOtherSettings},
+        {QStringLiteral("发卡管理"), openCardIssue},
+        {QStringLiteral("充值管理"), openRecharge},
     };
     return openers;
 }
 
 MemberEditor memberEditor()
 {
-    return {};
+    return [](AppContext &ctx, QWidget *parent, const QString &customerId) { editMember(ctx, parent, customerId); };
 }
 
 } // namespace hy
