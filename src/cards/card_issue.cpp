@@ -12,6 +12,7 @@
 #include "notify/receipt_printer.h"
 #include "notify/receipt_template.h"
 #include "notify/receipt_texts.h"
+#include "notify/web_sms.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -272,6 +273,13 @@ Outcome issueCard(const AppContext &ctx, Prompter &prompter, CardReader &reader,
                          receiptBody(in, cardNo, ctx.operatorId, now, t->option1(), t->option2()));
     } catch (const DbError &e) {
         prompter.error(e.text());
+    }
+    if (in.sendSms && smsMobileAccepted(in.mobile)) {
+        if (in.notice)
+            in.notice(cardsms::issueSendingNotice());
+        sendWebSms(ctx, in.mobile, in.smsText);
+        if (in.notice)
+            in.notice(QString());
     }
     prompter.info(u("发卡成功"));
     return Outcome::success();

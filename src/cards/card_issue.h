@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace hy {
@@ -51,6 +52,9 @@ struct CardIssueInput {
 
     bool sendSms = false;
     QString smsText;
+    // Shows a notice while the SMS gateway is asked; an empty text takes it
+    // away. May be empty.
+    std::function<void(const QString &)> notice;
 
     // Handed back to the window.
     bool clearCardNo = false;  // "卡号已经存在,…": the card number field is emptied
@@ -108,10 +112,11 @@ QStringList receiptBody(const CardIssueInput &in, const QString &cardNo, const Q
 
 // "发卡(&O)": the checks in their order, the card number written onto the
 // card (card kinds with a reader), then member, card, journal and
-// salesperson rows in one logged transaction, the receipt, and the closing
-// message. A refusal leaves the window open and names the field to focus;
-// once the transaction has run the window closes (in.closeWindow), whether
-// it was committed or rolled back.
+// salesperson rows in one logged transaction, the receipt, the SMS (box
+// ticked, mobile number of 11 characters) and the closing message. A refusal
+// leaves the window open and names the field to focus; once the transaction
+// has run the window closes (in.closeWindow), whether it was committed or
+// rolled back.
 Outcome issueCard(const AppContext &ctx, Prompter &prompter, CardReader &reader, CardIssueInput &in);
 
 } // namespace hy

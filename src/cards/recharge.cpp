@@ -9,6 +9,7 @@
 #include "notify/receipt_printer.h"
 #include "notify/receipt_template.h"
 #include "notify/receipt_texts.h"
+#include "notify/web_sms.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -154,7 +155,7 @@ Outcome rechargeCard(const AppContext &ctx, Prompter &prompter, RechargeInput &i
                             {QStringLiteral(":id"), card.cardNo}});
         // A card that has gone since the look-up takes no money.
         if (q.numRowsAffected() != 1)
-            throw OperationRefused{};
+            throw OperationRefused();
         exec(db,
              QStringLiteral("INSERT INTO CardBill(CardID,OpType,OpUser,OpTime,Amount,Description,BMMC,zsje,kycs,CardType)"
                             " VALUES(:id,:op,:u,:t,:a,:d,:b,:z,0,:ct)"),
@@ -181,6 +182,13 @@ Outcome rechargeCard(const AppContext &ctx, Prompter &prompter, RechargeInput &i
                          receiptBody(in, ctx.operatorId, now, t->option1(), t->option2()));
     } catch (const DbError &e) {
         prompter.error(e.text());
+    }
+    if (in.sendSms && smsMobileAccepted(in.mobile)) {
+        if (in.notice)
+            in.notice(cardsms::rechargeSendingNotice());
+        sendWebSms(ctx, in.mobile, in.smsText);
+        if (in.notice)
+            in.notice(QString());
     }
     prompter.info(u("充值成功。"));
     return Outcome::success();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace hy {
@@ -47,6 +48,9 @@ struct RechargeInput {
     QString mobile;
     bool sendSms = false;
     QString smsText;
+    // Shows a notice while the SMS gateway is asked; an empty text takes it
+    // away. May be empty.
+    std::function<void(const QString &)> notice;
 
     bool closeWindow = false; // handed back: the recharge ran (committed or rolled back)
 };
@@ -77,8 +81,8 @@ QStringList receiptBody(const RechargeInput &in, const QString &operatorId, cons
 } // namespace recharge
 
 // "确定(&O)": the checks, the question, then the card update and its
-// journal row in one logged transaction, the receipt and the closing
-// message. The recharge books against the card looked up, never against a
+// journal row in one logged transaction, the receipt, the SMS (box ticked,
+// mobile number of 11 characters) and the closing message. The recharge books against the card looked up, never against a
 // number typed afterwards.
 Outcome rechargeCard(const AppContext &ctx, Prompter &prompter, RechargeInput &in);
 

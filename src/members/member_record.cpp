@@ -95,7 +95,7 @@ Outcome saveMember(const AppContext &ctx, Prompter &prompter, const MemberEditIn
                             {QStringLiteral(":cjh"), m.anniversary},
                             {QStringLiteral(":id"), in.customerId}});
         if (q.numRowsAffected() != 1)
-            throw OperationRefused{u("会员资料不存在,修改失败。"), members::fieldIdentityNo()};
+            throw OperationRefused(u("会员资料不存在,修改失败。"), members::fieldIdentityNo());
     });
     if (!saved)
         return saved;

@@ -1,3 +1,4 @@
+#include "fixtures/loopback_http_server.h"
 #include "fixtures/member_cards.h"
 #include "fixtures/private_cups.h"
 #include "fixtures/scripted_prompter.h"
@@ -13,6 +14,7 @@
 #include "cards/card_sms_text.h"
 #include "devices/cups_spooler.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -63,6 +65,21 @@ CardIssueInput issueInput(const QString &cardNo = u"1500"_s)
     in.anniversary = u"06-02"_s;
     in.photo = u"pic\\20261213100000.bmp"_s;
     return in;
+}
+
+// The SMS gateway of config.ini is the test's loopback server.
+void pointSmsAt(const AppContext &ctx, const test::LoopbackHttpServer &server)
+{
+    QFile f(ctx.configPath());
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write config.ini");
+    f.write((u"[配置]\n短信网关="_s + server.baseAddress() + u"\n短信网关超时=5\n"_s).toUtf8());
+}
+
+// The message as the gateway reads it: GBK, percent-encoded.
+QByteArray gatewayText(const QString &text)
+{
+    return "&nr=" + gbk::encode(text).toPercentEncoding(",") + "&";
 }
 
 int count(const QSqlDatabase &db, const QString &table)
@@ -116,6 +133,8 @@ private slots:
     void printsReceipt_data();
     void printsReceipt();
     void smsText();
+    void sendsSms_data();
+    void sendsSms();
 
 private:
     test::PrivateCups m_cups;
@@ -575,24 +594,63 @@ void CardIssueTest::printsReceipt()
 
 void CardIssueTest::smsText()
 {
-    cardsms::NoticeTemplate t{true, u"尊敬的"_s, u"X"_s, u",欢迎!"_s};
-    QCOMPARE(t.preview(), u"尊敬的[会员姓名]X[会员卡号],欢迎!"_s);
+    SmsTemplate t{u"Fcardsms"_s, true, u"尊敬的"_s, u"X"_s, u",欢迎!"_s};
     QCOMPARE(cardsms::issueText(t, u"王芳"_s, u"女"_s, u"1500"_s, 100, 20.5, u"50"_s),
              u"尊敬的王芳女士,卡号:1500,金额:120.5,积分:50,欢迎!"_s);
     QCOMPARE(cardsms::issueText(t, u"李明"_s, u"男"_s, u"1501"_s, 100, 0, u"0"_s),
              u"尊敬的李明先生,卡号:1501,金额:100,积分:0,欢迎!"_s);
     QCOMPARE(cardsms::rechargeText(t, u"1500"_s, u"12.30"_s, 12.3, u"100.00"_s, 100, u"0.50"_s, 0.5),
              u"尊敬的X卡号:1500,操作前:12.30,增加:100.00,赠送:0.50,操作后:112.8,欢迎!"_s);
+}
 
+
+void CardIssueTest::sendsSms_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("mobile");
+    QTest::addColumn<bool>("failDb");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("ticked, 11 characters") << true << u"13812345678"_s << false << true;
+    QTest::newRow("10 characters") << true << u"1381234567"_s << false << false;
+    QTest::newRow("12 characters") << true << u"138123456789"_s << false << false;
+    QTest::newRow("not ticked") << false << u"13812345678"_s << false << false;
+    QTest::newRow("failed operation") << true << u"13812345678"_s << true << false;
+}
+
+void CardIssueTest::sendsSms()
+{
+    QFETCH(bool, ticked);
+    QFETCH(QString, mobile);
+    QFETCH(bool, failDb);
+    QFETCH(bool, sent);
     test::TestEnv env;
-    exec(env.db(), u"UPDATE setsms SET Isset=2 WHERE PID='Fcardsms'"_s);
-    const auto issue = cardsms::NoticeTemplate::load(env.db(), cardsms::issuePid());
-    QVERIFY(issue.sendByDefault);
-    QCOMPARE(issue.preview(), u"尊敬的[会员姓名][会员卡号],欢迎您成为本店会员!"_s);
-    QVERIFY(!cardsms::NoticeTemplate::load(env.db(), cardsms::rechargePid()).sendByDefault);
-    QVERIFY(cardsms::sendsTo(u"13812345678"_s));
-    QVERIFY(!cardsms::sendsTo(u"1381234567"_s));
-    QVERIFY(!cardsms::sendsTo(u"138123456789"_s));
+    addCardType(env.db());
+    if (failDb)
+        exec(env.db(), u"CREATE TRIGGER refuse BEFORE INSERT ON CardInfo BEGIN SELECT RAISE(ABORT, 'x'); END"_s);
+    test::LoopbackHttpServer server;
+    pointSmsAt(env.ctx, server);
+    env.ctx.smsAccount = u"shop"_s;
+    env.ctx.smsPassword = u"p&w"_s;
+    test::SimulatedCardReader noReader;
+    test::ScriptedPrompter p;
+    CardIssueInput in = issueInput();
+    in.sendSms = ticked;
+    in.mobile = mobile;
+    in.smsText = u"尊敬的王芳女士,卡号:1500 & 欢迎"_s;
+    QStringList notices;
+    in.notice = [&](const QString &text) { notices << text; };
+    issueCard(env.ctx, p, noReader.reader, in);
+    QCOMPARE(server.requests.size(), sent ? 1 : 0);
+    QCOMPARE(p.lastText(), failDb ? u"发卡操作失败,请查看日期格式是否为 YYYY-MM-DD"_s : u"发卡成功"_s);
+    if (!sent) {
+        QVERIFY(notices.isEmpty());
+        return;
+    }
+    QCOMPARE(notices, QStringList({u"正在发送短信，请稍等......"_s, QString()}));
+    const QByteArray target = server.requests.first().target;
+    QVERIFY2(target.startsWith("/smsComputer/smsComputersend.asp?zh=shop&mm=p%26w&hm=13812345678&"), target.constData());
+    QVERIFY2(target.contains(gatewayText(in.smsText)), target.constData());
+    QCOMPARE(server.requests.first().method, QByteArray("POST"));
 }
 
 QTEST_GUILESS_MAIN(CardIssueTest)

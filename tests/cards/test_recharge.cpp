@@ -1,3 +1,4 @@
+#include "fixtures/loopback_http_server.h"
 #include "fixtures/member_cards.h"
 #include "fixtures/private_cups.h"
 #include "fixtures/scripted_prompter.h"
@@ -8,6 +9,7 @@
 #include "cards/recharge.h"
 #include "devices/cups_spooler.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -43,6 +45,21 @@ RechargeInput lookedUp(const AppContext &ctx)
     return in;
 }
 
+// The SMS gateway of config.ini is the test's loopback server.
+void pointSmsAt(const AppContext &ctx, const test::LoopbackHttpServer &server)
+{
+    QFile f(ctx.configPath());
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write config.ini");
+    f.write((u"[配置]\n短信网关="_s + server.baseAddress() + u"\n短信网关超时=5\n"_s).toUtf8());
+}
+
+// The message as the gateway reads it: GBK, percent-encoded.
+QByteArray gatewayText(const QString &text)
+{
+    return "&nr=" + gbk::encode(text).toPercentEncoding(",") + "&";
+}
+
 QSqlRecord row(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q = exec(db, sql);
@@ -73,6 +90,8 @@ private slots:
     void databaseFailureRollsBack();
     void printsReceipt_data();
     void printsReceipt();
+    void sendsSms_data();
+    void sendsSms();
 
 private:
     test::PrivateCups m_cups;
@@ -320,6 +339,55 @@ void RechargeTest::printsReceipt()
         expected += gbk::encode(line) + "\r\n";
     expected += QByteArray(29, '-') + "\r\n" + gbk::encode(u"谢谢"_s) + "\r\n" + "        \r\n";
     QCOMPARE(m_cups.jobs(kQueue).first(), expected);
+}
+
+
+void RechargeTest::sendsSms_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("mobile");
+    QTest::addColumn<bool>("failDb");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("ticked, 11 characters") << true << u"13812345678"_s << false << true;
+    QTest::newRow("10 characters") << true << u"1381234567"_s << false << false;
+    QTest::newRow("12 characters") << true << u"138123456789"_s << false << false;
+    QTest::newRow("not ticked") << false << u"13812345678"_s << false << false;
+    QTest::newRow("failed operation") << true << u"13812345678"_s << true << false;
+}
+
+void RechargeTest::sendsSms()
+{
+    QFETCH(bool, ticked);
+    QFETCH(QString, mobile);
+    QFETCH(bool, failDb);
+    QFETCH(bool, sent);
+    test::TestEnv env;
+    addCard(env.db());
+    if (failDb)
+        exec(env.db(), u"CREATE TRIGGER refuse BEFORE INSERT ON CardBill BEGIN SELECT RAISE(ABORT, 'x'); END"_s);
+    test::LoopbackHttpServer server;
+    pointSmsAt(env.ctx, server);
+    env.ctx.smsAccount = u"shop"_s;
+    env.ctx.smsPassword = u"pw"_s;
+    RechargeInput in = lookedUp(env.ctx);
+    in.sendSms = ticked;
+    in.mobile = mobile; // the number shown, which the operator may have changed
+    in.smsText = u"卡号:80001,增加:100.00#"_s;
+    QStringList notices;
+    in.notice = [&](const QString &text) { notices << text; };
+    test::ScriptedPrompter p;
+    p.answers = {true};
+    rechargeCard(env.ctx, p, in);
+    QCOMPARE(server.requests.size(), sent ? 1 : 0);
+    QCOMPARE(p.lastText(), failDb ? u"充值操作失败。"_s : u"充值成功。"_s);
+    if (!sent) {
+        QVERIFY(notices.isEmpty());
+        return;
+    }
+    QCOMPARE(notices, QStringList({u"正在发送短信，请稍等....."_s, QString()}));
+    const QByteArray target = server.requests.first().target;
+    QVERIFY2(target.startsWith("/smsComputer/smsComputersend.asp?zh=shop&mm=pw&hm=13812345678&"), target.constData());
+    QVERIFY2(target.contains(gatewayText(in.smsText)), target.constData());
 }
 
 QTEST_GUILESS_MAIN(RechargeTest)

@@ -3,6 +3,9 @@
 #include "cards/ui/card_issue_window.h"
 #include "cards/ui/recharge_window.h"
 #include "members/ui/member_window.h"
+#include "cards/ui/card_key_window.h"
+#include "cards/ui/password_window.h"
+#include "notify/ui/bulk_sms_window.h"
 #include "notify/ui/other_settings_window.h"
 #include "reports/ui/oplog_window.h"
 #include "sales/ui/card_type_list_window.h"
@@ -21,6 +24,10 @@ const QHash<QString, WindowOpener> &mainWindowOpeners()
         {QStringLiteral("其它设置"), openOtherSettings},
         {QStringLiteral("发卡管理"), openCardIssue},
         {QStringLiteral("充值管理"), openRecharge},
+        {QStringLiteral("修改密码"), openCardPasswordWindow},
+        {QStringLiteral("员工密码"), openOperatorPasswordWindow},
+        {QStringLiteral("卡密码"), [](AppContext &c, QWidget *p) { openCardKeyWindow(c, p); }},
+        {QStringLiteral("短信功能"), openBulkSms},
     };
     return openers;
 }

@@ -63,11 +63,11 @@ Tfrmvip_FK::Tfrmvip_FK(AppContext &ctx, CardReader &reader, QWidget *parent, Pro
     buildUi();
     try {
         m_type->addItems(cardissue::cardTypeNames(m_ctx.db()));
-        m_sms = cardsms::NoticeTemplate::load(m_ctx.db(), cardsms::issuePid());
+        m_sms = loadSmsTemplate(m_ctx.db(), smstemplate::cardIssue());
     } catch (const DbError &e) {
         m_prompter->error(e.text());
     }
-    m_sendSms->setChecked(m_sms.sendByDefault);
+    m_sendSms->setChecked(m_sms.send);
     m_smsText->setPlainText(m_sms.preview());
 }
 
@@ -200,7 +200,11 @@ void Tfrmvip_FK::buildUi()
     auto *groups = new QHBoxLayout;
     groups->addWidget(cardGroup);
     groups->addWidget(memberGroup, 1);
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("lblSmsNotice"));
+    m_notice->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_notice);
     buttons->addStretch();
     buttons->addWidget(m_issue);
     buttons->addWidget(m_cancel);
@@ -327,6 +331,7 @@ void Tfrmvip_FK::issue()
     m_busy = true;
     m_issue->setEnabled(false);
     CardIssueInput in = input();
+    in.notice = [this](const QString &text) { m_notice->setText(text); };
     const Outcome out = issueCard(m_ctx, *m_prompter, m_reader, in);
     m_busy = false;
     m_issue->setEnabled(true);

@@ -13,6 +13,7 @@ class QComboBox;
 class QDateEdit;
 class QDateTimeEdit;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -62,7 +63,7 @@ private:
     CardReader &m_reader;
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter *m_prompter = nullptr;
-    cardsms::NoticeTemplate m_sms;
+    SmsTemplate m_sms;
     bool m_busy = false;
     bool m_shownOnce = false;
 
@@ -95,6 +96,7 @@ private:
     QPlainTextEdit *m_smsText = nullptr;
     QPushButton *m_issue = nullptr;
     QPushButton *m_cancel = nullptr;
+    QLabel *m_notice = nullptr; // shown while the SMS gateway is asked
     QHash<QString, QWidget *> m_fields;
 };
 

@@ -52,11 +52,11 @@ Tfaddmoeny::Tfaddmoeny(AppContext &ctx, CardReader &reader, QWidget *parent, Pro
     setWindowTitle(u("卡充值操作"));
     buildUi();
     try {
-        m_sms = cardsms::NoticeTemplate::load(m_ctx.db(), cardsms::rechargePid());
+        m_sms = loadSmsTemplate(m_ctx.db(), smstemplate::recharge());
     } catch (const DbError &e) {
         m_prompter->error(e.text());
     }
-    m_sendSms->setChecked(m_sms.sendByDefault);
+    m_sendSms->setChecked(m_sms.send);
     m_smsText->setPlainText(m_sms.preview());
     m_expiry->setDateTime(m_ctx.now());
 }
@@ -142,7 +142,11 @@ void Tfaddmoeny::buildUi()
         b->setAutoDefault(false);
         b->setDefault(false);
     }
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("lblSmsNotice"));
+    m_notice->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_notice);
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
@@ -270,6 +274,7 @@ void Tfaddmoeny::recharge()
     m_busy = true;
     m_ok->setEnabled(false);
     RechargeInput in = input();
+    in.notice = [this](const QString &text) { m_notice->setText(text); };
     const Outcome out = rechargeCard(m_ctx, *m_prompter, in);
     m_busy = false;
     m_ok->setEnabled(true);

@@ -12,6 +12,7 @@
 class QCheckBox;
 class QDateTimeEdit;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -65,7 +66,7 @@ private:
     CardReader &m_reader;
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter *m_prompter = nullptr;
-    cardsms::NoticeTemplate m_sms;
+    SmsTemplate m_sms;
     std::optional<RechargeCard> m_card;
     bool m_busy = false;
     bool m_filling = false;
@@ -88,6 +89,7 @@ private:
     QPushButton *m_read = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
+    QLabel *m_notice = nullptr; // shown while the SMS gateway is asked
     QHash<QString, QWidget *> m_fields;
 };
 
