@@ -15,7 +15,7 @@ namespace {
 const char *const kTables[] = {
     // Cards and members
     "CREATE TABLE CardInfo (CardID TEXT NOT NULL PRIMARY KEY, CardType INTEGER, CustomerID TEXT, CardPwd TEXT,"
-    " CardState TEXT, Balance INTEGER DEFAULT 0, zsje INTEGER DEFAULT 0, zscs INTEGER DEFAULT 0,"
+    " CardState TEXT, Balance INTEGER DEFAULT 0, zsje REAL DEFAULT 0, zscs INTEGER DEFAULT 0,"
     " CurrentScore INTEGER DEFAULT 0, TotalScore INTEGER DEFAULT 0, TotalExpenditure INTEGER DEFAULT 0,"
     " CurrentExpenditure INTEGER DEFAULT 0, KJE REAL DEFAULT 0, Kyxq TEXT, zhxf TEXT, Createtime TEXT " NOW ","
     " BZ TEXT, BMMC TEXT, totalum " COUNT ")",
@@ -30,7 +30,7 @@ const char *const kTables[] = {
     " sdnr5 INTEGER DEFAULT 0, sdnr6 INTEGER DEFAULT 0, sdnr7 INTEGER DEFAULT 0, time1 TEXT, time2 TEXT,"
     " Description TEXT, klxbh TEXT, rebateinfo1 TEXT, bz TEXT, rebatenum " COUNT ", yscs " COUNT ")",
     "CREATE TABLE CardBill (ID " AUTO ", CardID TEXT, CardType INTEGER, OpType TEXT, OpUser TEXT,"
-    " OpTime TEXT " NOW ", Amount REAL DEFAULT 0, zsje INTEGER DEFAULT 0, fkyj INTEGER DEFAULT 0,"
+    " OpTime TEXT " NOW ", Amount REAL DEFAULT 0, zsje REAL DEFAULT 0, fkyj REAL DEFAULT 0,"
     " kycs INTEGER DEFAULT 0, ConsumeSN INTEGER DEFAULT 0, Description TEXT, BMMC TEXT, totalnum " COUNT ")",
     "CREATE TABLE ChangeCard (id " AUTO ", OldCardID TEXT, NewCardID TEXT, OldKLXName TEXT, NewKlxName TEXT,"
     " CustomerName TEXT, KHBH TEXT, OpUser TEXT, OpTime TEXT " NOW ", changebz TEXT, totalnum " COUNT ")",
@@ -41,7 +41,7 @@ const char *const kTables[] = {
     " RealPay REAL DEFAULT 0, Rebate INTEGER DEFAULT 0, ksrq TEXT, jsrq TEXT, ConsumeSN INTEGER, opuser TEXT,"
     " BMMC TEXT, totalnumDet " COUNT ")",
     "CREATE TABLE ywy (id " AUTO ", fcardid TEXT, ywy TEXT, fuserid TEXT, fdatetime TEXT " NOW ","
-    " fcardje INTEGER DEFAULT 0, fcardkyj INTEGER DEFAULT 0, fcardzsje INTEGER DEFAULT 0, fbmbh TEXT, BMMC TEXT,"
+    " fcardje REAL DEFAULT 0, fcardkyj REAL DEFAULT 0, fcardzsje REAL DEFAULT 0, fbmbh TEXT, BMMC TEXT,"
     " totalnum " COUNT ")",
     // Checkout, expenses and points
     "CREATE TABLE ConsumeMaster (ConsumeSN " AUTO ", CardID TEXT, CardType INTEGER, CustomerID TEXT,"

@@ -3,6 +3,7 @@
 #include "app/database.h"
 #include "app/shop_info.h"
 #include "app/text_format.h"
+#include "members/member_photo.h"
 
 #include <QSqlQuery>
 
@@ -49,11 +50,10 @@ QString notFoundText(CardLookup::By by)
     return {};
 }
 
+// The member window and card issue share the photo names.
 QString photoFile(const AppContext &ctx, const QString &sm2)
 {
-    if (sm2 == QStringLiteral("1"))
-        return {};
-    return shop::existingProgramFile(ctx, sm2);
+    return memberphoto::existingFile(ctx, sm2);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "main_commands.h"
 
+#include "cards/ui/card_issue_window.h"
+#include "cards/ui/recharge_window.h"
+#include "members/ui/member_window.h"
 #include "cards/ui/card_key_window.h"
 #include "cards/ui/password_window.h"
 #include "notify/ui/bulk_sms_window.h"
@@ -38,9 +41,9 @@ std::vector<MainCommand> buildCommands()
 
     std::vector<MainCommand> c = {
         // clang-format off
-        {.id = u"card-issue"_s, .menu = cards, .caption = u"发卡管理"_s, .key = u"F4"_s, .guard = purviews::CardIssue,
+        {.id = u"card-issue"_s, .menu = cards, .caption = u"发卡管理"_s, .key = u"F4"_s, .guard = purviews::CardIssue, .open = openCardIssue,
          .button = u"发卡(&F4)"_s, .buttonSlot = 1},
-        {.id = u"recharge"_s, .menu = cards, .caption = u"充值管理"_s},
+        {.id = u"recharge"_s, .menu = cards, .caption = u"充值管理"_s, .open = openRecharge},
         {.id = u"card-password"_s, .menu = cards, .caption = u"修改密码"_s, .key = u"F7"_s,
          .guard = purviews::CardPassword, .open = openCardPasswordWindow, .button = u"密码(&F7)"_s, .buttonSlot = 4},
         {.id = u"loss-report"_s, .menu = cards, .caption = u"挂失处理"_s},
@@ -146,7 +149,7 @@ const MainCommand *findMainCommand(const QString &id)
 
 MemberEditor memberEditor()
 {
-    return {};
+    return [](AppContext &ctx, QWidget *parent, const QString &customerId) { editMember(ctx, parent, customerId); };
 }
 
 } // namespace hy

@@ -417,6 +417,12 @@ void TfrmVIPMain::setWindowOpener(const QString &id, WindowOpener opener)
     updateCommandStates();
 }
 
+void TfrmVIPMain::setMemberEditor(MemberEditor editor)
+{
+    m_memberEditor = std::move(editor);
+    updateCommandStates();
+}
+
 bool TfrmVIPMain::canChoose(const QString &id) const
 {
     const MainCommand *c = command(id);

@@ -53,6 +53,8 @@ public:
     bool canChoose(const QString &id) const;
     // Replaces the window of a command (an empty opener: no window).
     void setWindowOpener(const QString &id, WindowOpener opener);
+    // Replaces the member window of "修改" (empty: none).
+    void setMemberEditor(MemberEditor editor);
 
     QToolButton *toolButton(const QString &id) const;
     QMenu *topMenu(const QString &caption) const;

@@ -119,10 +119,19 @@ void MainWindowLookupTest::enterLooksUp()
     QCOMPARE(shown(window), QStringList(11));
     QCOMPARE(textColour(window, u"state"_s), QApplication::palette().color(QPalette::Text));
 
-    // "修改" waits for the member window; it never opens a stand-in.
+    // "修改" opens the member window for the member of the last card found.
     auto *modify = window.findChild<QPushButton *>(u"readButton"_s);
     QCOMPARE(modify->text(), u"修改"_s);
-    QVERIFY(!modify->isEnabled());
+    QVERIFY(modify->isEnabled());
+    QStringList edited;
+    window.setMemberEditor([&](AppContext &, QWidget *, const QString &id) { edited << id; });
+    modify->click();
+    QCOMPARE(prompter.lastText(), u"请输入卡号。"_s); // the last look-up failed
+    QVERIFY(edited.isEmpty());
+    card->setText(u"80001"_s);
+    QTest::keyClick(card, Qt::Key_Return);
+    modify->click();
+    QCOMPARE(edited, QStringList{u"80001"_s});
 }
 
 void MainWindowLookupTest::notesSavedWithEnter()
