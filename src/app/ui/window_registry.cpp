@@ -3,6 +3,7 @@
 #include "notify/ui/other_settings_window.h"
 #include "reports/ui/oplog_window.h"
 #include "sales/ui/card_type_list_window.h"
+#include "sales/ui/expense_window.h"
 #include "stock/ui/category_list_window.h"
 #include "stock/ui/goods_list_window.h"
 
@@ -16,6 +17,8 @@ const QHash<QString, WindowOpener> &mainWindowOpeners()
         {QStringLiteral("商品管理"), openGoodsList},
         {QStringLiteral("卡类设置"), openCardTypeList},
         {QStringLiteral("其它设置"), openOtherSettings},
+        {QStringLiteral("支出费用"),
+         [](AppContext &ctx, QWidget *parent) { Tfzcmoney::run(ctx, QStringLiteral("KCZ"), parent); }},
     };
     return openers;
 }
