@@ -112,7 +112,7 @@ bool freshShop(AppContext &ctx, const QString &dir)
 // The writes of one settled card sale, prepared once, in one transaction.
 struct BareSettlement {
     explicit BareSettlement(const QSqlDatabase &d)
-        : master(d), bill(d), card(d), cardRead(d), rules1(d), rules2(d), log(d), db(d)
+        : master(d), bill(d), card(d), cardRead(d), rules(d), log(d), db(d)
     {
         master.prepare(u("UPDATE ConsumeMaster SET CardID=?,CurrJF=?,realcard=?,CustomerID=?,FeeTotal=?,"
                          "RealFeeTotal=?,CardType=?,RealCash=?,jffx=?,fkfs=?,cardzsje=?,xyk=?,djq=?,mdan=?,MastBZ=? "
@@ -122,8 +122,7 @@ struct BareSettlement {
         cardRead.prepare(u("SELECT Balance,zsje,CurrentScore,TotalScore,TotalExpenditure FROM CardInfo WHERE CardID=?"));
         card.prepare(u("UPDATE CardInfo SET Balance=?,zsje=?,CurrentScore=?,TotalScore=?,TotalExpenditure=?,BZ=? "
                        "WHERE CardID=?"));
-        rules1.prepare(u("SELECT je1,je2,klxid FROM zdsj WHERE jesj=2 ORDER BY id"));
-        rules2.prepare(u("SELECT jf1,jf2,klxid FROM zdsj WHERE jfsj=2 ORDER BY id"));
+        rules.prepare(u("SELECT jesj,jfsj,je1,je2,jf1,jf2,klxid FROM zdsj WHERE jesj=2 OR jfsj=2 ORDER BY id"));
         log.prepare(u("INSERT INTO OpLog(UserID,PurviewID,Result,Description) VALUES(?,?,?,?)"));
     }
 
@@ -151,10 +150,8 @@ struct BareSettlement {
         for (int i = 0; i < c.size(); ++i)
             card.bindValue(i, c[i]);
         card.exec();
-        for (QSqlQuery *q : {&rules1, &rules2}) {
-            q->exec();
-            while (q->next()) {
-            }
+        rules.exec();
+        while (rules.next()) {
         }
         const QVariantList l{u("9999"), 2010, u("成功"), u("持卡消费 单据号[1] 卡内支付[1.00]支付现金:0.00")};
         for (int i = 0; i < l.size(); ++i)
@@ -163,7 +160,7 @@ struct BareSettlement {
         d.commit();
     }
 
-    QSqlQuery master, bill, card, cardRead, rules1, rules2, log;
+    QSqlQuery master, bill, card, cardRead, rules, log;
     QSqlDatabase db;
 };
 
@@ -177,7 +174,7 @@ void benchSettlement()
     const SaleCard card = *loadCard(ctx, u("80001"));
     const CheckoutSettings settings = loadSettings(ctx.db());
     const int runs = 300;
-    std::vector<double> engine, bare;
+    std::vector<double> engine, bare, barePrepared;
     for (int i = 0; i < runs; ++i) {
         // Alternate the two so that both see the same file growth and disk.
         SettleInput in;
@@ -197,15 +194,32 @@ void benchSettlement()
         const qint64 other = openSale(ctx);
         for (int g = 1; g <= 3; ++g)
             addLine(ctx, p, {other, g, 1, card.cardType, card.defaultDiscount});
-        BareSettlement bareRun(ctx.db());
+        {
+            BareSettlement bareRun(ctx.db());
+            t.restart();
+            bareRun.run(other, in.payment.card);
+            bare.push_back(ms(t));
+        }
+
+        const qint64 third = openSale(ctx);
+        for (int g = 1; g <= 3; ++g)
+            addLine(ctx, p, {third, g, 1, card.cardType, card.defaultDiscount});
         t.restart();
-        bareRun.run(other, in.payment.card);
-        bare.push_back(ms(t));
+        {
+            BareSettlement bareRun(ctx.db());
+            bareRun.run(third, in.payment.card);
+        }
+        barePrepared.push_back(ms(t));
     }
-    const Stats e = stats(engine), b = stats(bare);
+    const Stats e = stats(engine), b = stats(bare), bp = stats(barePrepared);
     report("settle a three-line card sale (engine)", e, engine.size());
-    report("the same writes, one bare transaction", b, bare.size());
-    out << QString::asprintf("ratio engine / bare: mean %.2f, median %.2f", e.mean / b.mean, e.median / b.median)
+    report("bare transaction, statements prepared before", b, bare.size());
+    report("bare transaction, statements prepared in it", bp, barePrepared.size());
+    out << QString::asprintf("ratio engine / bare prepared before: mean %.2f, median %.2f", e.mean / b.mean,
+                             e.median / b.median)
+        << Qt::endl;
+    out << QString::asprintf("ratio engine / bare prepared in it:  mean %.2f, median %.2f", e.mean / bp.mean,
+                             e.median / bp.median)
         << Qt::endl;
     Database::close();
 }

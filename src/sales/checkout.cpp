@@ -472,6 +472,20 @@ Totals totals(const QSqlDatabase &db, qint64 sale, const CheckoutSettings &st)
     return t;
 }
 
+std::optional<Totals> pendingTotals(const QSqlDatabase &db, qint64 sale, const CheckoutSettings &st)
+{
+    QSqlQuery q = exec(db,
+                       s("SELECT sum(d.Cost),sum(d.RealPay),count(d.ID) FROM ConsumeMaster m "
+                         "LEFT JOIN ConsumeDetail d ON d.ConsumeSN=m.ConsumeSN "
+                         "WHERE m.ConsumeSN=:s AND m.CardID=:p GROUP BY m.ConsumeSN"),
+                       {{s(":s"), sale}, {s(":p"), pendingMarker()}});
+    if (!q.next())
+        return std::nullopt;
+    Totals t = roundTotals(q.value(0).toDouble(), q.value(1).toDouble(), st);
+    t.lineCount = q.value(2).toInt();
+    return t;
+}
+
 DirectProposal proposeDirect(double due, double defaultDiscount, double cardBalance)
 {
     DirectProposal p;

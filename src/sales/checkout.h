@@ -171,6 +171,9 @@ struct Totals {
 // The sums of the sale's lines, to the cent, then truncated or rounded up
 // to whole units by the settings. Throws DbError.
 Totals totals(const QSqlDatabase &db, qint64 sale, const CheckoutSettings &s);
+// The totals of a sale that is still pending, or nothing once it is settled
+// or dropped (one statement). Throws DbError.
+std::optional<Totals> pendingTotals(const QSqlDatabase &db, qint64 sale, const CheckoutSettings &s);
 // The same rounding applied to two sums.
 Totals roundTotals(double due, double pay, const CheckoutSettings &s);
 

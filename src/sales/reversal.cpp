@@ -105,7 +105,7 @@ Outcome reverseSale(const AppContext &ctx, Prompter &prompter, qint64 sale)
                              "WHERE ConsumeSN=:s AND IsCanceled=0 AND CardID<>:p"),
                            {{s(":s"), sale}, {s(":p"), checkout::pendingMarker()}});
         if (!m.next())
-            throw OperationRefused{nothingText(), {}};
+            throw OperationRefused(nothingText());
         const QString cardId = m.value(0).toString();
         const double pay = m.value(1).toDouble();
         const double card = m.value(2).toDouble();

@@ -223,24 +223,24 @@ QString settleFailureText(const SettleInput &in, double pay)
 
 int applyUpgradeRules(const QSqlDatabase &db, const QString &cardId, int current, double spending, double points)
 {
-    int type = current;
-    auto apply = [&](const QString &sql, double total) {
-        QSqlQuery q = exec(db, sql);
-        QList<int> matches;
-        while (q.next()) {
-            const double lo = q.value(0).toDouble();
-            const double hi = q.value(1).toDouble();
-            if (lo < total && total < hi)
-                matches << q.value(2).toInt();
-        }
-        q.finish();
-        for (int t : matches) {
-            exec(db, s("UPDATE CardInfo SET CardType=:t WHERE CardID=:c"), {{s(":t"), t}, {s(":c"), cardId}});
-            type = t;
-        }
-    };
-    apply(s("SELECT je1,je2,klxid FROM zdsj WHERE jesj=2 ORDER BY id"), spending);
-    apply(s("SELECT jf1,jf2,klxid FROM zdsj WHERE jfsj=2 ORDER BY id"), points);
+    // Spending rules in table order, then points rules: each match assigns
+    // its type in turn, so the last match stays.
+    QList<int> bySpending, byPoints;
+    QSqlQuery q = exec(db, s("SELECT jesj,jfsj,je1,je2,jf1,jf2,klxid FROM zdsj WHERE jesj=2 OR jfsj=2 ORDER BY id"));
+    while (q.next()) {
+        const int type = q.value(6).toInt();
+        if (q.value(0).toDouble() == 2 && q.value(2).toDouble() < spending && spending < q.value(3).toDouble())
+            bySpending << type;
+        if (q.value(1).toDouble() == 2 && q.value(4).toDouble() < points && points < q.value(5).toDouble())
+            byPoints << type;
+    }
+    q.finish();
+    const QList<int> matches = bySpending + byPoints;
+    if (matches.isEmpty())
+        return current;
+    const int type = matches.last();
+    if (type != current)
+        exec(db, s("UPDATE CardInfo SET CardType=:t WHERE CardID=:c"), {{s(":t"), type}, {s(":c"), cardId}});
     return type;
 }
 
@@ -251,9 +251,20 @@ Outcome settleSale(const AppContext &ctx, Prompter &prompter, SettleInput &in)
     bool direct = false;
     bool autoConvert = false;
     try {
-        if (!isPending(db, in.sale))
-            return Outcome::refused();
-        t = totals(db, in.sale, in.settings);
+        // The sale's totals, whether it is still pending, and the conversion
+        // setting, in one statement.
+        QSqlQuery q = exec(db,
+                           s("SELECT sum(d.Cost),sum(d.RealPay),count(d.ID),"
+                             "(SELECT PValue FROM SysParameters WHERE PName=:z) FROM ConsumeMaster m "
+                             "LEFT JOIN ConsumeDetail d ON d.ConsumeSN=m.ConsumeSN "
+                             "WHERE m.ConsumeSN=:s AND m.CardID=:p GROUP BY m.ConsumeSN"),
+                           {{s(":z"), s("fedtzdjz")}, {s(":s"), in.sale}, {s(":p"), pendingMarker()}});
+        if (!q.next())
+            return Outcome::refused(); // settled or dropped already
+        t = roundTotals(q.value(0).toDouble(), q.value(1).toDouble(), in.settings);
+        t.lineCount = q.value(2).toInt();
+        autoConvert = q.value(3).toString().trimmed().toInt() == 2;
+        q.finish();
         direct = t.lineCount == 0;
         if (direct) {
             if (in.due < 0) {
@@ -266,7 +277,6 @@ Outcome settleSale(const AppContext &ctx, Prompter &prompter, SettleInput &in)
             t = roundTotals(in.due, pay, in.settings);
             in.payment = followPay(in.mode, in.payment, t.pay);
         }
-        autoConvert = settings::sysParam(db, s("fedtzdjz")).trimmed().toInt() == 2;
     } catch (const DbError &e) {
         prompter.error(e.text());
         return Outcome::refused();
@@ -320,7 +330,7 @@ Outcome settleSale(const AppContext &ctx, Prompter &prompter, SettleInput &in)
              {s(":ConsumeSN"), in.sale},
              {s(":pending"), pendingMarker()}});
         if (u.numRowsAffected() != 1)
-            throw OperationRefused{}; // settled or dropped already
+            throw OperationRefused(); // settled or dropped already
         if (direct)
             exec(d,
                  s("INSERT INTO ConsumeDetail(ConsumeSN,ConsumeItemID,ConItemName,BMMC,Price,Cost,Rebate,Num,condw,"

@@ -207,6 +207,7 @@ void Tfrmxf_KXF::buildUi()
     m_goods->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_goods->verticalHeader()->setDefaultSectionSize(22);
     m_goods->verticalHeader()->hide();
+    m_goods->horizontalHeader()->setStretchLastSection(true);
     m_goods->setFixedHeight(130);
     goodsBox->addWidget(m_goods, 1);
     root->addLayout(goodsBox);

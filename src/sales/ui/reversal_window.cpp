@@ -191,6 +191,7 @@ void Tfrmxf_CZ::listSales()
     } catch (const DbError &e) {
         m_prompter->error(e.text());
     }
+    m_sales->resizeColumnsToContents();
     if (m_salesModel->rowCount() > 0)
         m_sales->selectRow(0);
     listLines();
@@ -206,6 +207,7 @@ void Tfrmxf_CZ::listLines()
         }
         m_linesModel->setQuery(m_ctx.db(), reversal::linesQuery(sale));
         m_linesModel->select();
+        m_lines->resizeColumnsToContents();
     } catch (const DbError &e) {
         m_prompter->error(e.text());
     }
