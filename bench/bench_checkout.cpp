@@ -224,7 +224,7 @@ void benchSettlement()
     Database::close();
 }
 
-void benchAddLine(const QString &path)
+void addLineRuns(const QString &path)
 {
     AppContext ctx;
     ctx.programDir = QFileInfo(path).absolutePath() + u("/../");
@@ -248,28 +248,50 @@ void benchAddLine(const QString &path)
     std::mt19937 rng(7);
     BenchPrompter p;
     const int type = scalar(db, u("SELECT min(CardType) FROM RebateInfo")).toInt();
-    const qint64 sale = openSale(ctx);
-    std::vector<double> add, search;
+    qint64 sale = openSale(ctx);
+    std::vector<double> add, refresh, search, firstLetter;
     for (int i = 0; i < 300; ++i) {
+        // Five lines to a sale, as at the till.
+        if (i > 0 && i % 5 == 0) {
+            dropSale(ctx, sale, QString());
+            sale = openSale(ctx);
+        }
         const int goods = ids[rng() % ids.size()];
         QElapsedTimer t;
         t.start();
-        // What the window does for one line: add, re-read lines and totals.
         addLine(ctx, p, {sale, goods, 1, type, 90});
+        add.push_back(ms(t));
+        t.restart();
         lines(db, sale);
         totals(db, sale, {});
-        add.push_back(ms(t));
+        refresh.push_back(ms(t));
+        // The goods list shown again with the code typed so far.
         const QString code = scalar(db, u("SELECT jm FROM spinfo WHERE id=:i"), {{u(":i"), goods}}).toString();
         t.restart();
-        const GoodsQuery g = goodsQuery(code.left(3));
+        const GoodsQuery g = goodsQuery(code);
         QSqlQuery q = exec(db, g.sql, g.binds);
         for (int n = 0; n < 256 && q.next(); ++n) {
         }
         search.push_back(ms(t));
+        t.restart();
+        const GoodsQuery first = goodsQuery(code.left(1));
+        QSqlQuery f = exec(db, first.sql, first.binds);
+        for (int n = 0; n < 256 && f.next(); ++n) {
+        }
+        firstLetter.push_back(ms(t));
     }
     dropSale(ctx, sale, QString());
-    report("add a line (add, lines, totals)", stats(add), add.size());
-    report("goods search by code prefix (first batch)", stats(search), search.size());
+    report("add a line (one transaction, committed)", stats(add), add.size());
+    report("lines and totals read again", stats(refresh), refresh.size());
+    report("goods list for the full code", stats(search), search.size());
+    report("goods list for its first letter (first batch)", stats(firstLetter), firstLetter.size());
+}
+
+void benchAddLine(const QString &path)
+{
+    {
+        addLineRuns(path);
+    }
     Database::close();
 }
 
