@@ -268,13 +268,13 @@ void addLineRuns(const QString &path)
         // The goods list shown again with the code typed so far.
         const QString code = scalar(db, u("SELECT jm FROM spinfo WHERE id=:i"), {{u(":i"), goods}}).toString();
         t.restart();
-        const GoodsQuery g = goodsQuery(code);
+        const GoodsQuery g = goodsQuery(db, code);
         QSqlQuery q = exec(db, g.sql, g.binds);
         for (int n = 0; n < 256 && q.next(); ++n) {
         }
         search.push_back(ms(t));
         t.restart();
-        const GoodsQuery first = goodsQuery(code.left(1));
+        const GoodsQuery first = goodsQuery(db, code.left(1));
         QSqlQuery f = exec(db, first.sql, first.binds);
         for (int n = 0; n < 256 && f.next(); ++n) {
         }

@@ -188,6 +188,25 @@ GoodsQuery goodsQuery(const QString &code)
     return g;
 }
 
+GoodsQuery goodsQuery(const QSqlDatabase &db, const QString &code)
+{
+    GoodsQuery g = goodsQuery(code);
+    if (code.isEmpty())
+        return g;
+    // Counting through the index stops early; many matches mean the newest
+    // goods fill the first screen long before the table is read through,
+    // while sorting them all by number would cost more.
+    constexpr int kMany = 2000;
+    const int matches = scalar(db,
+                               s("SELECT count(*) FROM (SELECT 1 FROM spinfo WHERE jm LIKE :jm") + likeEscape()
+                                   + s(" LIMIT :n) AS m"),
+                               {{s(":jm"), likePrefix(code)}, {s(":n"), kMany}})
+                            .toInt();
+    if (matches >= kMany)
+        g.sql.replace(s(" AND jm LIKE :jm"), s(" AND (jm || '') LIKE :jm"));
+    return g;
+}
+
 QList<SaleLine> lines(const QSqlDatabase &db, qint64 sale)
 {
     QList<SaleLine> out;

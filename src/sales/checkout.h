@@ -91,6 +91,10 @@ struct GoodsQuery {
     QVariantMap binds;
 };
 GoodsQuery goodsQuery(const QString &code);
+// The same, planned for the shop's goods: a code prefix that many goods share
+// is found by reading the newest goods first; a rare one through the code
+// index. The rows are the same either way. Throws DbError.
+GoodsQuery goodsQuery(const QSqlDatabase &db, const QString &code);
 
 // One line of the sale as the grid shows it.
 struct SaleLine {

@@ -39,6 +39,7 @@ private slots:
     void directAmountProposal();
     void cardSelection();
     void goodsSearchIsLiteral();
+    void manyMatchesReadNewestFirst();
     void cardRemark();
     void carryOverMoney_data();
     void carryOverMoney();
@@ -438,7 +439,7 @@ void CheckoutTest::goodsSearchIsLiteral()
     shop.addGoods(u("10%5"), u("特价"), 1, 1, 1);
     exec(env.db(), u("UPDATE spinfo SET jy='下架' WHERE id=:id"), {{u(":id"), shop.socks}});
     auto codes = [&](const QString &text) {
-        const GoodsQuery g = goodsQuery(text);
+        const GoodsQuery g = goodsQuery(env.db(), text);
         QSqlQuery q = exec(env.db(), g.sql, g.binds);
         QStringList out;
         while (q.next())
@@ -449,6 +450,27 @@ void CheckoutTest::goodsSearchIsLiteral()
     QCOMPARE(codes(u("10")), (QStringList{u("10%5"), u("1002"), u("1001")}));
     QCOMPARE(codes(u("10%")), QStringList{u("10%5")});
     QCOMPARE(codes(u("' OR 1=1 --")), QStringList{});
+}
+
+void CheckoutTest::manyMatchesReadNewestFirst()
+{
+    test::TestEnv env;
+    test::SaleShop shop(env);
+    Transaction tx(env.db());
+    for (int i = 0; i < 2100; ++i)
+        shop.addGoods(u("QZ%1").arg(i, 4, 10, QLatin1Char('0')), u("裙"), 10, 1, 1);
+    tx.commit();
+    const GoodsQuery common = goodsQuery(env.db(), u("qz"));
+    const GoodsQuery rare = goodsQuery(env.db(), u("qz209"));
+    QVERIFY(common.sql != goodsQuery(u("qz")).sql);
+    QCOMPARE(rare.sql, goodsQuery(u("qz209")).sql);
+    for (const GoodsQuery &g : {common, rare}) {
+        QSqlQuery q = exec(env.db(), g.sql, g.binds);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(2).toString(), u("QZ2099"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(2).toString(), u("QZ2098"));
+    }
 }
 
 void CheckoutTest::cardRemark()

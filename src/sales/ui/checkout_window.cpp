@@ -9,6 +9,8 @@
 #include "app/query_table_model.h"
 #include "app/text_format.h"
 #include "app/ui/message_box_prompter.h"
+#include "cards/ui/card_verify_dialog.h"
+#include "notify/web_sms.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,6 +118,24 @@ bool Tfrmxf_KXF::run(AppContext &ctx, CardVerifier verifier, SmsSender sms, QWid
     if (w.m_sale == 0)
         return false;
     return w.exec() == QDialog::Accepted;
+}
+
+Tfrmxf_KXF::CardVerifier Tfrmxf_KXF::cardVerificationDialog(AppContext &ctx)
+{
+    return [&ctx](QWidget *parent) -> std::optional<QString> {
+        const QString id = verifyCard(ctx, parent);
+        if (id.isEmpty())
+            return std::nullopt;
+        return id;
+    };
+}
+
+bool Tfrmxf_KXF::open(AppContext &ctx, QWidget *parent)
+{
+    // The gateway's answer is not examined; the sale is recorded already.
+    return run(ctx, cardVerificationDialog(ctx), [&ctx](const QString &mobile, const QString &text) {
+        sendOperationSms(ctx, true, mobile, text);
+    }, parent);
 }
 
 void Tfrmxf_KXF::buildUi()
@@ -529,8 +549,8 @@ void Tfrmxf_KXF::showCard()
 
 void Tfrmxf_KXF::searchGoods()
 {
-    const GoodsQuery g = goodsQuery(m_code->text());
     try {
+        const GoodsQuery g = goodsQuery(m_ctx.db(), m_code->text());
         m_goodsModel->setQuery(m_ctx.db(), g.sql, g.binds);
         m_goodsModel->select();
     } catch (const DbError &e) {

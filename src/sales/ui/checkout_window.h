@@ -42,6 +42,10 @@ public:
 
     // Opens the till modally; true when a sale was settled.
     static bool run(AppContext &ctx, CardVerifier verifier, SmsSender sms, QWidget *parent);
+    // The same with the card verification dialog and the web SMS gateway.
+    static bool open(AppContext &ctx, QWidget *parent);
+    // The card verification dialog as the till asks for a card.
+    static CardVerifier cardVerificationDialog(AppContext &ctx);
 
     qint64 saleNumber() const { return m_sale; }
     bool isSettled() const { return m_settled; }

@@ -9,6 +9,7 @@
 #include "app/ui/message_box_prompter.h"
 #include "sales/checkout.h"
 #include "sales/reversal.h"
+#include "sales/ui/checkout_window.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -135,6 +136,11 @@ void Tfrmxf_CZ::run(AppContext &ctx, CardVerifier verifier, QWidget *parent)
 {
     Tfrmxf_CZ w(ctx, std::move(verifier), parent);
     w.exec();
+}
+
+void Tfrmxf_CZ::open(AppContext &ctx, QWidget *parent)
+{
+    run(ctx, Tfrmxf_KXF::cardVerificationDialog(ctx), parent);
 }
 
 void Tfrmxf_CZ::showEvent(QShowEvent *event)

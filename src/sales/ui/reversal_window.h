@@ -29,6 +29,8 @@ public:
     ~Tfrmxf_CZ() override;
 
     static void run(AppContext &ctx, CardVerifier verifier, QWidget *parent);
+    // The same with the card verification dialog.
+    static void open(AppContext &ctx, QWidget *parent);
 
     // "交易类型:" changed to card (true) or walk-in.
     void chooseCardSales(bool card);
