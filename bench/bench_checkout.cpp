@@ -29,7 +29,8 @@
 using namespace hy;
 using namespace hy::checkout;
 
-namespace {
+namespace
+{
 
 QTextStream out(stdout);
 
@@ -39,7 +40,8 @@ QString u(const char *t)
 }
 
 // Answers every question with Yes and prints any message.
-class BenchPrompter : public Prompter {
+class BenchPrompter : public Prompter
+{
 public:
     void message(const QString &text, const QString &, Icon) override { out << "message: " << text << Qt::endl; }
     bool question(const QString &, const QString &, Icon) override { return true; }
@@ -104,22 +106,23 @@ bool freshShop(AppContext &ctx, const QString &dir)
                "VALUES('80001',1,'80001','正使用',1000000000,'2099-01-01 00:00:00')"));
     exec(db, u("INSERT INTO zdsj(jesj,jfsj,je1,je2,klxid,sfsj) VALUES(2,1,100000000,200000000,1,2)"));
     for (int i = 0; i < 3; ++i)
-        exec(db, u("INSERT INTO spinfo(spmc,jm,dw,jj,sj,kc,jrkc,jy) VALUES(:n,:c,'件',50,:p,1000000,'库存商品','上架')"),
+        exec(db,
+             u("INSERT INTO spinfo(spmc,jm,dw,jj,sj,kc,jrkc,jy) VALUES(:n,:c,'件',50,:p,1000000,'库存商品','上架')"),
              {{u(":n"), u("商品") + QString::number(i)}, {u(":c"), QString::number(1001 + i)}, {u(":p"), 99.5 + i}});
     return true;
 }
 
 // The writes of one settled card sale, prepared once, in one transaction.
 struct BareSettlement {
-    explicit BareSettlement(const QSqlDatabase &d)
-        : master(d), bill(d), card(d), cardRead(d), rules(d), log(d), db(d)
+    explicit BareSettlement(const QSqlDatabase &d) : master(d), bill(d), card(d), cardRead(d), rules(d), log(d), db(d)
     {
         master.prepare(u("UPDATE ConsumeMaster SET CardID=?,CurrJF=?,realcard=?,CustomerID=?,FeeTotal=?,"
                          "RealFeeTotal=?,CardType=?,RealCash=?,jffx=?,fkfs=?,cardzsje=?,xyk=?,djq=?,mdan=?,MastBZ=? "
                          "WHERE ConsumeSN=?"));
         bill.prepare(u("INSERT INTO CardBill(CardID,OpType,OpUser,Amount,Description,ConsumeSN,BMMC,CardType) "
                        "VALUES(?,?,?,?,?,?,?,?)"));
-        cardRead.prepare(u("SELECT Balance,zsje,CurrentScore,TotalScore,TotalExpenditure FROM CardInfo WHERE CardID=?"));
+        cardRead.prepare(
+            u("SELECT Balance,zsje,CurrentScore,TotalScore,TotalExpenditure FROM CardInfo WHERE CardID=?"));
         card.prepare(u("UPDATE CardInfo SET Balance=?,zsje=?,CurrentScore=?,TotalScore=?,TotalExpenditure=?,BZ=? "
                        "WHERE CardID=?"));
         rules.prepare(u("SELECT jesj,jfsj,je1,je2,jf1,jf2,klxid FROM zdsj WHERE jesj=2 OR jfsj=2 ORDER BY id"));
@@ -130,7 +133,8 @@ struct BareSettlement {
     {
         QSqlDatabase d = db;
         d.transaction();
-        const QVariantList m{u("80001"), 1000, pay, u("80001"), pay, pay, 1, 0, 0, u("会员卡"), 0, 0, 0, 0, QString(), sale};
+        const QVariantList m{u("80001"), 1000,        pay, u("80001"), pay, pay, 1,         0,
+                             0,          u("会员卡"), 0,   0,          0,   0,   QString(), sale};
         for (int i = 0; i < m.size(); ++i)
             master.bindValue(i, m[i]);
         master.exec();

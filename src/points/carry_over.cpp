@@ -2,7 +2,8 @@
 
 #include "app/text_format.h"
 
-namespace hy {
+namespace hy
+{
 
 double carryOverMoney(double points, double jzgz)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-namespace hy {
+namespace hy
+{
 
 // Money a carry-over of `points` gives at the card type's rule `jzgz`
 // (points per yuan): points / jzgz rounded once to the cent, halves away

@@ -10,9 +10,11 @@
 
 #include <cmath>
 
-namespace hy::checkout {
+namespace hy::checkout
+{
 
-namespace {
+namespace
+{
 
 QString s(const char *text)
 {
@@ -29,8 +31,7 @@ int intParam(const QSqlDatabase &db, const QString &name)
 void giveBack(const QSqlDatabase &db, const QString &kind, int itemId, double num, const QString &cardId)
 {
     if (kind == countKind() && !cardId.isEmpty())
-        exec(db,
-             s("UPDATE kzssp SET num=num+:n WHERE CardID=:c AND SM1=:k AND ConsumeItemID=:i"),
+        exec(db, s("UPDATE kzssp SET num=num+:n WHERE CardID=:c AND SM1=:k AND ConsumeItemID=:i"),
              {{s(":n"), num}, {s(":c"), cardId}, {s(":k"), countKind()}, {s(":i"), itemId}});
     if (kind == countKind() || kind == goodsKind())
         exec(db, s("UPDATE spinfo SET kc=kc+:n WHERE id=:i AND jrkc=:j"),
@@ -57,13 +58,14 @@ SaleLine lineFrom(const QSqlQuery &q)
     return l;
 }
 
-const QString kLineColumns = QStringLiteral(
-    "ID,ConsumeItemID,ConItemName,condw,Num,Price,Cost,Rebate,RealPay,SM1,Detbz,yhj,jhj");
+const QString kLineColumns =
+    QStringLiteral("ID,ConsumeItemID,ConItemName,condw,Num,Price,Cost,Rebate,RealPay,SM1,Detbz,yhj,jhj");
 
 std::optional<SaleLine> lineById(const QSqlDatabase &db, qint64 sale, qint64 id)
 {
-    QSqlQuery q = exec(db, QStringLiteral("SELECT ") + kLineColumns + s(" FROM ConsumeDetail WHERE ID=:id AND ConsumeSN=:s"),
-                       {{s(":id"), id}, {s(":s"), sale}});
+    QSqlQuery q =
+        exec(db, QStringLiteral("SELECT ") + kLineColumns + s(" FROM ConsumeDetail WHERE ID=:id AND ConsumeSN=:s"),
+             {{s(":id"), id}, {s(":s"), sale}});
     if (!q.next())
         return std::nullopt;
     return lineFrom(q);
@@ -110,9 +112,12 @@ qint64 openSale(const AppContext &ctx)
     exec(db, s("DELETE FROM ConsumeDetail WHERE ConsumeSN IN (SELECT ConsumeSN FROM ConsumeMaster WHERE CardID=:p)"),
          {{s(":p"), pendingMarker()}});
     exec(db, s("DELETE FROM ConsumeMaster WHERE CardID=:p"), {{s(":p"), pendingMarker()}});
-    QSqlQuery ins = exec(db,
-                         s("INSERT INTO ConsumeMaster(CardID,UserID,BMMC,ConsumeTime) VALUES(:c,:u,:b,:t) RETURNING ConsumeSN"),
-                         {{s(":c"), pendingMarker()}, {s(":u"), ctx.operatorId}, {s(":b"), ctx.branchName}, {s(":t"), fmt::dbDateTime(ctx.now())}});
+    QSqlQuery ins =
+        exec(db, s("INSERT INTO ConsumeMaster(CardID,UserID,BMMC,ConsumeTime) VALUES(:c,:u,:b,:t) RETURNING ConsumeSN"),
+             {{s(":c"), pendingMarker()},
+              {s(":u"), ctx.operatorId},
+              {s(":b"), ctx.branchName},
+              {s(":t"), fmt::dbDateTime(ctx.now())}});
     if (!ins.next())
         throw DbError(s("no sale number"));
     const qint64 sale = ins.value(0).toLongLong();
@@ -197,11 +202,11 @@ GoodsQuery goodsQuery(const QSqlDatabase &db, const QString &code)
     // goods fill the first screen long before the table is read through,
     // while sorting them all by number would cost more.
     constexpr int kMany = 2000;
-    const int matches = scalar(db,
-                               s("SELECT count(*) FROM (SELECT 1 FROM spinfo WHERE jm LIKE :jm") + likeEscape()
-                                   + s(" LIMIT :n) AS m"),
-                               {{s(":jm"), likePrefix(code)}, {s(":n"), kMany}})
-                            .toInt();
+    const int matches =
+        scalar(db,
+               s("SELECT count(*) FROM (SELECT 1 FROM spinfo WHERE jm LIKE :jm") + likeEscape() + s(" LIMIT :n) AS m"),
+               {{s(":jm"), likePrefix(code)}, {s(":n"), kMany}})
+            .toInt();
     if (matches >= kMany)
         g.sql.replace(s(" AND jm LIKE :jm"), s(" AND (jm || '') LIKE :jm"));
     return g;
@@ -210,8 +215,9 @@ GoodsQuery goodsQuery(const QSqlDatabase &db, const QString &code)
 QList<SaleLine> lines(const QSqlDatabase &db, qint64 sale)
 {
     QList<SaleLine> out;
-    QSqlQuery q = exec(db, QStringLiteral("SELECT ") + kLineColumns + s(" FROM ConsumeDetail WHERE ConsumeSN=:s ORDER BY ID"),
-                       {{s(":s"), sale}});
+    QSqlQuery q =
+        exec(db, QStringLiteral("SELECT ") + kLineColumns + s(" FROM ConsumeDetail WHERE ConsumeSN=:s ORDER BY ID"),
+             {{s(":s"), sale}});
     while (q.next())
         out << lineFrom(q);
     return out;
@@ -264,8 +270,8 @@ Outcome addLine(const AppContext &ctx, Prompter &prompter, const AddLineInput &i
     try {
         if (!isPending(db, in.sale))
             return Outcome::refused();
-        QSqlQuery g = exec(db, s("SELECT spmc,jm,dw,lbid,sppp,sj,jj,kc,jrkc FROM spinfo WHERE id=:id"),
-                           {{s(":id"), in.goodsId}});
+        QSqlQuery g =
+            exec(db, s("SELECT spmc,jm,dw,lbid,sppp,sj,jj,kc,jrkc FROM spinfo WHERE id=:id"), {{s(":id"), in.goodsId}});
         if (!g.next()) {
             prompter.info(noGoodsText());
             return Outcome::refused(fieldCode());
@@ -286,8 +292,9 @@ Outcome addLine(const AppContext &ctx, Prompter &prompter, const AddLineInput &i
         const double amount = p.amount(price, in.quantity);
 
         Transaction tx(db);
-        QSqlQuery e = exec(db, s("SELECT ID,Num,Cost,RealPay,jhj FROM ConsumeDetail "
-                                 "WHERE ConsumeSN=:s AND ConsumeItemID=:i AND SM1=:k"),
+        QSqlQuery e = exec(db,
+                           s("SELECT ID,Num,Cost,RealPay,jhj FROM ConsumeDetail "
+                             "WHERE ConsumeSN=:s AND ConsumeItemID=:i AND SM1=:k"),
                            {{s(":s"), in.sale}, {s(":i"), in.goodsId}, {s(":k"), goodsKind()}});
         if (e.next()) {
             const qint64 id = e.value(0).toLongLong();
@@ -477,8 +484,8 @@ Totals roundTotals(double due, double pay, const CheckoutSettings &st)
 
 Totals totals(const QSqlDatabase &db, qint64 sale, const CheckoutSettings &st)
 {
-    QSqlQuery q = exec(db, s("SELECT sum(Cost),sum(RealPay),count(*) FROM ConsumeDetail WHERE ConsumeSN=:s"),
-                       {{s(":s"), sale}});
+    QSqlQuery q =
+        exec(db, s("SELECT sum(Cost),sum(RealPay),count(*) FROM ConsumeDetail WHERE ConsumeSN=:s"), {{s(":s"), sale}});
     double due = 0, pay = 0;
     int count = 0;
     if (q.next()) {
@@ -541,8 +548,8 @@ Outcome storeCardRemark(const AppContext &ctx, Prompter &prompter, const QString
 QString composeSms(const CheckoutSettings &st, const SaleCard &card, const QString &dueText, const QString &payText,
                    double cardField)
 {
-    return st.sms1 + card.name + st.sms2 + s("卡号为:") + card.cardId + s(",应收金额:") + dueText + s(",实收金额:")
-        + payText + s(",卡余额:") + fmt::general(money::round2(card.balance - cardField)) + st.sms3;
+    return st.sms1 + card.name + st.sms2 + s("卡号为:") + card.cardId + s(",应收金额:") + dueText + s(",实收金额:") +
+           payText + s(",卡余额:") + fmt::general(money::round2(card.balance - cardField)) + st.sms3;
 }
 
 } // namespace hy::checkout

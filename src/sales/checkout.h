@@ -13,7 +13,8 @@
 // The till's sale entry: the pending sale, the member's card, goods lines
 // priced by the card type's discount or a per-item rule, stock reserved line
 // by line, and the totals. Settlement is in settlement.h.
-namespace hy::checkout {
+namespace hy::checkout
+{
 
 enum class SaleKind { Card, WalkIn };
 
@@ -53,26 +54,77 @@ struct CheckoutSettings {
     QString sms1, sms2, sms3;    // the fixed pieces of the message
 };
 
-inline QString pendingMarker() { return QStringLiteral("卡消费"); }
-inline QString walkInMarker() { return QStringLiteral("散客消费"); }
-inline QString goodsKind() { return QStringLiteral("消费"); }
-inline QString countKind() { return QStringLiteral("计次"); }
-inline QString stockGoods() { return QStringLiteral("库存商品"); }
-inline QString defaultKindText() { return QStringLiteral("默认折扣"); }
-inline QString specialPriceKind() { return QStringLiteral("金额优惠"); }
-inline QString directSaleName() { return QStringLiteral("直接消费"); }
+inline QString pendingMarker()
+{
+    return QStringLiteral("卡消费");
+}
+inline QString walkInMarker()
+{
+    return QStringLiteral("散客消费");
+}
+inline QString goodsKind()
+{
+    return QStringLiteral("消费");
+}
+inline QString countKind()
+{
+    return QStringLiteral("计次");
+}
+inline QString stockGoods()
+{
+    return QStringLiteral("库存商品");
+}
+inline QString defaultKindText()
+{
+    return QStringLiteral("默认折扣");
+}
+inline QString specialPriceKind()
+{
+    return QStringLiteral("金额优惠");
+}
+inline QString directSaleName()
+{
+    return QStringLiteral("直接消费");
+}
 
-inline QString invalidCardText() { return QStringLiteral("此卡不是有效的卡,请再验证其它的卡。"); }
-inline QString noGoodsText() { return QStringLiteral("请先添加商品"); }
-inline QString lowStockText() { return QStringLiteral("库存不足，是否继续消费?"); }
-inline QString quantityText() { return QStringLiteral("消费数量必须大于0。"); }
-inline QString negativeText() { return QStringLiteral("金额不能小于0。"); }
+inline QString invalidCardText()
+{
+    return QStringLiteral("此卡不是有效的卡,请再验证其它的卡。");
+}
+inline QString noGoodsText()
+{
+    return QStringLiteral("请先添加商品");
+}
+inline QString lowStockText()
+{
+    return QStringLiteral("库存不足，是否继续消费?");
+}
+inline QString quantityText()
+{
+    return QStringLiteral("消费数量必须大于0。");
+}
+inline QString negativeText()
+{
+    return QStringLiteral("金额不能小于0。");
+}
 
 // Field names the outcomes hand back.
-inline QString fieldQuantity() { return QStringLiteral("quantity"); }
-inline QString fieldCode() { return QStringLiteral("code"); }
-inline QString fieldCardRemark() { return QStringLiteral("cardRemark"); }
-inline QString fieldGrid() { return QStringLiteral("grid"); }
+inline QString fieldQuantity()
+{
+    return QStringLiteral("quantity");
+}
+inline QString fieldCode()
+{
+    return QStringLiteral("code");
+}
+inline QString fieldCardRemark()
+{
+    return QStringLiteral("cardRemark");
+}
+inline QString fieldGrid()
+{
+    return QStringLiteral("grid");
+}
 
 CheckoutSettings loadSettings(const QSqlDatabase &db);
 
@@ -116,9 +168,9 @@ QList<SaleLine> lines(const QSqlDatabase &db, qint64 sale);
 
 // How the card type prices one goods.
 struct LinePricing {
-    double rate = 100;  // percent
-    QString kind;       // "默认折扣" or the rule's zk1
-    double unitPrice = 0; // yhj
+    double rate = 100;          // percent
+    QString kind;               // "默认折扣" or the rule's zk1
+    double unitPrice = 0;       // yhj
     bool specialAmount = false; // "金额优惠": the line pays quantity x unit price
     double amount(double price, double quantity) const;
 };

@@ -6,7 +6,8 @@
 #include <QString>
 
 // Money paid out of the till ("支出费用"), one zcqd row per payment.
-namespace hy::expenses {
+namespace hy::expenses
+{
 
 inline constexpr int kPurview = 2040;
 
@@ -17,9 +18,18 @@ struct ExpenseInput {
     QString handler; // 经办人
 };
 
-inline QString fieldPayee() { return QStringLiteral("payee"); }
-inline QString fieldHandler() { return QStringLiteral("handler"); }
-inline QString fieldAmount() { return QStringLiteral("amount"); }
+inline QString fieldPayee()
+{
+    return QStringLiteral("payee");
+}
+inline QString fieldHandler()
+{
+    return QStringLiteral("handler");
+}
+inline QString fieldAmount()
+{
+    return QStringLiteral("amount");
+}
 
 // "确定(&O)": both names are required; the row and its log row are written
 // in one transaction and "操作成功。" is shown. A database error is shown.

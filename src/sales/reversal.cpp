@@ -12,9 +12,11 @@
 
 #include <cmath>
 
-namespace hy::reversal {
+namespace hy::reversal
+{
 
-namespace {
+namespace
+{
 
 QString s(const char *text)
 {
@@ -80,10 +82,10 @@ QueryTableModel::Query linesQuery(qint64 sale)
 std::vector<ColumnSpec> lineColumns()
 {
     return {
-        {s("ConsumeSN"), s("单据号"), CellFormat::Integer, 8},  {s("yhj"), s("单价"), CellFormat::Money, 8},
-        {s("Num"), s("数量"), CellFormat::Number, 6},           {s("Rebate"), s("折扣"), CellFormat::Number, 6},
-        {s("RealPay"), s("实收"), CellFormat::Money, 8},        {s("ConItemName"), s("名称"), CellFormat::Text, 14},
-        {s("condw"), s("单位"), CellFormat::Text, 6},           {s("conTM"), s("条码"), CellFormat::Text, 10},
+        {s("ConsumeSN"), s("单据号"), CellFormat::Integer, 8}, {s("yhj"), s("单价"), CellFormat::Money, 8},
+        {s("Num"), s("数量"), CellFormat::Number, 6},          {s("Rebate"), s("折扣"), CellFormat::Number, 6},
+        {s("RealPay"), s("实收"), CellFormat::Money, 8},       {s("ConItemName"), s("名称"), CellFormat::Text, 14},
+        {s("condw"), s("单位"), CellFormat::Text, 6},          {s("conTM"), s("条码"), CellFormat::Text, 10},
         {s("Detbz"), s("备注"), CellFormat::Text, 12},
     };
 }
@@ -116,7 +118,8 @@ Outcome reverseSale(const AppContext &ctx, Prompter &prompter, qint64 sale)
         m.finish();
         const bool walkIn = cardId == checkout::walkInMarker();
 
-        QSqlQuery l = exec(db, s("SELECT ConsumeItemID,Num,SM1 FROM ConsumeDetail WHERE ConsumeSN=:s"), {{s(":s"), sale}});
+        QSqlQuery l =
+            exec(db, s("SELECT ConsumeItemID,Num,SM1 FROM ConsumeDetail WHERE ConsumeSN=:s"), {{s(":s"), sale}});
         while (l.next()) {
             const QString kind = l.value(2).toString();
             if (kind == checkout::goodsKind())
@@ -146,10 +149,10 @@ Outcome reverseSale(const AppContext &ctx, Prompter &prompter, qint64 sale)
                 // Whether the sale's points went into the card as money is
                 // what the sale recorded, not today's setting.
                 const bool converted =
-                    conversion != 0
-                    || scalar(db, s("SELECT 1 FROM CardBill WHERE ConsumeSN=:s AND OpType=:t AND CardID=:c"),
-                              {{s(":s"), sale}, {s(":t"), s("积分结转")}, {s(":c"), cardId}})
-                           .isValid();
+                    conversion != 0 ||
+                    scalar(db, s("SELECT 1 FROM CardBill WHERE ConsumeSN=:s AND OpType=:t AND CardID=:c"),
+                           {{s(":s"), sale}, {s(":t"), s("积分结转")}, {s(":c"), cardId}})
+                        .isValid();
                 const qint64 balance = balance0 + money::toCents(card) - (converted ? money::toCents(conversion) : 0);
                 const double score = converted ? score0 : score0 - currJf;
                 const double total = money::round2(total0 - currJf);
@@ -174,13 +177,13 @@ Outcome reverseSale(const AppContext &ctx, Prompter &prompter, qint64 sale)
               {s(":t"), s("冲账管理")},
               {s(":u"), ctx.operatorId},
               {s(":a"), money::toCents(pay)},
-              {s(":d"), s("消费.单据号[") + QString::number(sale) + s("]实收总金额[") + amount + s(".本次冲销金额[")
-                            + amount + s("]")},
+              {s(":d"), s("消费.单据号[") + QString::number(sale) + s("]实收总金额[") + amount + s(".本次冲销金额[") +
+                            amount + s("]")},
               {s(":s"), sale},
               {s(":b"), ctx.branchName},
               {s(":k"), cardType}});
-        o.successText = s("卡号为：[") + cardId + s("]。单据号：[") + QString::number(sale) + s("],金额为:[") + amount
-            + s("]");
+        o.successText =
+            s("卡号为：[") + cardId + s("]。单据号：[") + QString::number(sale) + s("],金额为:[") + amount + s("]");
     });
 }
 

@@ -13,7 +13,8 @@
 // Reversal of a settled sale ("冲帐"): the sale and its lines go, the goods
 // go back to stock, and a card sale's money, gift money, points and totals
 // go back to the card exactly as the sale recorded them.
-namespace hy::reversal {
+namespace hy::reversal
+{
 
 inline constexpr int kPurview = 2020;
 
@@ -36,8 +37,14 @@ std::vector<ColumnSpec> salesColumns();
 QueryTableModel::Query linesQuery(qint64 sale);
 std::vector<ColumnSpec> lineColumns();
 
-inline QString hintText() { return QStringLiteral("请选择要冲帐的记录，然后单击[冲帐]按钮 "); }
-inline QString nothingText() { return QStringLiteral("没有找到要冲帐的单据。"); }
+inline QString hintText()
+{
+    return QStringLiteral("请选择要冲帐的记录，然后单击[冲帐]按钮 ");
+}
+inline QString nothingText()
+{
+    return QStringLiteral("没有找到要冲帐的单据。");
+}
 
 // "冲帐" on sale `sale` (0 when the list is empty): asks, then in one
 // transaction gives back stock, counts and card values, removes the sale,

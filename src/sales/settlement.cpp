@@ -13,9 +13,11 @@
 
 #include <cmath>
 
-namespace hy::checkout {
+namespace hy::checkout
+{
 
-namespace {
+namespace
+{
 
 QString s(const char *text)
 {
@@ -207,8 +209,7 @@ QString settleLogText(const SettleInput &in, double pay)
     const double cash = cashField(in.mode, in.payment);
     const QString sn = QString::number(in.sale);
     if (!in.card.isCard())
-        return s("散客消费 单据号[") + sn + s("]支付现金:") + fmt::fixed2(cash) + s("找零:")
-            + fmt::fixed2(cash - pay);
+        return s("散客消费 单据号[") + sn + s("]支付现金:") + fmt::fixed2(cash) + s("找零:") + fmt::fixed2(cash - pay);
     return s("持卡消费 单据号[") + sn + s("] 卡内支付[") + fmt::fixed2(pay) + s("]支付现金:") + fmt::fixed2(cash);
 }
 
@@ -306,29 +307,35 @@ Outcome settleSale(const AppContext &ctx, Prompter &prompter, SettleInput &in)
     int newType = in.card.cardType;
     const Outcome out = runLogged(ctx, prompter, op, [&](const QSqlDatabase &d, LoggedOp &) {
         const bool card = in.card.isCard();
-        QSqlQuery u = exec(
-            d,
-            s("UPDATE ConsumeMaster SET CardID=:CardID,CurrJF=:CurrJF,realcard=:realcard,CustomerID=:CustomerID,"
-              "FeeTotal=:FeeTotal,RealFeeTotal=:RealFeeTotal,CardType=:CardType,RealCash=:RealCash,jffx=:jffx,"
-              "fkfs=:fkfs,cardzsje=:cardzsje,xyk=:xyk,djq=:djq,mdan=:mdan,MastBZ=:MastBZ "
-              "WHERE ConsumeSN=:ConsumeSN AND CardID=:pending"),
-            {{s(":CardID"), card ? in.card.cardId : walkInMarker()},
-             {s(":CurrJF"), stored(points * 100)},
-             {s(":realcard"), realCard(in.mode, p)},
-             {s(":CustomerID"), card ? in.card.customerId : QStringLiteral("")},
-             {s(":FeeTotal"), t.due},
-             {s(":RealFeeTotal"), pay},
-             {s(":CardType"), card ? in.card.cardType : 0},
-             {s(":RealCash"), in.mode == PaymentMode::Cash ? pay : in.mode == PaymentMode::Combined ? p.cash : 0},
-             {s(":jffx"), conversion},
-             {s(":fkfs"), modeStoredText(in.mode)},
-             {s(":cardzsje"), realGift(in.mode, p)},
-             {s(":xyk"), in.mode == PaymentMode::CreditCard ? pay : in.mode == PaymentMode::Combined ? p.credit : 0},
-             {s(":djq"), in.mode == PaymentMode::Voucher ? pay : in.mode == PaymentMode::Combined ? p.voucher : 0},
-             {s(":mdan"), in.mode == PaymentMode::Waived ? pay : 0},
-             {s(":MastBZ"), in.saleRemark},
-             {s(":ConsumeSN"), in.sale},
-             {s(":pending"), pendingMarker()}});
+        QSqlQuery u =
+            exec(d,
+                 s("UPDATE ConsumeMaster SET CardID=:CardID,CurrJF=:CurrJF,realcard=:realcard,CustomerID=:CustomerID,"
+                   "FeeTotal=:FeeTotal,RealFeeTotal=:RealFeeTotal,CardType=:CardType,RealCash=:RealCash,jffx=:jffx,"
+                   "fkfs=:fkfs,cardzsje=:cardzsje,xyk=:xyk,djq=:djq,mdan=:mdan,MastBZ=:MastBZ "
+                   "WHERE ConsumeSN=:ConsumeSN AND CardID=:pending"),
+                 {{s(":CardID"), card ? in.card.cardId : walkInMarker()},
+                  {s(":CurrJF"), stored(points * 100)},
+                  {s(":realcard"), realCard(in.mode, p)},
+                  {s(":CustomerID"), card ? in.card.customerId : QStringLiteral("")},
+                  {s(":FeeTotal"), t.due},
+                  {s(":RealFeeTotal"), pay},
+                  {s(":CardType"), card ? in.card.cardType : 0},
+                  {s(":RealCash"), in.mode == PaymentMode::Cash       ? pay
+                                   : in.mode == PaymentMode::Combined ? p.cash
+                                                                      : 0},
+                  {s(":jffx"), conversion},
+                  {s(":fkfs"), modeStoredText(in.mode)},
+                  {s(":cardzsje"), realGift(in.mode, p)},
+                  {s(":xyk"), in.mode == PaymentMode::CreditCard ? pay
+                              : in.mode == PaymentMode::Combined ? p.credit
+                                                                 : 0},
+                  {s(":djq"), in.mode == PaymentMode::Voucher    ? pay
+                              : in.mode == PaymentMode::Combined ? p.voucher
+                                                                 : 0},
+                  {s(":mdan"), in.mode == PaymentMode::Waived ? pay : 0},
+                  {s(":MastBZ"), in.saleRemark},
+                  {s(":ConsumeSN"), in.sale},
+                  {s(":pending"), pendingMarker()}});
         if (u.numRowsAffected() != 1)
             throw OperationRefused(); // settled or dropped already
         if (direct)

@@ -7,11 +7,12 @@
 // Settling the pending sale: payment modes and their checks, the one
 // transaction that records the sale, the card's money and points, the
 // automatic card-type upgrade and points conversion, and the receipt.
-namespace hy::checkout {
+namespace hy::checkout
+{
 
 enum class PaymentMode { Card = 0, Cash = 1, CreditCard = 2, Voucher = 3, Combined = 4, Waived = 5 };
 
-QString modeListText(PaymentMode mode); // "联合结帐" for Combined
+QString modeListText(PaymentMode mode);   // "联合结帐" for Combined
 QString modeStoredText(PaymentMode mode); // "联合结账" for Combined
 QStringList modeListTexts();
 
@@ -27,13 +28,34 @@ struct Payment {
 };
 
 // Field names the outcomes hand back.
-inline QString fieldCard() { return QStringLiteral("card"); }
-inline QString fieldGift() { return QStringLiteral("gift"); }
-inline QString fieldCash() { return QStringLiteral("cash"); }
-inline QString fieldCredit() { return QStringLiteral("credit"); }
-inline QString fieldVoucher() { return QStringLiteral("voucher"); }
-inline QString fieldSaleRemark() { return QStringLiteral("saleRemark"); }
-inline QString fieldSms() { return QStringLiteral("sms"); }
+inline QString fieldCard()
+{
+    return QStringLiteral("card");
+}
+inline QString fieldGift()
+{
+    return QStringLiteral("gift");
+}
+inline QString fieldCash()
+{
+    return QStringLiteral("cash");
+}
+inline QString fieldCredit()
+{
+    return QStringLiteral("credit");
+}
+inline QString fieldVoucher()
+{
+    return QStringLiteral("voucher");
+}
+inline QString fieldSaleRemark()
+{
+    return QStringLiteral("saleRemark");
+}
+inline QString fieldSms()
+{
+    return QStringLiteral("sms");
+}
 
 // A change of "结帐方式:": the mode the window ends in, its panel's
 // amounts and the field to focus.
@@ -61,11 +83,11 @@ struct SettleInput {
     QString smsText;
 
     // Handed back after a committed sale.
-    double pay = 0;          // "实收" of the recorded sale
-    double points = 0;       // P
-    double conversion = 0;   // M
-    int newCardType = 0;     // after the upgrade rules
-    double dueRecorded = 0;  // "应收" of the recorded sale
+    double pay = 0;         // "实收" of the recorded sale
+    double points = 0;      // P
+    double conversion = 0;  // M
+    int newCardType = 0;    // after the upgrade rules
+    double dueRecorded = 0; // "应收" of the recorded sale
 };
 
 // "确定(F5)": the checks, then the one transaction (header, journal row,

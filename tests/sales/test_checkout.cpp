@@ -7,7 +7,8 @@
 using namespace hy;
 using namespace hy::checkout;
 
-namespace {
+namespace
+{
 
 QString u(const char *t)
 {
@@ -16,7 +17,8 @@ QString u(const char *t)
 
 } // namespace
 
-class CheckoutTest : public QObject {
+class CheckoutTest : public QObject
+{
     Q_OBJECT
 private slots:
     void pricing_data();
@@ -31,6 +33,7 @@ private slots:
     void gridRefusesNegativeAmounts_data();
     void gridRefusesNegativeAmounts();
     void deleteAndDropGiveStockBack();
+    void countLinesGoBackToTheCard();
     void openingRecoversAbandonedSale();
     void walkInRepricesWithoutCardRules();
     void totalsRounding_data();
@@ -50,7 +53,7 @@ void CheckoutTest::pricing_data()
     QTest::addColumn<QString>("rule"); // "" none, else the rule's kind
     QTest::addColumn<double>("rate");
     QTest::addColumn<double>("special");
-    QTest::addColumn<bool>("onCoat"); // price 129, else the shirt at 200
+    QTest::addColumn<bool>("onCoat");     // price 129, else the shirt at 200
     QTest::addColumn<double>("newPrice"); // price changed after the rule, 0 none
     QTest::addColumn<double>("quantity");
     QTest::addColumn<double>("cost");
@@ -58,12 +61,12 @@ void CheckoutTest::pricing_data()
     QTest::addColumn<double>("yhj");
     QTest::addColumn<QString>("kind");
 
-    QTest::newRow("card type default 85 %") << QString() << 0.0 << 0.0 << false << 0.0 << 2.0 << 400.0 << 340.0 << 170.0
-                                            << u("默认折扣");
-    QTest::newRow("special price 99 x 3") << u("金额优惠") << 77.0 << 99.0 << true << 0.0 << 3.0 << 387.0 << 297.0 << 99.0
-                                          << u("金额优惠");
-    QTest::newRow("rate rule on a changed price") << u("折扣优惠") << 70.0 << 70.0 << true << 120.0 << 1.0 << 120.0
-                                                  << 84.0 << 70.0 << u("折扣优惠");
+    QTest::newRow("card type default 85 %")
+        << QString() << 0.0 << 0.0 << false << 0.0 << 2.0 << 400.0 << 340.0 << 170.0 << u("默认折扣");
+    QTest::newRow("special price 99 x 3")
+        << u("金额优惠") << 77.0 << 99.0 << true << 0.0 << 3.0 << 387.0 << 297.0 << 99.0 << u("金额优惠");
+    QTest::newRow("rate rule on a changed price")
+        << u("折扣优惠") << 70.0 << 70.0 << true << 120.0 << 1.0 << 120.0 << 84.0 << 70.0 << u("折扣优惠");
 }
 
 void CheckoutTest::pricing()
@@ -299,6 +302,33 @@ void CheckoutTest::deleteAndDropGiveStockBack()
     // Nothing can be added to a dropped sale.
     QVERIFY(!addLine(env.ctx, p, {sale, shop.shirt, 1, 0, 100}));
     QCOMPARE(shop.stock(shop.shirt), 10.0);
+}
+
+void CheckoutTest::countLinesGoBackToTheCard()
+{
+    test::TestEnv env;
+    test::SaleShop shop(env);
+    test::ScriptedPrompter p;
+    exec(env.db(), u("INSERT INTO kzssp(CardID,ConsumeItemID,SM1,Num) VALUES('80001',:i,'计次',5)"),
+         {{u(":i"), shop.coat}});
+    auto count = [&] { return scalar(env.db(), u("SELECT Num FROM kzssp")).toDouble(); };
+    auto addCountLine = [&](qint64 sale) {
+        exec(env.db(),
+             u("INSERT INTO ConsumeDetail(ConsumeSN,ConsumeItemID,ConItemName,SM1,Num) VALUES(:s,:i,'外套','计次',2)"),
+             {{u(":s"), sale}, {u(":i"), shop.coat}});
+    };
+    qint64 sale = openSale(env.ctx);
+    addCountLine(sale);
+    const qint64 id = lines(env.db(), sale)[0].id;
+    // A count line's quantity takes no typing.
+    QVERIFY(!editLine(env.ctx, p, {sale, id, LineColumn::Quantity, u("3")}));
+    QVERIFY(deleteLine(env.ctx, p, {sale, id, u("80001")}));
+    QCOMPARE(count(), 7.0);
+    QCOMPARE(shop.stock(shop.coat), 12.0);
+    addCountLine(sale);
+    dropSale(env.ctx, sale, u("80001"));
+    QCOMPARE(count(), 9.0);
+    QCOMPARE(shop.stock(shop.coat), 14.0);
 }
 
 void CheckoutTest::openingRecoversAbandonedSale()

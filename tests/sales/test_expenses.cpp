@@ -7,7 +7,8 @@
 using namespace hy;
 using namespace hy::expenses;
 
-class ExpensesTest : public QObject {
+class ExpensesTest : public QObject
+{
     Q_OBJECT
 private slots:
     void namesAreRequired_data();
@@ -22,7 +23,8 @@ void ExpensesTest::namesAreRequired_data()
     QTest::addColumn<QString>("handler");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("no payee") << QString() << QStringLiteral("李") << QStringLiteral("请输入领款人姓名.") << fieldPayee();
+    QTest::newRow("no payee") << QString() << QStringLiteral("李") << QStringLiteral("请输入领款人姓名.")
+                              << fieldPayee();
     QTest::newRow("blank payee") << QStringLiteral("   ") << QStringLiteral("李") << QStringLiteral("请输入领款人姓名.")
                                  << fieldPayee();
     QTest::newRow("no handler") << QStringLiteral("王") << QStringLiteral(" ") << QStringLiteral("请输入经办人人姓名.")
@@ -50,13 +52,15 @@ void ExpensesTest::recordsPaymentWithLog()
     test::ScriptedPrompter p;
     for (const double amount : {123.456, 0.0, -5.0}) {
         p.clear();
-        QVERIFY(recordExpense(env.ctx, p, {amount, QStringLiteral("房租'"), QStringLiteral(" 王 "), QStringLiteral("李")}));
+        QVERIFY(
+            recordExpense(env.ctx, p, {amount, QStringLiteral("房租'"), QStringLiteral(" 王 "), QStringLiteral("李")}));
         QCOMPARE(p.texts(), QStringList{QStringLiteral("操作成功。")});
     }
-    QCOMPARE(scalar(env.db(), QStringLiteral("SELECT OpUser||'|'||Amount||'|'||Description||'|'||optype||'|'||lkr||'|'||"
-                                             "jbr||'|'||OpTime FROM zcqd ORDER BY ID LIMIT 1"))
-                 .toString(),
-             QStringLiteral("9999|123.46|房租'|支出费用| 王 |李|2026-12-13 10:00:00"));
+    QCOMPARE(
+        scalar(env.db(), QStringLiteral("SELECT OpUser||'|'||Amount||'|'||Description||'|'||optype||'|'||lkr||'|'||"
+                                        "jbr||'|'||OpTime FROM zcqd ORDER BY ID LIMIT 1"))
+            .toString(),
+        QStringLiteral("9999|123.46|房租'|支出费用| 王 |李|2026-12-13 10:00:00"));
     QCOMPARE(scalar(env.db(), QStringLiteral("SELECT count(*) FROM zcqd")).toInt(), 3);
     QCOMPARE(scalar(env.db(), QStringLiteral("SELECT PurviewID||'|'||Result||'|'||Description FROM OpLog ORDER BY ID"
                                              " LIMIT 1"))

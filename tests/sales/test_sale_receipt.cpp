@@ -10,7 +10,8 @@
 using namespace hy;
 using namespace hy::checkout;
 
-namespace {
+namespace
+{
 
 const QString kQueue = QStringLiteral("Till");
 
@@ -29,7 +30,8 @@ QByteArray lines(const QStringList &l)
 
 } // namespace
 
-class SaleReceiptTest : public QObject {
+class SaleReceiptTest : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -43,8 +45,9 @@ private slots:
 private:
     void setTemplate(const QSqlDatabase &db, const QString &isPrint)
     {
-        exec(db, u("UPDATE PrintSetPos SET IsPrint=:p,NumPrint='1',TitlePrint1='',TitlePrint2='',FootPrint1='',"
-                   "FootPrint2='',xyhs=0,con=:c WHERE PID='Consume'"),
+        exec(db,
+             u("UPDATE PrintSetPos SET IsPrint=:p,NumPrint='1',TitlePrint1='',TitlePrint2='',FootPrint1='',"
+               "FootPrint2='',xyhs=0,con=:c WHERE PID='Consume'"),
              {{u(":p"), isPrint}, {u(":c"), kQueue}});
     }
     QByteArray printed()
@@ -117,9 +120,9 @@ void SaleReceiptTest::cardReceipt_data()
         << u("3") << PaymentMode::Card
         << QStringList{u("付款方式:会员卡支付"), u("卡支付金额:150.00元"), u("消费后余额：150.00元")};
     QTest::newRow("combined") << u("2") << PaymentMode::Combined
-                              << QStringList{u("付款方式:联合结帐"), u("卡支付:150.00元"), u("现金支付:0.00元"),
-                                             u("信用卡支付:0.00元"), u("代金券支付:0.00元"),
-                                             u("赠送余额支付：20.00元")};
+                              << QStringList{u("付款方式:联合结帐"), u("卡支付:150.00元"),
+                                             u("现金支付:0.00元"),   u("信用卡支付:0.00元"),
+                                             u("代金券支付:0.00元"), u("赠送余额支付：20.00元")};
     QTest::newRow("waived") << u("2") << PaymentMode::Waived << QStringList{u("免单:170.00元")};
 }
 
@@ -146,8 +149,14 @@ void SaleReceiptTest::cardReceipt()
     QVERIFY2(settleSale(env.ctx, p, in), qPrintable(p.lastText()));
     printSaleReceipt(env.ctx, p, in);
     const QString rule(29, u'-');
-    QStringList expected{u(" "), rule, u("操 作 员:9999"), u("消费时间：2026/05/04 09:08:07"), rule,
-                         u("名称          数量/单价  金额"), u("衬衫          1/200.00   170.00"), rule};
+    QStringList expected{u(" "),
+                         rule,
+                         u("操 作 员:9999"),
+                         u("消费时间：2026/05/04 09:08:07"),
+                         rule,
+                         u("名称          数量/单价  金额"),
+                         u("衬衫          1/200.00   170.00"),
+                         rule};
     expected << payLines;
     expected << u("会员卡号:80001") << u("会员姓名:张晓梅") << u("本次积分:17分") << u("累计积分:117分")
              << u("卡的类型:金卡") << rule;

@@ -8,7 +8,8 @@
 using namespace hy;
 using namespace hy::checkout;
 
-namespace {
+namespace
+{
 
 QString u(const char *t)
 {
@@ -48,8 +49,8 @@ struct CardState {
 
 CardState cardState(const test::SaleShop &shop)
 {
-    return {shop.card(u("Balance")).toLongLong(), shop.card(u("zsje")).toDouble(),
-            shop.card(u("CurrentScore")).toDouble(),  shop.card(u("TotalScore")).toDouble(),
+    return {shop.card(u("Balance")).toLongLong(),          shop.card(u("zsje")).toDouble(),
+            shop.card(u("CurrentScore")).toDouble(),       shop.card(u("TotalScore")).toDouble(),
             shop.card(u("TotalExpenditure")).toLongLong(), shop.card(u("CardType")).toInt()};
 }
 
@@ -88,7 +89,8 @@ QString lastLog(const QSqlDatabase &db)
 Q_DECLARE_METATYPE(hy::checkout::PaymentMode)
 Q_DECLARE_METATYPE(hy::checkout::Payment)
 
-class SettlementTest : public QObject {
+class SettlementTest : public QObject
+{
     Q_OBJECT
 private slots:
     void cardSaleAndItsReversal();
@@ -148,7 +150,8 @@ void SettlementTest::cardSaleAndItsReversal()
     QCOMPARE(one(env.db(), u("SELECT count(*) FROM ConsumeMaster")).toInt(), 0);
     QCOMPARE(one(env.db(), u("SELECT count(*) FROM ConsumeDetail")).toInt(), 0);
     QCOMPARE(one(env.db(), u("SELECT kc FROM spinfo WHERE jm='P95'")).toDouble(), 10.0);
-    QCOMPARE(one(env.db(), u("SELECT CardID||'|'||Amount||'|'||Description FROM CardBill WHERE OpType='冲账管理'")).toString(),
+    QCOMPARE(one(env.db(), u("SELECT CardID||'|'||Amount||'|'||Description FROM CardBill WHERE OpType='冲账管理'"))
+                 .toString(),
              u("80001|9500.0|消费.单据号[%1]实收总金额[95.本次冲销金额[95]").arg(in.sale));
     QCOMPARE(lastLog(env.db()), u("2020|成功|卡号为：[80001]。单据号：[%1],金额为:[95]").arg(in.sale));
 }
@@ -175,7 +178,8 @@ void SettlementTest::conversionAndReversalAfterUpgrade()
     QCOMPARE(shop.card(u("TotalScore")).toDouble(), before.total + 950);
     QCOMPARE(shop.card(u("Balance")).toLongLong(), before.balance - 6000 + 190);
     QCOMPARE(one(env.db(), u("SELECT jffx FROM ConsumeMaster")).toDouble(), 1.9);
-    QCOMPARE(one(env.db(), u("SELECT Amount||'|'||kycs||'|'||CardType||'|'||ConsumeSN FROM CardBill WHERE OpType='积分结转'"))
+    QCOMPARE(one(env.db(),
+                 u("SELECT Amount||'|'||kycs||'|'||CardType||'|'||ConsumeSN FROM CardBill WHERE OpType='积分结转'"))
                  .toString(),
              u("190.0|9.5|%1|%2").arg(gold).arg(in.sale));
     QCOMPARE(one(env.db(), u("SELECT fkfs FROM ConsumeMaster")).toString(), u("联合结账"));
@@ -250,10 +254,10 @@ void SettlementTest::paymentChecks_data()
                                     << fieldCard();
     QTest::newRow("combined overdrawn") << PaymentMode::Combined << Payment{51, 0, 40, 0, 0} << 90.0 << overdraw
                                         << fieldCard();
-    QTest::newRow("combined card above the sale") << PaymentMode::Combined << Payment{50, 30, 0, 0, 0} << 70.0 << over
-                                                  << fieldCard();
-    QTest::newRow("combined negative cash") << PaymentMode::Combined << Payment{50, 30, -1, 0, 0} << 79.0 << negative
-                                            << fieldCash();
+    QTest::newRow("combined card above the sale")
+        << PaymentMode::Combined << Payment{50, 30, 0, 0, 0} << 70.0 << over << fieldCard();
+    QTest::newRow("combined negative cash")
+        << PaymentMode::Combined << Payment{50, 30, -1, 0, 0} << 79.0 << negative << fieldCash();
     QTest::newRow("waived") << PaymentMode::Waived << Payment{} << 70.0 << QString() << QString();
 }
 
@@ -275,8 +279,9 @@ void SettlementTest::paymentChecks()
     const Outcome o = settleSale(env.ctx, p, in);
     if (message.isEmpty()) {
         QVERIFY2(o, qPrintable(p.lastText()));
-        QCOMPARE(shop.card(u("Balance")).toLongLong(), before.balance - money::toCents(payment.card)
-                     * (mode == PaymentMode::Card || mode == PaymentMode::Combined));
+        QCOMPARE(shop.card(u("Balance")).toLongLong(),
+                 before.balance -
+                     money::toCents(payment.card) * (mode == PaymentMode::Card || mode == PaymentMode::Combined));
         return;
     }
     QVERIFY(!o);
@@ -302,7 +307,8 @@ void SettlementTest::walkInCashSale()
                              " FROM ConsumeMaster"))
                  .toString(),
              u("散客消费|83.5|0|0|"));
-    QCOMPARE(one(env.db(), u("SELECT CardID||'|'||Amount||'|'||CardType FROM CardBill")).toString(), u("散客消费|8350.0|0"));
+    QCOMPARE(one(env.db(), u("SELECT CardID||'|'||Amount||'|'||CardType FROM CardBill")).toString(),
+             u("散客消费|8350.0|0"));
     compareCard(cardState(shop), before);
     QCOMPARE(shop.card(u("BZ")).toString(), QString());
 }
@@ -360,10 +366,11 @@ void SettlementTest::directSale()
     QVERIFY(settleSale(env.ctx, p, in));
     QCOMPARE(in.pay, 170.0);
     QCOMPARE(in.payment.card, 170.0);
-    QCOMPARE(one(env.db(), u("SELECT ConsumeItemID||'|'||ConItemName||'|'||Price||'|'||Cost||'|'||Rebate||'|'||Num||'|'||"
-                             "condw||'|'||conTM||'|'||RealPay||'|'||SM1 FROM ConsumeDetail"))
-                 .toString(),
-             u("1|直接消费|200.0|200.0|85.0|1.0|消费|消费|170.0|"));
+    QCOMPARE(
+        one(env.db(), u("SELECT ConsumeItemID||'|'||ConItemName||'|'||Price||'|'||Cost||'|'||Rebate||'|'||Num||'|'||"
+                        "condw||'|'||conTM||'|'||RealPay||'|'||SM1 FROM ConsumeDetail"))
+            .toString(),
+        u("1|直接消费|200.0|200.0|85.0|1.0|消费|消费|170.0|"));
     QCOMPARE(shop.card(u("Balance")).toLongLong(), 30000 - 17000);
 
     in = SettleInput{};
@@ -399,7 +406,8 @@ void SettlementTest::settledOnce()
 void SettlementTest::databaseErrorKeepsSalePending_data()
 {
     QTest::addColumn<QString>("trigger");
-    QTest::newRow("journal row") << u("CREATE TRIGGER t BEFORE INSERT ON CardBill BEGIN SELECT RAISE(ABORT,'disk full'); END");
+    QTest::newRow("journal row") << u(
+        "CREATE TRIGGER t BEFORE INSERT ON CardBill BEGIN SELECT RAISE(ABORT,'disk full'); END");
     QTest::newRow("upgrade") << u("CREATE TRIGGER t BEFORE UPDATE OF CardType ON CardInfo BEGIN "
                                   "SELECT RAISE(ABORT,'disk full'); END");
     QTest::newRow("conversion") << u("CREATE TRIGGER t BEFORE INSERT ON CardBill WHEN NEW.OpType='积分结转' BEGIN "
@@ -527,7 +535,8 @@ void SettlementTest::reversalOfWalkInAndNothingToReverse()
     p.answers = {true};
     QVERIFY(!reversal::reverseSale(env.ctx, p, in.sale));
     QCOMPARE(p.entries.last().icon, Icon::Error);
-    QCOMPARE(one(env.db(), u("SELECT count(*) FROM ConsumeDetail WHERE ConsumeSN=") + QString::number(in.sale)).toInt(), 1);
+    QCOMPARE(one(env.db(), u("SELECT count(*) FROM ConsumeDetail WHERE ConsumeSN=") + QString::number(in.sale)).toInt(),
+             1);
     QCOMPARE(lastLog(env.db()), u("2020|失败|冲销消费记录失败。单据号：[%1]").arg(in.sale));
 }
 

@@ -33,11 +33,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace hy {
+namespace hy
+{
 
 using namespace checkout;
 
-namespace {
+namespace
+{
 
 QString u(const char *t)
 {
@@ -133,9 +135,9 @@ Tfrmxf_KXF::CardVerifier Tfrmxf_KXF::cardVerificationDialog(AppContext &ctx)
 bool Tfrmxf_KXF::open(AppContext &ctx, QWidget *parent)
 {
     // The gateway's answer is not examined; the sale is recorded already.
-    return run(ctx, cardVerificationDialog(ctx), [&ctx](const QString &mobile, const QString &text) {
-        sendOperationSms(ctx, true, mobile, text);
-    }, parent);
+    return run(
+        ctx, cardVerificationDialog(ctx),
+        [&ctx](const QString &mobile, const QString &text) { sendOperationSms(ctx, true, mobile, text); }, parent);
 }
 
 void Tfrmxf_KXF::buildUi()
@@ -172,9 +174,10 @@ void Tfrmxf_KXF::buildUi()
     const struct {
         const char *caption;
         QWidget *w;
-    } cells[] = {{"交易类型:", m_kind},  {"会员卡号:", m_cardId}, {"卡内余额:", m_balance}, {"会员姓名:", m_name},
-                 {"卡片类型:", m_typeName}, {"默认折扣:", m_discount}, {"可用积分:", m_points}, {"身份证号:", m_memberKey},
-                 {"会员生日:", m_birthday}, {"卡 到 期:", m_expiry},  {"赠送帐户:", m_gift},    {"手机号码:", m_mobile}};
+    } cells[] = {{"交易类型:", m_kind},   {"会员卡号:", m_cardId},    {"卡内余额:", m_balance},
+                 {"会员姓名:", m_name},   {"卡片类型:", m_typeName},  {"默认折扣:", m_discount},
+                 {"可用积分:", m_points}, {"身份证号:", m_memberKey}, {"会员生日:", m_birthday},
+                 {"卡 到 期:", m_expiry}, {"赠送帐户:", m_gift},      {"手机号码:", m_mobile}};
     int i = 0;
     for (const auto &c : cells) {
         const int row = i / 3;
@@ -234,14 +237,13 @@ void Tfrmxf_KXF::buildUi()
 
     // Lines
     m_linesModel = new SaleLinesModel(this);
-    m_linesModel->setEditHandler(
-        [this](qint64 id, LineColumn col, const QVariant &v) { return editLine(id, col, v); });
+    m_linesModel->setEditHandler([this](qint64 id, LineColumn col, const QVariant &v) { return editLine(id, col, v); });
     m_lines = new SaleLinesView(this);
     m_lines->setObjectName(u("gridLines"));
     m_lines->setModel(m_linesModel);
     m_lines->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_lines->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed
-                             | QAbstractItemView::SelectedClicked);
+    m_lines->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                             QAbstractItemView::SelectedClicked);
     m_lines->verticalHeader()->setDefaultSectionSize(22);
     m_lines->verticalHeader()->hide();
     m_lines->horizontalHeader()->setStretchLastSection(true);
@@ -702,12 +704,12 @@ void Tfrmxf_KXF::payTyped()
 
 void Tfrmxf_KXF::showPanelFor(PaymentMode mode)
 {
-    const Panel panel = mode == PaymentMode::Card       ? CardPanel
-        : mode == PaymentMode::Cash                     ? CashPanel
-        : mode == PaymentMode::CreditCard               ? CreditPanel
-        : mode == PaymentMode::Voucher                  ? VoucherPanel
-        : mode == PaymentMode::Combined                 ? CombinedPanel
-                                                        : NoPanel;
+    const Panel panel = mode == PaymentMode::Card         ? CardPanel
+                        : mode == PaymentMode::Cash       ? CashPanel
+                        : mode == PaymentMode::CreditCard ? CreditPanel
+                        : mode == PaymentMode::Voucher    ? VoucherPanel
+                        : mode == PaymentMode::Combined   ? CombinedPanel
+                                                          : NoPanel;
     m_panels->setCurrentIndex(panel);
     m_change->setVisible(mode == PaymentMode::Cash);
 }

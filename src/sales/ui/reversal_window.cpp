@@ -23,9 +23,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace hy {
+namespace hy
+{
 
-namespace {
+namespace
+{
 
 QString u(const char *t)
 {
@@ -84,9 +86,8 @@ Tfrmxf_CZ::Tfrmxf_CZ(AppContext &ctx, CardVerifier verifier, QWidget *parent, Pr
     const struct {
         const char *caption;
         QWidget *w;
-    } cells[] = {{"交易类型:", m_kind}, {"会员卡号:", m_cardField}, {"卡余额:", m_balance},
-                 {"会员姓名:", m_name}, {"卡的类型:", m_typeName},  {"卡折扣:", m_rebate},
-                 {"当前积分:", m_points}};
+    } cells[] = {{"交易类型:", m_kind},     {"会员卡号:", m_cardField}, {"卡余额:", m_balance}, {"会员姓名:", m_name},
+                 {"卡的类型:", m_typeName}, {"卡折扣:", m_rebate},      {"当前积分:", m_points}};
     int i = 0;
     for (const auto &c : cells) {
         auto *l = new QLabel(u(c.caption), top);

@@ -2,9 +2,11 @@
 
 #include "app/text_format.h"
 
-namespace hy {
+namespace hy
+{
 
-namespace {
+namespace
+{
 
 enum Col { Name, Unit, Num, Price, Cost, Rebate, RealPay, Kind, Remark, ColumnCount };
 
@@ -86,7 +88,8 @@ QVariant SaleLinesModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const titles[] = {"项目名称", "单位", "数量", "单价", "应收金额", "折扣", "实收金额", "类型", "备注"};
+    static const char *const titles[] = {"项目名称", "单位",     "数量", "单价", "应收金额",
+                                         "折扣",     "实收金额", "类型", "备注"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
 }
 

@@ -16,15 +16,15 @@
 using namespace hy;
 using namespace hy::checkout;
 
-namespace {
+namespace
+{
 
 QString u(const char *t)
 {
     return QString::fromUtf8(t);
 }
 
-template <typename T>
-T *child(QWidget &w, const char *name)
+template <typename T> T *child(QWidget &w, const char *name)
 {
     T *c = w.findChild<T *>(QString::fromLatin1(name));
     if (!c)
@@ -53,8 +53,9 @@ Tfrmxf_KXF::CardVerifier cards(QStringList ids)
 
 struct Till {
     Till(test::SaleShop &shop, QStringList ids, test::ScriptedPrompter &p)
-        : w(shop.env.ctx, cards(std::move(ids)),
-            [this](const QString &m, const QString &t) { sent << m + u("|") + t; }, nullptr, &p)
+        : w(
+              shop.env.ctx, cards(std::move(ids)),
+              [this](const QString &m, const QString &t) { sent << m + u("|") + t; }, nullptr, &p)
     {
         showActive(w);
         QTest::qWait(20); // the card choice runs once the window is shown
@@ -74,7 +75,8 @@ void addByCode(Tfrmxf_KXF &w, const char *code)
 
 } // namespace
 
-class CheckoutWindowsTest : public QObject {
+class CheckoutWindowsTest : public QObject
+{
     Q_OBJECT
 private slots:
     void opensOnTheVerifiedCard();
@@ -114,7 +116,8 @@ void CheckoutWindowsTest::invalidCardAsksAgainThenWalkIn()
     test::ScriptedPrompter p;
     exec(env.db(), u("UPDATE CardInfo SET CardState='已挂失'"));
     Till t(shop, {u("80001"), u("nope")}, p);
-    QCOMPARE(p.texts(), (QStringList{u("此卡不是有效的卡,请再验证其它的卡。"), u("此卡不是有效的卡,请再验证其它的卡。")}));
+    QCOMPARE(p.texts(),
+             (QStringList{u("此卡不是有效的卡,请再验证其它的卡。"), u("此卡不是有效的卡,请再验证其它的卡。")}));
     QCOMPARE(child<QComboBox>(t.w, "cbKind")->currentText(), u("散客消费"));
     QVERIFY(child<QLineEdit>(t.w, "fedtCardId")->text().isEmpty());
     QCOMPARE(t.w.paymentMode(), PaymentMode::Cash);
@@ -170,7 +173,7 @@ void CheckoutWindowsTest::modePanels_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("panel");
-    QTest::addColumn<QString>("field");  // holds "实收" after the change
+    QTest::addColumn<QString>("field"); // holds "实收" after the change
     QTest::addColumn<QString>("focus");
     QTest::newRow("card") << 0 << u("panelCard") << u("fedtCard") << u("fedtCard");
     QTest::newRow("cash") << 1 << u("panelCash") << u("fedtCash") << u("fedtCash");
@@ -247,7 +250,8 @@ void CheckoutWindowsTest::settledSaleTakesNoMoreInput()
     t.w.settle();
     QVERIFY(t.w.isSettled());
     QCOMPARE(t.sent.size(), 1);
-    QVERIFY(t.sent[0].startsWith(u("13812345678|您好张晓梅卡号为:80001,应收金额:129.00,实收金额:109.65,卡余额:190.35")));
+    QVERIFY(
+        t.sent[0].startsWith(u("13812345678|您好张晓梅卡号为:80001,应收金额:129.00,实收金额:109.65,卡余额:190.35")));
     const int bills = scalar(env.db(), u("SELECT count(*) FROM CardBill")).toInt();
     t.w.settle();
     t.w.addCurrentGoods();
