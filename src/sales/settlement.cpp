@@ -7,7 +7,7 @@
 #include "app/text_format.h"
 #include "notify/receipt_printer.h"
 #include "notify/receipt_template.h"
-#include "points/carry_over.h"
+#include "points/carry_over_money.h"
 
 #include <QSqlQuery>
 
@@ -284,7 +284,7 @@ Outcome settleSale(const AppContext &ctx, Prompter &prompter, SettleInput &in)
     }
     const double pay = t.pay;
     const double points = in.card.isCard() && in.card.jfgz != 0 ? pay / in.card.jfgz : 0;
-    const double conversion = in.card.isCard() && autoConvert ? carryOverMoney(points, in.card.jzgz) : 0;
+    const double conversion = in.card.isCard() && autoConvert ? hy::points::carryOverMoney(points, in.card.jzgz) : 0;
 
     if (gbk::byteLength(in.cardRemark) > 500) {
         prompter.info(s("备注信息不能超过500个。"));

@@ -1,7 +1,7 @@
 #include "fixtures/sale_fixture.h"
 #include "fixtures/scripted_prompter.h"
 
-#include "points/carry_over.h"
+#include "points/carry_over_money.h"
 #include "sales/checkout.h"
 
 using namespace hy;
@@ -536,7 +536,7 @@ void CheckoutTest::carryOverMoney()
     QFETCH(double, points);
     QFETCH(double, jzgz);
     QFETCH(double, money);
-    QCOMPARE(hy::carryOverMoney(points, jzgz), money);
+    QCOMPARE(hy::points::carryOverMoney(points, jzgz), money);
 }
 
 QTEST_GUILESS_MAIN(CheckoutTest)

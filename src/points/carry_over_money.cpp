@@ -1,15 +1,14 @@
-#include "carry_over.h"
+#include "carry_over_money.h"
 
 #include "app/text_format.h"
 
-namespace hy
-{
+namespace hy::points {
 
 double carryOverMoney(double points, double jzgz)
 {
-    if (jzgz == 0)
+    if (!(jzgz > 0))
         return 0;
     return money::round2(points / jzgz);
 }
 
-} // namespace hy
+} // namespace hy::points
