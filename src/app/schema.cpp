@@ -146,6 +146,9 @@ const char *const kIndexes[] = {
     "CREATE INDEX ix_jf_thsp_THRQ ON jf_thsp(THRQ)",
     "CREATE INDEX ix_jf_thsp_CardID ON jf_thsp(CardID)",
     "CREATE INDEX ix_spinfo_jm ON spinfo(jm)",
+    // The till's goods search matches a code prefix without regard to case;
+    // LIKE uses an index only when it is NOCASE.
+    "CREATE INDEX ix_spinfo_jm_nocase ON spinfo(jm COLLATE NOCASE)",
     "CREATE INDEX ix_spinfo_lbid ON spinfo(lbid)",
     "CREATE INDEX ix_jhd_jhrq ON jhd(jhrq)",
     "CREATE INDEX ix_jhdls_jhid ON jhdls(jhid)",

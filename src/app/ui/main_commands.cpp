@@ -1,5 +1,8 @@
 #include "main_commands.h"
 
+#include "sales/ui/checkout_window.h"
+#include "sales/ui/expense_window.h"
+#include "sales/ui/reversal_window.h"
 #include "cards/ui/card_issue_window.h"
 #include "cards/ui/recharge_window.h"
 #include "members/ui/member_window.h"
@@ -52,12 +55,12 @@ std::vector<MainCommand> buildCommands()
         {.id = u"card-return"_s, .menu = cards, .caption = u"退卡管理"_s},
         {.id = u"points-adjust"_s, .menu = cards, .caption = u"增减积分"_s, .open = openPointsAdjustment},
 
-        {.id = u"checkout"_s, .menu = sales, .caption = u"消费管理"_s, .key = u"F5"_s, .guard = purviews::Checkout,
+        {.id = u"checkout"_s, .menu = sales, .caption = u"消费管理"_s, .key = u"F5"_s, .guard = purviews::Checkout, .open = [](AppContext &ctx, QWidget *parent) { Tfrmxf_KXF::open(ctx, parent); },
          .button = u"消费(&F5)"_s, .buttonSlot = 2},
-        {.id = u"reversal"_s, .menu = sales, .caption = u"冲帐管理"_s},
+        {.id = u"reversal"_s, .menu = sales, .caption = u"冲帐管理"_s, .open = [](AppContext &ctx, QWidget *parent) { Tfrmxf_CZ::open(ctx, parent); }},
         {.id = u"points-carry-over"_s, .menu = sales, .caption = u"积分结转"_s, .open = openCarryOver, .polling = runs},
         {.id = u"points-exchange"_s, .menu = sales, .caption = u"积分兑换"_s, .open = openPointsExchange},
-        {.id = u"expenses"_s, .menu = sales, .caption = u"支出费用"_s, .polling = runs},
+        {.id = u"expenses"_s, .menu = sales, .caption = u"支出费用"_s, .open = [](AppContext &ctx, QWidget *parent) { Tfzcmoney::run(ctx, QStringLiteral("KCZ"), parent); }, .polling = runs},
         {.id = u"sms"_s, .menu = sales, .caption = u"短信功能"_s, .open = openBulkSms,
          .before = BeforeOpening::RefillSmsRecipients},
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace hy
+{
+
+class AppContext;
+class Prompter;
+
+// "支出付费": one payment out of the till per use.
+class Tfzcmoney : public QDialog
+{
+    Q_OBJECT
+public:
+    Tfzcmoney(AppContext &ctx, QWidget *parent = nullptr, Prompter *prompter = nullptr);
+    ~Tfzcmoney() override;
+
+    // Opens the window modally; 1 after a recorded payment, 2 on "取消(&C)".
+    // The mode text changes nothing.
+    static int run(AppContext &ctx, const QString &mode, QWidget *parent);
+
+    void save();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    AppContext &m_ctx;
+    Prompter *m_prompter = nullptr;
+    std::unique_ptr<Prompter> m_ownPrompter;
+    QLineEdit *m_amount = nullptr;
+    QPlainTextEdit *m_remark = nullptr;
+    QLineEdit *m_payee = nullptr;
+    QLineEdit *m_handler = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_cancel = nullptr;
+};
+
+} // namespace hy
