@@ -24,6 +24,10 @@ using MemberEditor = std::function<void(AppContext &ctx, QWidget *parent, const 
 // window belong to the main window, not to these entries.
 const QHash<QString, WindowOpener> &mainWindowOpeners();
 
+// The windows the main window opens when it is first shown, before the
+// devices: the reminders when the setting asks for them. They do not wait.
+void openStartUpWindows(AppContext &ctx, QWidget *parent);
+
 // The member window of the "修改" button; empty while there is none.
 MemberEditor memberEditor();
 
