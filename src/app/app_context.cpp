@@ -2,6 +2,8 @@
 
 #include "database.h"
 
+#include "devices/no_sms_library.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -9,7 +11,15 @@ namespace hy {
 
 AppContext::AppContext() : AppContext(std::make_shared<SystemClock>()) {}
 
-AppContext::AppContext(std::shared_ptr<Clock> clock) : m_clock(std::move(clock)) {}
+AppContext::AppContext(std::shared_ptr<Clock> clock)
+    : m_clock(std::move(clock)), m_smsLibrary(std::make_shared<NoSmsLibrary>())
+{
+}
+
+void AppContext::setSmsLibrary(std::shared_ptr<SmsLibrary> library)
+{
+    m_smsLibrary = library ? std::move(library) : std::make_shared<NoSmsLibrary>();
+}
 
 QSqlDatabase AppContext::db() const
 {

@@ -9,6 +9,8 @@
 
 namespace hy {
 
+class SmsLibrary;
+
 // Rectangle that a maximised list window fills inside the main window.
 struct WorkArea {
     int left = 0;
@@ -39,6 +41,11 @@ public:
     void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
     QDateTime now() const { return m_clock->now(); }
 
+    // The SMS client library named in config.ini (the none backend until
+    // one is set).
+    SmsLibrary &smsLibrary() const { return *m_smsLibrary; }
+    void setSmsLibrary(std::shared_ptr<SmsLibrary> library);
+
     QString path(const QString &relative) const { return programDir + relative; }
     QString databasePath() const;
     QString configPath() const { return path(QStringLiteral("config.ini")); }
@@ -52,6 +59,7 @@ public:
 
 private:
     std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<SmsLibrary> m_smsLibrary;
 };
 
 } // namespace hy

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace hy {
 
@@ -26,6 +27,10 @@ struct LoggedOp {
 // database error: the transaction is rolled back, the failure row written,
 // `text` shown (information icon) when not empty, and `focus` handed back.
 struct OperationRefused {
+    explicit OperationRefused(QString refusal = {}, QString field = {})
+        : text(std::move(refusal)), focus(std::move(field))
+    {
+    }
     QString text;
     QString focus;
 };

@@ -6,6 +6,7 @@
 #include "devices/caller_id.h"
 #include "devices/card_reader.h"
 #include "devices/cups_spooler.h"
+#include "devices/spool_sms_library.h"
 #include "login_dialog.h"
 #include "main_window.h"
 #include "message_box_prompter.h"
@@ -85,6 +86,7 @@ int runApplication(int argc, char **argv)
     // is first shown.
     CardReader::instance().useConfiguredLibraries(ctx.programDir);
     CallerId::instance().useConfiguredDevice(ctx.programDir);
+    ctx.setSmsLibrary(makeConfiguredSmsLibrary(ctx.programDir));
 
     TfrmVIPMain mainWindow(ctx);
     QObject::connect(&mainWindow, &TfrmVIPMain::exitConfirmed, &app, &QApplication::quit, Qt::QueuedConnection);

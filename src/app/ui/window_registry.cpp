@@ -7,10 +7,13 @@
 #include "admin/ui/contact_info_window.h"
 #include "admin/ui/operator_list_window.h"
 #include "admin/ui/permissions_window.h"
+#include "cards/ui/card_key_window.h"
+#include "cards/ui/password_window.h"
 #include "maintenance/ui/backup_window.h"
 #include "maintenance/ui/restore_window.h"
 #include "maintenance/ui/system_reset_window.h"
 #include "notify/reminders.h"
+#include "notify/ui/bulk_sms_window.h"
 #include "notify/ui/other_settings_window.h"
 #include "notify/ui/reminders_window.h"
 #include "reports/ui/oplog_window.h"
@@ -37,6 +40,10 @@ const QHash<QString, WindowOpener> &mainWindowOpeners()
         {QStringLiteral("数据恢复"), openRestoreWindow},
         {QStringLiteral("系统还原"), openSystemReset},
         {QStringLiteral("信息提醒表"), openReminders},
+        {QStringLiteral("修改密码"), openCardPasswordWindow},
+        {QStringLiteral("员工密码"), openOperatorPasswordWindow},
+        {QStringLiteral("卡密码"), [](AppContext &c, QWidget *p) { openCardKeyWindow(c, p); }},
+        {QStringLiteral("短信功能"), openBulkSms},
     };
     return openers;
 }

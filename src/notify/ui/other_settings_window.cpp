@@ -4,6 +4,7 @@
 #include "notify/ui/general_settings_page.h"
 #include "notify/ui/pick_list_page.h"
 #include "notify/ui/receipt_settings_page.h"
+#include "notify/ui/sms_settings_page.h"
 #include "notify/ui/upgrade_rules_page.h"
 
 #include <QAbstractSpinBox>
@@ -26,11 +27,14 @@ Tfrmsettx::Tfrmsettx(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(
     m_tabs->addTab(m_receipt, QStringLiteral("小票设置"));
     m_tabs->addTab(m_upgrade, QStringLiteral("升级规则"));
     m_tabs->addTab(m_general, QStringLiteral("其它设置"));
+    m_sms = new SmsSettingsPage(ctx, m_prompter, m_tabs);
     for (PickList list : PickLists::all()) {
         auto *page = new PickListPage(ctx, m_prompter, list, m_tabs);
         m_lists << page;
         m_tabs->addTab(page, PickLists::kind(list).tabCaption);
     }
+    // "短信设置" stands between "计量单位" and "品牌设置".
+    m_tabs->insertTab(4, m_sms, QStringLiteral("短信设置"));
     m_tabs->setCurrentIndex(openingTab());
 
     auto *layout = new QVBoxLayout(this);
@@ -56,6 +60,9 @@ void Tfrmsettx::keyPressEvent(QKeyEvent *event)
     // the look-up lists handle Enter themselves.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QWidget *field = focusWidget();
+    // Enter in the boxes of the SMS tab does nothing.
+    if (enter && field && m_tabs->currentWidget() == m_sms)
+        return;
     if (enter && field && !qobject_cast<PickListPage *>(m_tabs->currentWidget())
         && (qobject_cast<QLineEdit *>(field) || qobject_cast<QAbstractSpinBox *>(field))) {
         focusNextChild();
@@ -73,6 +80,8 @@ void Tfrmsettx::loadTab(int index)
         m_upgrade->reload();
     else if (page == m_general)
         m_general->reload();
+    else if (page == m_sms)
+        m_sms->reload();
     else if (auto *list = qobject_cast<PickListPage *>(page))
         list->reload();
 }

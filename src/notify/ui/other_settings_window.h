@@ -12,6 +12,7 @@ class AppContext;
 class GeneralSettingsPage;
 class PickListPage;
 class ReceiptSettingsPage;
+class SmsSettingsPage;
 class UpgradeRulesPage;
 
 // "其它信息设置": receipts, upgrade rules, reminders and checkout options,
@@ -26,9 +27,10 @@ public:
     ReceiptSettingsPage *receiptPage() const { return m_receipt; }
     UpgradeRulesPage *upgradePage() const { return m_upgrade; }
     GeneralSettingsPage *generalPage() const { return m_general; }
+    SmsSettingsPage *smsPage() const { return m_sms; }
 
-    // The tab the window opens on.
-    static int openingTab() { return 0; }
+    // The tab the window opens on: "短信设置".
+    static int openingTab() { return 4; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -43,6 +45,7 @@ private:
     ReceiptSettingsPage *m_receipt = nullptr;
     UpgradeRulesPage *m_upgrade = nullptr;
     GeneralSettingsPage *m_general = nullptr;
+    SmsSettingsPage *m_sms = nullptr;
     QList<PickListPage *> m_lists;
 };
 

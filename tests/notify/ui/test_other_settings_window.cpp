@@ -4,6 +4,7 @@
 #include "notify/print_spooler.h"
 #include "notify/ui/other_settings_window.h"
 #include "notify/ui/pick_list_page.h"
+#include "notify/ui/sms_settings_page.h"
 #include "notify/ui/upgrade_rules_page.h"
 
 #include <QApplication>
@@ -69,9 +70,12 @@ void OtherSettingsWindowTest::tabsAndOpeningTab()
     w.show();
     QCOMPARE(w.windowTitle(), u"其它信息设置"_s);
     QCOMPARE(tabCaptions(w.tabs()), (QStringList{u"小票设置"_s, u"升级规则"_s, u"其它设置"_s, u"计量单位"_s,
-                                                 u"品牌设置"_s, u"颜色设置"_s, u"尺码设置"_s}));
-    QCOMPARE(w.tabs()->currentIndex(), 0);
-    // Showing the window read the receipt tab.
+                                                 u"短信设置"_s, u"品牌设置"_s, u"颜色设置"_s, u"尺码设置"_s}));
+    // The window opens on the SMS tab.
+    QCOMPARE(w.tabs()->currentIndex(), 4);
+    QCOMPARE(w.tabs()->currentWidget(), static_cast<QWidget *>(w.smsPage()));
+    // Showing the receipt tab reads it.
+    w.tabs()->setCurrentIndex(0);
     QLineEdit *title = fieldOf<QLineEdit>(w.tabs()->widget(0), u"打印标题1："_s);
     QVERIFY(title);
     QCOMPARE(title->text(), u"店名"_s);
@@ -83,14 +87,14 @@ void OtherSettingsWindowTest::showingAndChangingTabReloads()
     Tfrmsettx w(env.ctx);
     w.show();
     exec(env.db(), u"INSERT INTO ppset(ppname) VALUES('甲')"_s);
-    w.tabs()->setCurrentIndex(4);
+    w.tabs()->setCurrentIndex(5);
     auto *brands = qobject_cast<PickListPage *>(w.tabs()->currentWidget());
     QVERIFY(brands);
     QCOMPARE(brands->grid()->model()->rowCount(), 1);
 
     exec(env.db(), u"INSERT INTO ppset(ppname) VALUES('乙')"_s);
+    w.tabs()->setCurrentIndex(6);
     w.tabs()->setCurrentIndex(5);
-    w.tabs()->setCurrentIndex(4);
     QCOMPARE(brands->grid()->model()->rowCount(), 2);
     QCOMPARE(brands->grid()->model()->index(0, 0).data().toString(), u"乙"_s);
 
@@ -153,7 +157,7 @@ void OtherSettingsWindowTest::enterMovesToNextFieldOutsideTheLists()
     QCOMPARE(QApplication::focusWidget(), expiry);
 
     // In a look-up list Enter adds instead: an empty colour box stays put.
-    w.tabs()->setCurrentIndex(5);
+    w.tabs()->setCurrentIndex(6);
     auto *colours = qobject_cast<PickListPage *>(w.tabs()->currentWidget());
     colours->nameEdit()->setFocus();
     QTest::keyClick(colours->nameEdit(), Qt::Key_Return);
@@ -179,6 +183,7 @@ void OtherSettingsWindowTest::receiptPrinterListStartsOnStoredPrinter()
     installPrintSpooler(&spooler);
     Tfrmsettx w(env.ctx);
     w.show();
+    w.tabs()->setCurrentIndex(0);
     auto *printers = fieldOf<QComboBox>(w.tabs()->widget(0), u"小票打印机:"_s);
     installPrintSpooler(nullptr);
     QVERIFY(printers);

@@ -1,0 +1,98 @@
+#include "card_key_window.h"
+
+#include "app/ui/message_box_prompter.h"
+#include "cards/card_key.h"
+#include "cards/card_texts.h"
+#include "devices/card_reader.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace hy {
+
+CardKeyDialog::CardKeyDialog(AppContext &ctx, CardReader &reader, QString cardKind, const QString &title,
+                             const QString &label, QWidget *parent, Prompter *prompter)
+    : QDialog(parent), m_ctx(ctx), m_reader(reader), m_cardKind(std::move(cardKind))
+{
+    if (!prompter) {
+        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
+        prompter = m_ownPrompter.get();
+    }
+    m_prompter = prompter;
+    setWindowTitle(title);
+
+    m_key = new QLineEdit(this);
+    m_key->setObjectName(QStringLiteral("fedtKey"));
+    m_key->setEchoMode(QLineEdit::Password);
+    m_key->setText(cardKeyInUse(ctx));
+    m_key->setMinimumWidth(200);
+    auto *caption = new QLabel(label, this);
+    caption->setBuddy(m_key);
+    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
+    m_ok->setObjectName(QStringLiteral("fbtnOk"));
+    m_ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cancel->setObjectName(QStringLiteral("fbtnCancel"));
+    cancel->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(cancel);
+    auto *root = new QVBoxLayout(this);
+    root->addWidget(caption);
+    root->addWidget(m_key);
+    root->addSpacing(8);
+    root->addLayout(buttons);
+
+    connect(m_ok, &QPushButton::clicked, this, &CardKeyDialog::confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CardKeyDialog::confirm()
+{
+    const CardKeyInput input{m_cardKind, m_key->text()};
+    if (!saveCardKey(m_ctx, *m_prompter, input)) {
+        m_key->setFocus();
+        m_key->selectAll();
+        return;
+    }
+    useCardKey(m_ctx, m_reader, input.key);
+    accept();
+}
+
+TfrmKInitPass::TfrmKInitPass(AppContext &ctx, CardReader &reader, QWidget *parent, Prompter *prompter)
+    : CardKeyDialog(ctx, reader, cardtext::kindIc4442(), QStringLiteral("4442卡密码"),
+                    QStringLiteral("请輸入卡初始密码"), parent, prompter)
+{
+    setObjectName(QStringLiteral("TfrmKInitPass"));
+}
+
+TfrmKInitm1Pass::TfrmKInitm1Pass(AppContext &ctx, CardReader &reader, QWidget *parent, Prompter *prompter)
+    : CardKeyDialog(ctx, reader, cardtext::kindMifare(), QStringLiteral("M1卡密码"),
+                    QStringLiteral("请输入卡初始密码"), parent, prompter)
+{
+    setObjectName(QStringLiteral("TfrmKInitm1Pass"));
+}
+
+void openCardKeyWindow(AppContext &ctx, QWidget *parent, CardReader &reader)
+{
+    if (ctx.cardKind == cardtext::kindIc4442()) {
+        TfrmKInitPass window(ctx, reader, parent);
+        window.exec();
+    } else if (ctx.cardKind == cardtext::kindMifare()) {
+        TfrmKInitm1Pass window(ctx, reader, parent);
+        window.exec();
+    }
+}
+
+void openCardKeyWindow(AppContext &ctx, QWidget *parent)
+{
+    openCardKeyWindow(ctx, parent, CardReader::instance());
+}
+
+} // namespace hy
