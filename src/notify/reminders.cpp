@@ -3,6 +3,7 @@
 #include "app/database.h"
 #include "app/settings.h"
 #include "app/text_format.h"
+#include "devices/sms_library.h"
 
 namespace hy::reminders {
 
@@ -175,6 +176,17 @@ std::vector<ColumnSpec> columns(ReminderTab tab)
 bool maySend(const QString &mobile, const QString &text)
 {
     return !mobile.trimmed().isEmpty() && gbk::byteLength(text) < kMaxMessageBytes;
+}
+
+} // namespace hy::reminders
+
+namespace hy::reminders {
+
+bool send(const AppContext &ctx, const QString &mobile, const QString &text)
+{
+    if (!maySend(mobile, text))
+        return false;
+    return ctx.smsLibrary().Sendsms(QString(), QString(), mobile.trimmed(), text, QString(), QString());
 }
 
 } // namespace hy::reminders

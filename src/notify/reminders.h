@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_context.h"
 #include "app/query_table_model.h"
 
 #include <QDate>
@@ -51,6 +52,9 @@ std::vector<ColumnSpec> columns(ReminderTab tab);
 // 70 GBK bytes (35 Chinese characters).
 bool maySend(const QString &mobile, const QString &text);
 inline constexpr int kMaxMessageBytes = 70;
+// Sends `text` to `mobile` through the SMS client library (empty account
+// and password, no extras) when maySend allows it; true when handed over.
+bool send(const AppContext &ctx, const QString &mobile, const QString &text);
 
 } // namespace reminders
 } // namespace hy

@@ -316,9 +316,8 @@ void TfrmCX_tx::send(ReminderTab tab)
     const int row = std::max(0, grid(tab)->currentIndex().row());
     const QString mobile = m->value(row, QStringLiteral("Mobile")).toString().trimmed();
     const QString text = messageBox(tab)->text();
-    if (!reminders::maySend(mobile, text) || !m_sender)
-        return;
-    m_sender(mobile, text);
+    // One press, one message to one member; nothing is shown afterwards.
+    reminders::send(m_ctx, mobile, text);
 }
 
 void TfrmCX_tx::exportCurrent()

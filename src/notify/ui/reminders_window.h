@@ -21,9 +21,6 @@ namespace hy {
 
 class QueryTableModel;
 
-// Sends one reminder text to one mobile number.
-using ReminderSender = std::function<void(const QString &mobile, const QString &text)>;
-
 // "提醒信息": birthdays, low balances, expiring cards, low stock and
 // anniversaries, each on its tab; from the member tabs a text message goes
 // to the chosen member.
@@ -32,9 +29,6 @@ class TfrmCX_tx : public QDialog {
 public:
     explicit TfrmCX_tx(AppContext &ctx, QWidget *parent = nullptr, Prompter *prompter = nullptr);
     ~TfrmCX_tx() override;
-
-    // Replaces the SMS library (tests).
-    void setSender(ReminderSender sender) { m_sender = std::move(sender); }
 
     QTabWidget *tabs() const { return m_tabs; }
     QueryTableModel *model(ReminderTab tab) const;
@@ -72,7 +66,6 @@ private:
     AppContext &m_ctx;
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter *m_prompter;
-    ReminderSender m_sender;
     QTabWidget *m_tabs = nullptr;
     std::array<Page, 5> m_pages{};
     QLineEdit *m_days = nullptr;

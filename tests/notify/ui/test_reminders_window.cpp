@@ -6,6 +6,7 @@
 #include "fixtures/test_env.h"
 
 #include "app/settings.h"
+#include "devices/sms_library.h"
 #include "notify/ui/reminders_window.h"
 
 #include <QCheckBox>
@@ -18,6 +19,23 @@
 
 using namespace hy;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Keeps what would have been sent.
+class RecordingSmsLibrary : public SmsLibrary {
+public:
+    bool Sendsms(const QString &account, const QString &password, const QString &mobile, const QString &text,
+                 const QString &extra1, const QString &extra2) override
+    {
+        sent << account + u'|' + password + u'|' + mobile + u'|' + text + u'|' + extra1 + u'|' + extra2;
+        return true;
+    }
+    bool Editpwd(const QString &, const QString &, const QString &) override { return true; }
+    QStringList sent;
+};
+
+} // namespace
 
 class RemindersWindowTest : public QObject {
     Q_OBJECT
@@ -77,9 +95,10 @@ void RemindersWindowTest::sendsToTheChosenMember()
     b.mobile = QString();
     test::addMemberCard(env.db(), b);
     test::ScriptedPrompter p;
+    auto sms = std::make_shared<RecordingSmsLibrary>();
+    env.ctx.setSmsLibrary(sms);
+    const QStringList &sent = sms->sent;
     TfrmCX_tx w(env.ctx, nullptr, &p);
-    QStringList sent;
-    w.setSender([&](const QString &mobile, const QString &text) { sent << mobile + u':' + text; });
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.model(ReminderTab::Birthdays)->rowCount(), 2);
@@ -88,7 +107,7 @@ void RemindersWindowTest::sendsToTheChosenMember()
         w.grid(ReminderTab::Birthdays)->selectRow(row);
         w.send(ReminderTab::Birthdays);
     }
-    QCOMPARE(sent, QStringList{u"13800000001:生日快乐"_s});
+    QCOMPARE(sent, QStringList{u"||13800000001|生日快乐||"_s});
     // Too long for one message.
     w.grid(ReminderTab::Birthdays)->selectRow(0);
     w.messageBox(ReminderTab::Birthdays)->setText(QString(35, QChar(0x751F)));
