@@ -109,7 +109,14 @@ DbFileCheck readCheck(const QString &path, DbCheckLevel level)
             result = classify(db.lastError(), path);
         } else {
             QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("PRAGMA integrity_check(1)"))) {
+            // A file about to replace the live data gets the full check; the
+            // till's own file at each start the structural one, which reads
+            // every page but leaves out the index contents (1.4 s against
+            // 0.5 s on a 40 MB shop; a large shop would wait many seconds
+            // at every start).
+            const QString check = level == DbCheckLevel::Replacement ? QStringLiteral("PRAGMA integrity_check(1)")
+                                                                     : QStringLiteral("PRAGMA quick_check(1)");
+            if (!q.exec(check)) {
                 result = classify(q.lastError(), path);
             } else if (!q.next() || q.value(0).toString() != QStringLiteral("ok")) {
                 result = fault(DbFileFault::Damaged, QStringLiteral("数据库文件已损坏"), path);
