@@ -136,28 +136,28 @@ std::vector<ColumnSpec> columns(ReminderTab tab)
         return {column("CustomerName", "姓名", CellFormat::Text, 10), column("Sex", "性别"),
                 column("Telephone", "电话", CellFormat::Text, 14), column("Mobile", "手机", CellFormat::Text, 14),
                 column("BirthDay", "出生日期", CellFormat::Text, 12), column("Company", "公司"),
-                column("Business", "职务"), column("Addr", "地址"), column("Fax", "传真"), column("qq", "QQ号"),
-                column("PostalCode", "邮编"), column("E_Mail", "邮箱"), column("CPH", "身份证"),
-                column("CreateTime", "开户时间")};
+                column("Business", "职务"), column("Addr", "地址", CellFormat::Text, 20), column("Fax", "传真"), column("qq", "QQ号"),
+                column("PostalCode", "邮编"), column("E_Mail", "邮箱"), column("CPH", "身份证", CellFormat::Text, 19),
+                column("CreateTime", "开户时间", CellFormat::Text, 19)};
     case ReminderTab::LowBalance:
         return {column("CardID", "会员卡号", CellFormat::Text, 12), column("CardState", "卡状态"),
                 column("Balance1", "卡余额", money), column("kje", "卡押金", money), column("zsje", "赠送金额", money),
-                column("currentscore1", "可用积分", money), column("Company", "公司名称"), column("cph", "身份证"),
+                column("currentscore1", "可用积分", money), column("Company", "公司名称"), column("cph", "身份证", CellFormat::Text, 19),
                 column("CustomerName", "姓名", CellFormat::Text, 10), column("Sex", "性别"),
-                column("BirthDay", "生日"), column("Business", "职务"), column("Addr", "地址"),
-                column("Telephone", "电话"), column("Fax", "传真"), column("PostalCode", "邮编"),
+                column("BirthDay", "生日"), column("Business", "职务"), column("Addr", "地址", CellFormat::Text, 20),
+                column("Telephone", "电话", CellFormat::Text, 14), column("Fax", "传真"), column("PostalCode", "邮编"),
                 column("E_Mail", "邮箱"), column("Mobile", "手机", CellFormat::Text, 14), column("qq", "QQ号码"),
-                column("Kyxq", "有效期"), column("Createtime", "发开时间"), column("zhxf", "最后一次消费时间"),
+                column("Kyxq", "有效期"), column("Createtime", "发开时间", CellFormat::Text, 19), column("zhxf", "最后一次消费时间"),
                 column("BZ1", "备注")};
     case ReminderTab::Expiry:
         return {column("CardID", "会员卡号", CellFormat::Text, 12), column("zhxf", "最后一次消费"),
                 column("CardState", "卡状态"), column("Balance1", "余额", money), column("BZ1", "备注"),
                 column("zsje", "赠送金额", money), column("kje", "卡押金", money),
-                column("Kyxq", "到期时间", CellFormat::Text, 18), column("Createtime", "发卡时间"),
-                column("currentscore1", "可用积分", money), column("Company", "公司"), column("cph", "身份证号"),
+                column("Kyxq", "到期时间", CellFormat::Text, 18), column("Createtime", "发卡时间", CellFormat::Text, 19),
+                column("currentscore1", "可用积分", money), column("Company", "公司"), column("cph", "身份证号", CellFormat::Text, 19),
                 column("CustomerName", "姓名", CellFormat::Text, 10), column("Sex", "性别"),
-                column("BirthDay", "出生日期"), column("Business", "职务"), column("Addr", "地址"),
-                column("Telephone", "电话"), column("Fax", "传真"), column("PostalCode", "邮编"),
+                column("BirthDay", "出生日期"), column("Business", "职务"), column("Addr", "地址", CellFormat::Text, 20),
+                column("Telephone", "电话", CellFormat::Text, 14), column("Fax", "传真"), column("PostalCode", "邮编"),
                 column("E_Mail", "邮箱"), column("Mobile", "手机", CellFormat::Text, 14), column("qq", "QQ号")};
     case ReminderTab::LowStock:
         return {column("cpname", "分类", CellFormat::Text, 12), column("spmc", "名称", CellFormat::Text, 16),
@@ -166,9 +166,9 @@ std::vector<ColumnSpec> columns(ReminderTab tab)
     case ReminderTab::Anniversaries:
         return {column("CustomerName", "姓名", CellFormat::Text, 10), column("Sex", "性别"),
                 column("cjh", "纪念日", CellFormat::Text, 12), column("BirthDay", "生日"), column("Company", "公司"),
-                column("Business", "职务"), column("Addr", "地址"), column("Telephone", "电话"),
+                column("Business", "职务"), column("Addr", "地址", CellFormat::Text, 20), column("Telephone", "电话", CellFormat::Text, 14),
                 column("PostalCode", "邮编"), column("E_Mail", "邮箱"), column("Mobile", "手机", CellFormat::Text, 14),
-                column("CPH", "身份证号"), column("CreateTime", "开户时间"), column("BZ", "备注"), column("qq", "qq")};
+                column("CPH", "身份证号", CellFormat::Text, 19), column("CreateTime", "开户时间", CellFormat::Text, 19), column("BZ", "备注"), column("qq", "qq")};
     }
     return {};
 }

@@ -184,8 +184,11 @@ void TfrmCX_tx::buildPage(ReminderTab tab, const QString &title, const QString &
     p.grid->verticalHeader()->setDefaultSectionSize(22);
     const auto columns = reminders::columns(tab);
     const int charWidth = p.grid->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    for (int i = 0; i < int(columns.size()); ++i)
-        p.grid->setColumnWidth(i, std::max(columns[size_t(i)].width, 8) * charWidth + 12);
+    const QFontMetrics titles(p.grid->horizontalHeader()->font());
+    for (int i = 0; i < int(columns.size()); ++i) {
+        const ColumnSpec &c = columns[size_t(i)];
+        p.grid->setColumnWidth(i, std::max(std::max(c.width, 8) * charWidth + 12, titles.horizontalAdvance(c.title) + 20));
+    }
     v->addWidget(p.grid, 1);
     p.condition = condition;
 
