@@ -55,6 +55,7 @@ private slots:
     void listFiltersByPrefix();
     void permissionsKeepWhatIsNotOffered();
     void permissionsNeedAnOperator();
+    void newOperatorSignsInWithTheMenusItWasGiven();
 };
 
 void OperatorsTest::addRefusals_data()
@@ -231,6 +232,26 @@ void OperatorsTest::permissionsNeedAnOperator()
     QCOMPARE(out.focus, permissions::operatorField());
     QCOMPARE(p.texts(), QStringList{u"请选择要授权的操作员."_s});
     QCOMPARE(p.entries.first().caption, u"提示"_s);
+}
+
+void OperatorsTest::newOperatorSignsInWithTheMenusItWasGiven()
+{
+    test::TestEnv env;
+    test::ScriptedPrompter p;
+    QVERIFY(operators::save(env.ctx, p, OperatorMode::Add, form(u"0007"_s, u"赵敏"_s, u"pw7"_s, u"pw7"_s)));
+    QVERIFY(permissions::save(env.ctx, p, {u"0007"_s, {1020, 2010}}));
+
+    AppContext till(env.clock);
+    till.programDir = env.ctx.programDir;
+    QVERIFY(!signIn(till, p, u"赵敏"_s, u"wrong"_s));
+    QVERIFY(signIn(till, p, u"赵敏"_s, u"pw7"_s));
+    QCOMPARE(till.operatorId, u"0007"_s);
+    const MenuVisibility v = ApplyMenuPurviews(till.db(), till.operatorId);
+    QVERIFY(v.itemVisible(u"充值管理"_s));
+    QVERIFY(v.itemVisible(u"消费管理"_s));
+    QVERIFY(v.buttonVisible(u"消费(&F5)"_s));
+    QVERIFY(!v.itemVisible(u"发卡管理"_s));
+    QVERIFY(!v.itemVisible(u"工号管理"_s));
 }
 
 QTEST_GUILESS_MAIN(OperatorsTest)

@@ -60,6 +60,8 @@ Tfrmxt_CZYGL::~Tfrmxt_CZYGL() = default;
 
 void Tfrmxt_CZYGL::runQuery(const QString &userId, const QString &name)
 {
+    m_shownUserId = userId;
+    m_shownName = name;
     const QueryTableModel::Query q = operators::listQuery(userId, name);
     double sum = 0;
     try {
@@ -70,6 +72,12 @@ void Tfrmxt_CZYGL::runQuery(const QString &userId, const QString &name)
     model()->setColumns(operators::listColumns(sum));
     model()->setQuery(context().db(), q);
     reload();
+}
+
+void Tfrmxt_CZYGL::refresh()
+{
+    // The same filter again, with a fresh count in the footer.
+    runQuery(m_shownUserId, m_shownName);
 }
 
 void Tfrmxt_CZYGL::openList()
@@ -85,7 +93,7 @@ void Tfrmxt_CZYGL::search()
 void Tfrmxt_CZYGL::onAdd()
 {
     if (Tfrmxt_AddCZY::run(context(), OperatorMode::Add, {}, this))
-        reload();
+        refresh();
 }
 
 void Tfrmxt_CZYGL::onModify()
@@ -93,7 +101,7 @@ void Tfrmxt_CZYGL::onModify()
     if (currentRow() < 0)
         return;
     if (Tfrmxt_AddCZY::run(context(), OperatorMode::Modify, currentValue(QStringLiteral("UserID")).toString(), this))
-        reload();
+        refresh();
 }
 
 void Tfrmxt_CZYGL::onDelete()
@@ -101,7 +109,7 @@ void Tfrmxt_CZYGL::onDelete()
     if (currentRow() < 0)
         return;
     if (operators::remove(context(), prompter(), currentValue(QStringLiteral("UserID")).toString()))
-        reload();
+        refresh();
 }
 
 void openOperatorList(AppContext &ctx, QWidget *parent)

@@ -26,9 +26,12 @@ protected:
 
 private:
     void runQuery(const QString &userId, const QString &name);
+    void refresh();
 
     QLineEdit *m_userId = nullptr;
     QLineEdit *m_name = nullptr;
+    QString m_shownUserId;
+    QString m_shownName;
 };
 
 // The main window's "工号管理".

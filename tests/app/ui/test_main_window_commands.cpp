@@ -121,10 +121,11 @@ void MainWindowCommandsTest::onlyExistingWindowsAreEnabled()
     test::ScriptedPrompter prompter;
     TfrmVIPMain window(env.ctx, nullptr, &prompter);
     for (const QString &on : {u"系统日志表"_s, u"其它设置"_s, u"卡类设置"_s, u"商品类别"_s, u"商品管理"_s, u"风格1"_s, u"风格8"_s, u"访问主页"_s, u"说明书"_s,
-                              u"短信功能"_s, u"修改密码"_s, u"员工密码"_s})
+                              u"短信功能"_s, u"修改密码"_s, u"员工密码"_s, u"工号管理"_s, u"公司信息"_s, u"数据备份"_s,
+                              u"系统还原"_s, u"信息提醒表"_s})
         QVERIFY2(window.menuItem(on)->isEnabled(), qPrintable(on));
     for (const QString &off : {u"发卡管理"_s, u"充值管理"_s, u"消费管理"_s, u"明细查询"_s,
-                               u"会员卡汇总"_s, u"工号管理"_s, u"公司信息"_s})
+                               u"会员卡汇总"_s})
         QVERIFY2(!window.menuItem(off)->isEnabled(), qPrintable(off));
     QVERIFY(!window.toolButton(u"发卡(&F4)"_s)->isEnabled());
     QVERIFY(window.toolButton(u"锁屏(&F8)"_s)->isEnabled());
@@ -202,8 +203,6 @@ void MainWindowCommandsTest::keyOnlyItemsFire_data()
     QTest::addColumn<bool>("opens");
 
     QTest::newRow("second contact information") << u"Ctrl+Alt+K"_s << u"公司信息#2"_s << u"磁条卡"_s << true << true;
-    QTest::newRow("card number ranges, no window yet")
-        << u"Ctrl+Shift+F12"_s << u"卡号段"_s << u"磁条卡"_s << false << false;
     QTest::newRow("card key, contactless cards") << u"Ctrl+Shift+F10"_s << u"卡密码"_s << u"M1卡"_s << true << true;
     QTest::newRow("card key, magnetic cards: nothing")
         << u"Ctrl+Shift+F10"_s << u"卡密码"_s << u"磁条卡"_s << true << false;
