@@ -22,6 +22,9 @@ public:
     QString connectError() const { return m_connectError; }
 
     static QString connectFailedMessage() { return QStringLiteral("连接数据库失败,请检查系统配置文件(config.ini)。"); }
+    // The message shown when the database cannot be opened: the message
+    // above, then on a line of its own what is wrong with which file.
+    QString connectFailedText() const { return connectFailedMessage() + QLatin1Char('\n') + m_connectError; }
 
 private:
     AppContext &m_ctx;

@@ -14,9 +14,43 @@ namespace hy {
 
 using Binds = std::initializer_list<std::pair<QString, QVariant>>;
 
-// The one connection every window shares. Opening never creates a file:
-// a missing, empty, truncated or foreign file, or one another process holds
-// locked, is refused with the engine's text.
+// What is wrong with a database file, found without changing a byte of it.
+enum class DbFileFault {
+    None,
+    Missing,     // no such file
+    Empty,       // a file of no bytes
+    NotDatabase, // not a database file at all (a text file, a folder ...)
+    Damaged,     // a database file that fails the integrity check or cannot be read
+    Foreign,     // a database of another program: none of this system's tables
+    Incomplete,  // a database of this system with tables missing
+    ReadOnly,    // the file or its folder cannot be written
+    Busy,        // another program holds the file locked
+};
+
+// The outcome of checking a database file; `reason` says in Chinese what is
+// wrong, with the path, for the operator.
+struct DbFileCheck {
+    DbFileFault fault = DbFileFault::None;
+    QString reason;
+    bool ok() const { return fault == DbFileFault::None; }
+};
+
+// How much a database file must offer to pass the check.
+enum class DbCheckLevel {
+    // The till's own file at start-up: writable, with the tables that mark
+    // it as this system's (a missing settings table is reported by the
+    // settings load, as ever).
+    Live,
+    // A file only read (a backup's source): the same, without writing.
+    ReadOnly,
+    // A file about to replace the live database: readable, with every table.
+    Replacement,
+};
+
+// The one connection every window shares. Opening never creates a file and
+// never changes one that fails the check: a missing, empty, damaged or
+// foreign file, a read-only one, or one another process holds locked, is
+// refused with the reason in Chinese.
 class Database {
 public:
     static QString connectionName() { return QStringLiteral("conn"); }
@@ -33,8 +67,23 @@ public:
     // so that an empty or foreign file is never turned into a database.
     static bool looksLikeDatabase(const QString &path);
 
-    // Applies the pragmas every connection runs with.
-    static void applyPragmas(QSqlDatabase &db);
+    // Checks that `path` is a sound database of this system, reading it on a
+    // read-only connection of its own: nothing is written to the file or
+    // beside it. The pragmas come only after this check has passed.
+    static DbFileCheck check(const QString &path, DbCheckLevel level);
+
+    // Writes a consistent copy of the database of `db` (a snapshot taken in
+    // one read transaction, so a writer in another process cannot mix old
+    // and new pages into it) to the new file `target`, which stands alone
+    // (no journal beside it). An existing file is never replaced. On failure
+    // nothing is left at `target` and `error` says why.
+    static bool backupTo(const QSqlDatabase &db, const QString &target, QString *error);
+
+    // Replaces the whole content of the database of `db` by the database in
+    // file `source`, in one write transaction on that same connection: either
+    // every page is replaced or none is, and no journal of the old content
+    // is left to be replayed onto the new. Check `source` first.
+    static bool restoreFrom(const QSqlDatabase &db, const QString &source, QString *error);
 };
 
 // Prepares `sql`, binds each named value and executes it; throws DbError.
@@ -42,6 +91,7 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, Binds binds = {});
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantMap &binds);
 // First column of the first row, or an invalid QVariant when there is none.
 QVariant scalar(const QSqlDatabase &db, const QString &sql, Binds binds = {});
+QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantMap &binds);
 
 // One transaction per operation. Begins in the constructor (committing any
 // transaction left open, as the windows have always done), rolls back in the

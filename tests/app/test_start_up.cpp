@@ -25,6 +25,7 @@ enum class FileKind {
     GarbageAfterHeader,
     LockedExclusive,
     LockedWalWriter,
+    Foreign,
 };
 
 QByteArray readAll(const QString &path)
@@ -111,22 +112,30 @@ void StartUpTest::openRefusesUnusableFiles_data()
 {
     QTest::addColumn<FileKind>("kind");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("valid database") << FileKind::Valid << true;
-    QTest::newRow("missing file") << FileKind::Missing << false;
-    QTest::newRow("empty file") << FileKind::Empty << false;
-    QTest::newRow("cut inside the header") << FileKind::HeaderOnly << false;
-    QTest::newRow("cut after two pages") << FileKind::TruncatedAtPage << false;
-    QTest::newRow("cut inside a page") << FileKind::TruncatedMidPage << false;
-    QTest::newRow("text file") << FileKind::TextFile << false;
-    QTest::newRow("header then garbage") << FileKind::GarbageAfterHeader << false;
-    QTest::newRow("held by BEGIN EXCLUSIVE") << FileKind::LockedExclusive << false;
-    QTest::newRow("held by a WAL writer") << FileKind::LockedWalWriter << false;
+    // What the second line of the message says (any of these).
+    QTest::addColumn<QStringList>("reason");
+    const QStringList damaged{QStringLiteral("已损坏"), QStringLiteral("不是数据库文件")};
+    QTest::newRow("valid database") << FileKind::Valid << true << QStringList();
+    QTest::newRow("missing file") << FileKind::Missing << false << QStringList{QStringLiteral("数据库文件不存在")};
+    QTest::newRow("empty file") << FileKind::Empty << false << QStringList{QStringLiteral("数据库文件是空文件")};
+    QTest::newRow("cut inside the header") << FileKind::HeaderOnly << false << QStringList{QStringLiteral("不是数据库文件")};
+    QTest::newRow("cut after two pages") << FileKind::TruncatedAtPage << false << damaged;
+    QTest::newRow("cut inside a page") << FileKind::TruncatedMidPage << false << damaged;
+    QTest::newRow("text file") << FileKind::TextFile << false << QStringList{QStringLiteral("不是数据库文件")};
+    QTest::newRow("header then garbage") << FileKind::GarbageAfterHeader << false << damaged;
+    QTest::newRow("held by BEGIN EXCLUSIVE") << FileKind::LockedExclusive << false
+                                             << QStringList{QStringLiteral("正被其他程序占用")};
+    QTest::newRow("held by a WAL writer") << FileKind::LockedWalWriter << false
+                                          << QStringList{QStringLiteral("正被其他程序占用")};
+    QTest::newRow("another program's database") << FileKind::Foreign << false
+                                                << QStringList{QStringLiteral("不是本系统的数据库文件")};
 }
 
 void StartUpTest::openRefusesUnusableFiles()
 {
     QFETCH(FileKind, kind);
     QFETCH(bool, opens);
+    QFETCH(QStringList, reason);
 
     QTemporaryDir dir;
     AppContext ctx(std::make_shared<FixedClock>(QDateTime(QDate(2026, 12, 13), QTime(10, 0))));
@@ -169,7 +178,22 @@ void StartUpTest::openRefusesUnusableFiles()
         test::TestEnv::createDatabase(path);
         locker = std::make_unique<Locker>(path, kind == FileKind::LockedWalWriter);
         break;
+    case FileKind::Foreign: {
+        // Another program's database, in the rollback-journal mode SQLite starts in.
+        const QString name = QStringLiteral("foreign");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            exec(db, QStringLiteral("CREATE TABLE photos(id INTEGER PRIMARY KEY, name TEXT)"));
+            exec(db, QStringLiteral("INSERT INTO photos(name) VALUES('a'), ('b')"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        break;
     }
+    }
+    const QStringList besideBefore = QDir(ctx.path(QStringLiteral("data"))).entryList(QDir::Files);
     const bool existed = QFile::exists(path);
     const QByteArray before = readAll(path);
 
@@ -182,9 +206,19 @@ void StartUpTest::openRefusesUnusableFiles()
         QVERIFY2(settingsError.isEmpty(), qPrintable(settingsError));
         return;
     }
-    QVERIFY(!dm.connectError().isEmpty());
+    // The reason names the file, on a line of its own under the message.
+    const QString text = dm.connectFailedText();
+    QVERIFY(text.startsWith(DataModule::connectFailedMessage() + QLatin1Char('\n')));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+    bool named = false;
+    for (const QString &r : reason)
+        named = named || dm.connectError().contains(r);
+    QVERIFY2(named, qPrintable(dm.connectError()));
     QCOMPARE(QFile::exists(path), existed);
     QVERIFY(readAll(path) == before);
+    // Nothing was made beside it either (no journal, no WAL files).
+    if (!locker)
+        QCOMPARE(QDir(ctx.path(QStringLiteral("data"))).entryList(QDir::Files), besideBefore);
 }
 
 void StartUpTest::missingTableReachesSettingsLoad_data()

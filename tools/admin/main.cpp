@@ -3,13 +3,16 @@
 #include "app/database.h"
 #include "app/demo_data.h"
 #include "app/password_hash.h"
+#include "app/prompter.h"
 #include "app/schema.h"
+#include "maintenance/backup_restore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QTextStream>
 
 #include <fcntl.h>
@@ -24,8 +27,147 @@ QTextStream &err()
     return s;
 }
 
+// Messages of the shared backup and restore steps go to the terminal; the
+// command itself is the operator's Yes.
+class ConsolePrompter : public hy::Prompter {
+public:
+    void message(const QString &text, const QString &, hy::Icon) override { err() << text << Qt::endl; }
+    bool question(const QString &, const QString &, hy::Icon) override { return true; }
+};
+
+// A whole number from `min` to `max` given to `option`; anything else is
+// refused with a message naming the option.
+bool count(const QCommandLineParser &p, const QString &option, int min, int max, int *out)
+{
+    bool ok = false;
+    const QString text = p.value(option).trimmed();
+    const qlonglong v = text.toLongLong(&ok);
+    if (!ok || v < min || v > max) {
+        err() << "--" << option << ": expected a whole number from " << min << " to " << max << ", got \"" << text
+              << "\"" << Qt::endl;
+        return false;
+    }
+    *out = int(v);
+    return true;
+}
+
+// Opens the till's database as the till does (the same check first).
+bool openLive(hy::AppContext &ctx)
+{
+    ctx.programDir = hy::AppContext::defaultProgramDir();
+    QString why;
+    if (!hy::Database::open(ctx.databasePath(), &why)) {
+        err() << QStringLiteral("连接数据库失败") << Qt::endl << why << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+// The till's start-up check of its database, with the reason when it fails.
+int check()
+{
+    hy::AppContext ctx;
+    if (!openLive(ctx))
+        return 1;
+    hy::Database::close();
+    QTextStream(stdout) << "ok " << ctx.databasePath() << Qt::endl;
+    return 0;
+}
+
+// A backup only reads: it opens the live file read-only after the same
+// check, so it runs while the till holds a write transaction.
+int backup(const QString &file)
+{
+    hy::AppContext ctx;
+    ctx.programDir = hy::AppContext::defaultProgramDir();
+    const hy::DbFileCheck checked = hy::Database::check(ctx.databasePath(), hy::DbCheckLevel::ReadOnly);
+    if (!checked.ok()) {
+        err() << QStringLiteral("连接数据库失败") << Qt::endl << checked.reason << Qt::endl;
+        return 1;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), hy::Database::connectionName());
+        db.setDatabaseName(ctx.databasePath());
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=3000"));
+        if (!db.open()) {
+            err() << QStringLiteral("连接数据库失败") << Qt::endl << db.lastError().text() << Qt::endl;
+            hy::Database::close();
+            return 1;
+        }
+    }
+    ConsolePrompter prompter;
+    hy::maintenance::BackupInput in;
+    in.fileName = file;
+    in.byOperator = false;
+    const bool ok = hy::maintenance::backupDatabase(ctx, prompter, in).ok;
+    hy::Database::close();
+    return ok ? 0 : 1;
+}
+
+// A shop whose database file is gone gets it back from the backup: the
+// checked file is copied into place as a new file. A file that is there but
+// fails the check is left for the owner to move aside; it is never replaced.
+int restoreMissing(const hy::AppContext &ctx, const QString &file)
+{
+    const hy::DbFileCheck checked = hy::Database::check(file, hy::DbCheckLevel::Replacement);
+    if (!checked.ok()) {
+        err() << QStringLiteral("恢复数据库失败.") << Qt::endl << checked.reason << Qt::endl;
+        return 1;
+    }
+    const QString dataDir = QFileInfo(ctx.databasePath()).absolutePath();
+    if (!QDir().mkpath(dataDir)) {
+        err() << QStringLiteral("恢复数据库失败.") << Qt::endl << "cannot create " << dataDir << Qt::endl;
+        return 1;
+    }
+    const QString conn = QStringLiteral("restore-source");
+    QString why;
+    bool ok = false;
+    {
+        QSqlDatabase src = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        src.setDatabaseName(file);
+        src.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!src.open())
+            why = src.lastError().text();
+        else
+            ok = hy::Database::backupTo(src, ctx.databasePath(), &why);
+        src.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    if (!ok) {
+        err() << QStringLiteral("恢复数据库失败.") << Qt::endl << why << Qt::endl;
+        return 1;
+    }
+    err() << QStringLiteral("恢复数据库文件成功.") << Qt::endl;
+    return 0;
+}
+
+int restore(const QString &file)
+{
+    hy::AppContext ctx;
+    ctx.programDir = hy::AppContext::defaultProgramDir();
+    if (!QFileInfo::exists(ctx.databasePath()))
+        return restoreMissing(ctx, file);
+    if (!openLive(ctx))
+        return 1;
+    ConsolePrompter prompter;
+    hy::maintenance::RestoreInput in;
+    in.fileName = file;
+    in.byOperator = false;
+    const bool ok = hy::maintenance::restoreDatabase(ctx, prompter, in).ok;
+    hy::Database::close();
+    return ok ? 0 : 1;
+}
+
 int init(const QCommandLineParser &p)
 {
+    hy::demo::Options o;
+    if (p.isSet(QStringLiteral("demo"))) {
+        if (!count(p, QStringLiteral("members"), 0, 10000000, &o.members) ||
+            !count(p, QStringLiteral("goods"), 0, 1000000, &o.goods) ||
+            !count(p, QStringLiteral("days"), 0, 3660, &o.days) ||
+            !count(p, QStringLiteral("sales-per-day"), 0, 100000, &o.salesPerDay))
+            return 2;
+    }
     const QString home = hy::AppContext::defaultProgramDir();
     const QString dataDir = home + QStringLiteral("data");
     const QString path = home + hy::Database::relativePath();
@@ -67,11 +209,6 @@ int init(const QCommandLineParser &p)
                 hy::schema::createTables(db);
                 hy::schema::seed(db, hy::password::hash(QString()));
                 if (p.isSet(QStringLiteral("demo"))) {
-                    hy::demo::Options o;
-                    o.members = p.value(QStringLiteral("members")).toInt();
-                    o.goods = p.value(QStringLiteral("goods")).toInt();
-                    o.days = p.value(QStringLiteral("days")).toInt();
-                    o.salesPerDay = p.value(QStringLiteral("sales-per-day")).toInt();
                     // A large demo builds its indexes faster with a bigger cache.
                     hy::exec(db, QStringLiteral("PRAGMA cache_size=-131072"));
                     const hy::demo::Summary s = hy::demo::populate(db, o);
@@ -106,12 +243,15 @@ int init(const QCommandLineParser &p)
 
 int main(int argc, char **argv)
 {
+    // Nothing this tool makes (the program folder holds config.ini) is
+    // writable by group or others, whatever umask it was started with.
+    ::umask(::umask(0) | 022);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("huiyuan-admin"));
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("huiyuan database administration"));
     p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init"));
+    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | check | backup FILE | restore FILE"));
     p.addOption({QStringLiteral("demo"), QStringLiteral("add a small demo shop")});
     p.addOption({QStringLiteral("members"), QStringLiteral("demo members (each with one card)"), QStringLiteral("n"),
                  QStringLiteral("12")});
@@ -122,7 +262,40 @@ int main(int argc, char **argv)
                  QStringLiteral("5")});
     p.process(app);
     const QStringList args = p.positionalArguments();
-    if (args.value(0) == QStringLiteral("init"))
+    const QString command = args.value(0);
+    const bool demoOptions = p.isSet(QStringLiteral("demo")) || p.isSet(QStringLiteral("members")) ||
+                             p.isSet(QStringLiteral("goods")) || p.isSet(QStringLiteral("days")) ||
+                             p.isSet(QStringLiteral("sales-per-day"));
+    if (command == QStringLiteral("init")) {
+        if (args.size() != 1) {
+            err() << "init takes no further arguments" << Qt::endl;
+            return 2;
+        }
+        if (demoOptions && !p.isSet(QStringLiteral("demo"))) {
+            err() << "--members, --goods, --days and --sales-per-day go with --demo" << Qt::endl;
+            return 2;
+        }
         return init(p);
-    p.showHelp(1);
+    }
+    if (command == QStringLiteral("check")) {
+        if (args.size() != 1 || demoOptions) {
+            err() << "check takes no arguments" << Qt::endl;
+            return 2;
+        }
+        return check();
+    }
+    if (command == QStringLiteral("backup") || command == QStringLiteral("restore")) {
+        if (args.size() != 2 || args.at(1).trimmed().isEmpty()) {
+            err() << command << " takes one file name" << Qt::endl;
+            return 2;
+        }
+        if (demoOptions) {
+            err() << command << " takes no options" << Qt::endl;
+            return 2;
+        }
+        return command == QStringLiteral("backup") ? backup(args.at(1)) : restore(args.at(1));
+    }
+    if (!command.isEmpty())
+        err() << "unknown command: " << command << Qt::endl;
+    p.showHelp(2);
 }

@@ -100,7 +100,7 @@ int runApplication(int argc, char **argv)
     MessageBoxPrompter prompter;
     QString settingsError;
     if (!dm.create(&settingsError)) {
-        prompter.error(DataModule::connectFailedMessage());
+        prompter.error(dm.connectFailedText());
         return 1;
     }
     if (!settingsError.isEmpty())

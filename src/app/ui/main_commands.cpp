@@ -1,5 +1,17 @@
 #include "main_commands.h"
 
+#include "app/db_error.h"
+#include "notify/reminders.h"
+
+#include "admin/ui/card_range_window.h"
+#include "admin/ui/contact_info_key_window.h"
+#include "admin/ui/contact_info_window.h"
+#include "admin/ui/operator_list_window.h"
+#include "admin/ui/permissions_window.h"
+#include "maintenance/ui/backup_window.h"
+#include "maintenance/ui/restore_window.h"
+#include "maintenance/ui/system_reset_window.h"
+#include "notify/ui/reminders_window.h"
 #include "sales/ui/checkout_window.h"
 #include "sales/ui/expense_window.h"
 #include "sales/ui/reversal_window.h"
@@ -84,7 +96,7 @@ std::vector<MainCommand> buildCommands()
         {.id = u"stocktaking-report"_s, .menu = queries, .caption = u"盘点信息表"_s},
         {.id = u"sales-volume"_s, .menu = queries, .caption = u"销量汇总表"_s},
         {.id = u"sales-ranking"_s, .menu = queries, .caption = u"销量排行榜"_s},
-        {.id = u"reminders"_s, .menu = queries, .caption = u"信息提醒表"_s},
+        {.id = u"reminders"_s, .menu = queries, .caption = u"信息提醒表"_s, .open = openReminders},
         {.id = u"oplog"_s, .menu = queries, .caption = u"系统日志表"_s, .open = openOpLogWindow},
 
         {.id = u"categories"_s, .menu = setup, .caption = u"商品类别"_s, .open = openCategoryList},
@@ -95,12 +107,12 @@ std::vector<MainCommand> buildCommands()
         {.id = u"card-types"_s, .menu = setup, .caption = u"卡类设置"_s, .open = openCardTypeList},
         {.id = u"gifts"_s, .menu = setup, .caption = u"兑换规则"_s, .open = openGiftList, .item = Shown::PurviewOnly},
         {.id = u"other-settings"_s, .menu = setup, .caption = u"其它设置"_s, .open = openOtherSettings},
-        {.id = u"operators"_s, .menu = setup, .caption = u"工号管理"_s},
-        {.id = u"permissions"_s, .menu = setup, .caption = u"权限管理"_s},
+        {.id = u"operators"_s, .menu = setup, .caption = u"工号管理"_s, .open = openOperatorList},
+        {.id = u"permissions"_s, .menu = setup, .caption = u"权限管理"_s, .open = openPermissionsWindow},
         {.id = u"operator-password"_s, .menu = setup, .caption = u"员工密码"_s, .open = openOperatorPasswordWindow},
-        {.id = u"backup"_s, .menu = setup, .caption = u"数据备份"_s},
-        {.id = u"restore"_s, .menu = setup, .caption = u"数据恢复"_s},
-        {.id = u"reset"_s, .menu = setup, .caption = u"系统还原"_s},
+        {.id = u"backup"_s, .menu = setup, .caption = u"数据备份"_s, .open = openBackupWindow},
+        {.id = u"restore"_s, .menu = setup, .caption = u"数据恢复"_s, .open = openRestoreWindow},
+        {.id = u"reset"_s, .menu = setup, .caption = u"系统还原"_s, .open = openSystemReset},
 
         {.id = u"exit"_s, .menu = exitMenu, .caption = u"退出"_s, .key = u"F9"_s, .action = Exit, .polling = runs,
          .item = always,
@@ -112,16 +124,16 @@ std::vector<MainCommand> buildCommands()
          .item = always},
         {.id = u"notepad"_s, .menu = help, .caption = u"计事本"_s, .action = TextEditor, .polling = runs,
          .item = always},
-        {.id = u"card-ranges"_s, .menu = help, .caption = u"卡号段"_s, .key = u"Ctrl+Shift+F12"_s,
+        {.id = u"card-ranges"_s, .menu = help, .caption = u"卡号段"_s, .key = u"Ctrl+Shift+F12"_s, .open = openCardRangeWindow,
          .before = BeforeOpening::AccessCode, .item = keyOnly},
         {.id = u"card-key"_s, .menu = help, .caption = u"卡密码"_s, .key = u"Ctrl+Shift+F10"_s,
          .open = openCardKeyWindow, .before = BeforeOpening::CardKeyKinds, .item = keyOnly},
         {.id = u"lock"_s, .menu = help, .caption = u"锁定屏幕"_s, .key = u"F8"_s, .action = LockScreen,
          .item = keyOnly, .button = u"锁屏(&F8)"_s, .buttonSlot = 5, .buttonShown = always},
-        {.id = u"contact-info"_s, .menu = help, .caption = u"公司信息"_s, .item = always},
+        {.id = u"contact-info"_s, .menu = help, .caption = u"公司信息"_s, .open = openContactInfo, .item = always},
         {.id = u"note-pad"_s, .menu = help, .caption = u"便签条"_s, .key = u"F2"_s, .item = keyOnly,
          .button = u"便签(&F2)"_s, .buttonSlot = 7, .buttonShown = always},
-        {.id = u"contact-info-2"_s, .menu = help, .caption = u"公司信息"_s, .key = u"Ctrl+Alt+K"_s, .item = keyOnly},
+        {.id = u"contact-info-2"_s, .menu = help, .caption = u"公司信息"_s, .key = u"Ctrl+Alt+K"_s, .open = openContactInfoByKey, .item = keyOnly},
         {.id = u"home-page"_s, .menu = help, .caption = u"访问主页"_s, .action = HomePage, .polling = runs,
          .item = always},
         {.id = u"prospects"_s, .menu = help, .caption = u"意向客户"_s, .key = u"F3"_s, .item = keyOnly,
@@ -148,6 +160,17 @@ const MainCommand *findMainCommand(const QString &id)
     const auto &all = mainCommands();
     const auto it = std::find_if(all.begin(), all.end(), [&](const MainCommand &c) { return c.id == id; });
     return it == all.end() ? nullptr : &*it;
+}
+
+void openStartUpWindows(AppContext &ctx, QWidget *parent)
+{
+    bool reminders = false;
+    try {
+        reminders = reminders::opensAtStart(ctx.db());
+    } catch (const DbError &) {
+    }
+    if (reminders)
+        showRemindersAtStart(ctx, parent);
 }
 
 MemberEditor memberEditor()

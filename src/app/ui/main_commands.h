@@ -70,4 +70,8 @@ const MainCommand *findMainCommand(const QString &id);
 // The member window of the "修改" button; empty while there is none.
 MemberEditor memberEditor();
 
+// The windows the main window opens when it is first shown, before the
+// devices: the reminders when the setting asks for them. They do not wait.
+void openStartUpWindows(AppContext &ctx, QWidget *parent);
+
 } // namespace hy

@@ -722,7 +722,7 @@ void TfrmVIPMain::showEvent(QShowEvent *event)
 
 void TfrmVIPMain::firstShowing()
 {
-    // The reminders window is opened here once it exists.
+    openStartUpWindows(m_ctx, this);
     m_reader.cardKey = m_ctx.cardKey;
     if (usesCardReader(m_ctx.cardKind))
         m_fbtnRead->setFocus();

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/prompter.h"
+#include "app/ui/message_box_prompter.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include <memory>
+
+namespace hy {
+
+// The prompter a maintenance window talks through: the one given (tests),
+// else message boxes over the window.
+inline Prompter *usePrompter(QWidget *w, Prompter *given, std::unique_ptr<Prompter> &own)
+{
+    if (given)
+        return given;
+    own = std::make_unique<MessageBoxPrompter>(w);
+    return own.get();
+}
+
+// "确定(&O)" and "取消(&C)" (which closes without change), centred.
+inline QHBoxLayout *buttonRow(QDialog *dialog, QPushButton **ok)
+{
+    *ok = new QPushButton(QStringLiteral("确定(&O)"), dialog);
+    (*ok)->setObjectName(QStringLiteral("fbtnOK"));
+    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), dialog);
+    cancel->setObjectName(QStringLiteral("fbtnCancel"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(*ok);
+    row->addWidget(cancel);
+    row->addStretch();
+    return row;
+}
+
+} // namespace hy

@@ -1,0 +1,104 @@
+#include "restore_window.h"
+
+#include "app/ui/window_placement.h"
+#include "maintenance/backup_restore.h"
+#include "maintenance_dialog_parts.h"
+#include "stock/ui/enter_chain.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace hy {
+
+Tfrmxt_dataBackupsys::Tfrmxt_dataBackupsys(AppContext &ctx, QWidget *parent, Prompter *prompter)
+    : QDialog(parent), m_ctx(ctx)
+{
+    m_prompter = usePrompter(this, prompter, m_ownPrompter);
+    setObjectName(QStringLiteral("Tfrmxt_dataBackupsys"));
+    setWindowTitle(QStringLiteral("数据库恢复"));
+
+    auto *group = new QGroupBox(QStringLiteral("请选择要恢复的数据库的名称"), this);
+    m_password = new QLineEdit(group);
+    m_password->setObjectName(QStringLiteral("fedtPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_file = new QLineEdit(group);
+    m_file->setObjectName(QStringLiteral("fedtFile"));
+    m_file->setMinimumWidth(360);
+    auto *choose = new QPushButton(QStringLiteral("选择"), group);
+    choose->setObjectName(QStringLiteral("fbtnChoose"));
+    auto *pwLabel = new QLabel(QStringLiteral("请输入登录密码："), group);
+    pwLabel->setBuddy(m_password);
+    auto *fileLabel = new QLabel(QStringLiteral("文件名："), group);
+    fileLabel->setBuddy(m_file);
+    auto *g = new QGridLayout(group);
+    g->addWidget(pwLabel, 0, 0, Qt::AlignRight);
+    g->addWidget(m_password, 0, 1);
+    g->addWidget(fileLabel, 1, 0, Qt::AlignRight);
+    g->addWidget(m_file, 1, 1);
+    g->addWidget(choose, 1, 2);
+
+    QPushButton *ok = nullptr;
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttonRow(this, &ok));
+    connect(choose, &QPushButton::clicked, this, &Tfrmxt_dataBackupsys::choose);
+    connect(ok, &QPushButton::clicked, this, &Tfrmxt_dataBackupsys::confirm);
+    auto *chain = new EnterChain(this);
+    chain->setFields({m_password, m_file});
+    chain->setOnLast([this] { confirm(); });
+}
+
+Tfrmxt_dataBackupsys::~Tfrmxt_dataBackupsys() = default;
+
+void Tfrmxt_dataBackupsys::choose()
+{
+    const QString name = QFileDialog::getOpenFileName(this, windowTitle(), m_file->text(),
+                                                      QStringLiteral("Data File(*.dat);;all file(*)"));
+    if (!name.isEmpty())
+        m_file->setText(name);
+}
+
+void Tfrmxt_dataBackupsys::confirm()
+{
+    maintenance::RestoreInput in;
+    in.password = m_password->text();
+    in.fileName = m_file->text();
+    const Outcome out = maintenance::restoreDatabase(m_ctx, *m_prompter, in);
+    if (!out && out.focus == maintenance::passwordField()) {
+        m_password->clear();
+        m_password->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!out && out.focus == maintenance::fileField()) {
+        m_file->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (out)
+        accept();
+    else
+        reject();
+}
+
+void Tfrmxt_dataBackupsys::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        adjustSize();
+        centreOnScreen(this);
+        m_password->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void openRestoreWindow(AppContext &ctx, QWidget *parent)
+{
+    Tfrmxt_dataBackupsys window(ctx, parent);
+    window.exec();
+}
+
+} // namespace hy

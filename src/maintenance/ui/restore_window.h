@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/app_context.h"
+#include "app/prompter.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QLineEdit;
+
+namespace hy {
+
+// "数据恢复": replaces the live data by a backup, after the operator's own
+// password and a question.
+class Tfrmxt_dataBackupsys : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmxt_dataBackupsys(AppContext &ctx, QWidget *parent = nullptr, Prompter *prompter = nullptr);
+    ~Tfrmxt_dataBackupsys() override;
+
+    QLineEdit *passwordField() const { return m_password; }
+    QLineEdit *fileField() const { return m_file; }
+    void confirm();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void choose();
+
+    AppContext &m_ctx;
+    std::unique_ptr<Prompter> m_ownPrompter;
+    Prompter *m_prompter = nullptr;
+    QLineEdit *m_password = nullptr;
+    QLineEdit *m_file = nullptr;
+};
+
+// The main window's "数据恢复".
+void openRestoreWindow(AppContext &ctx, QWidget *parent);
+
+} // namespace hy

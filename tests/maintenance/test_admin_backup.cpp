@@ -1,0 +1,251 @@
+// huiyuan-admin backup / restore / check, and the arguments it refuses, run
+// as a shop would run them (from cron while the till works).
+#include "fixtures/test_env.h"
+
+#include "app/database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace hy;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+};
+
+// Runs the admin tool with HUIYUAN_HOME=home; `prefix` runs it through
+// another program (setpriv), `umaskValue` >= 0 sets the umask it starts with.
+Run admin(const QString &home, const QStringList &args, const QStringList &prefix = {}, int umaskValue = -1)
+{
+    const QString program = qEnvironmentVariable("HUIYUAN_ADMIN");
+    if (program.isEmpty())
+        qFatal("HUIYUAN_ADMIN does not name the huiyuan-admin program");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HUIYUAN_HOME"_s, home);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (umaskValue >= 0)
+        p.setChildProcessModifier([umaskValue] { ::umask(mode_t(umaskValue)); });
+    if (prefix.isEmpty())
+        p.start(program, args);
+    else
+        p.start(prefix.first(), prefix.mid(1) + QStringList{program} + args);
+    if (!p.waitForFinished(120000))
+        qFatal("huiyuan-admin did not finish");
+    Run r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAll());
+    return r;
+}
+
+QByteArray bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList cards(const QSqlDatabase &db)
+{
+    QStringList out;
+    QSqlQuery q = exec(db, u"SELECT CardID || ':' || Balance FROM CardInfo ORDER BY CardID"_s);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+void addCard(const QSqlDatabase &db, const QString &id, qint64 balance)
+{
+    exec(db, u"INSERT INTO CardInfo(CardID, CardType, Balance) VALUES(:id, 1, :b)"_s,
+         {{u":id"_s, id}, {u":b"_s, balance}});
+}
+
+int mode(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+class AdminBackupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void refusesArgumentsItCannotUse_data();
+    void refusesArgumentsItCannotUse();
+    void programFolderIsPrivateWhateverTheUmask();
+    void backupWhileTheTillWritesRestoresTheCommittedData();
+    void restoreRefusesATextFile();
+    void restoreBringsBackAMissingDatabase();
+    void checkNamesAReadOnlyDatabase_data();
+    void checkNamesAReadOnlyDatabase();
+};
+
+void AdminBackupTest::refusesArgumentsItCannotUse_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("members not a number") << QStringList{u"init"_s, u"--demo"_s, u"--members"_s, u"abc"_s}
+                                          << u"--members"_s;
+    QTest::newRow("negative goods") << QStringList{u"init"_s, u"--demo"_s, u"--goods"_s, u"-5"_s} << u"--goods"_s;
+    QTest::newRow("absurd days") << QStringList{u"init"_s, u"--demo"_s, u"--days"_s, u"99999999999"_s} << u"--days"_s;
+    QTest::newRow("sales without demo") << QStringList{u"init"_s, u"--sales-per-day"_s, u"3"_s} << u"--demo"_s;
+    QTest::newRow("init with a file") << QStringList{u"init"_s, u"x"_s} << u"init"_s;
+    QTest::newRow("backup without a file") << QStringList{u"backup"_s} << u"backup"_s;
+    QTest::newRow("restore with two files") << QStringList{u"restore"_s, u"a.dat"_s, u"b.dat"_s} << u"restore"_s;
+    QTest::newRow("unknown command") << QStringList{u"frobnicate"_s} << u"frobnicate"_s;
+}
+
+void AdminBackupTest::refusesArgumentsItCannotUse()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, says);
+    QTemporaryDir home;
+    const Run r = admin(home.path(), args);
+    QVERIFY(r.exitCode != 0);
+    QVERIFY2(r.out.contains(says), qPrintable(r.out));
+    QVERIFY(!QFileInfo::exists(home.path() + u"/data/DozIrezIdo.dat"_s));
+}
+
+void AdminBackupTest::programFolderIsPrivateWhateverTheUmask()
+{
+    QTemporaryDir root;
+    const QString home = root.path() + u"/shop/till"_s;
+    const Run r = admin(home, {u"init"_s}, {}, 0);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out));
+    for (const QString &folder : {root.path() + u"/shop"_s, home})
+        QCOMPARE(mode(folder) & 022, 0);
+    QCOMPARE(mode(home + u"/data"_s), 0700);
+    QCOMPARE(mode(home + u"/data/DozIrezIdo.dat"_s), 0600);
+}
+
+void AdminBackupTest::backupWhileTheTillWritesRestoresTheCommittedData()
+{
+    test::TestEnv till;
+    const QSqlDatabase db = till.db();
+    addCard(db, u"A1"_s, 12345);
+    addCard(db, u"A2"_s, 99);
+    const QStringList committed = cards(db);
+
+    // The till is in the middle of a write when cron starts the backup.
+    QVERIFY(QSqlDatabase(db).transaction());
+    addCard(db, u"A3"_s, 1);
+    exec(db, u"UPDATE CardInfo SET Balance=0 WHERE CardID='A1'"_s);
+    const QString file = till.dir.path() + u"/nightly.dat"_s;
+    const Run r = admin(till.dir.path(), {u"backup"_s, file});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out));
+    QVERIFY(r.out.contains(u"备份数据库文件成功."_s));
+    QVERIFY(QSqlDatabase(db).commit());
+
+    // The same name again is refused, the file kept.
+    const QByteArray first = bytes(file);
+    const Run again = admin(till.dir.path(), {u"backup"_s, file});
+    QVERIFY(again.exitCode != 0);
+    QVERIFY2(again.out.contains(u"备份数据库文件失败."_s), qPrintable(again.out));
+    QVERIFY(bytes(file) == first);
+    const Run upper = admin(till.dir.path(), {u"backup"_s, till.dir.path() + u"/x.DAT"_s});
+    QVERIFY(upper.exitCode != 0);
+    QVERIFY(upper.out.contains(u"文件后辍名称只能为.dat"_s));
+
+    // Restored (the till closed), the data is what had been committed.
+    Database::close();
+    const Run back = admin(till.dir.path(), {u"restore"_s, file});
+    QVERIFY2(back.exitCode == 0, qPrintable(back.out));
+    QString why;
+    QVERIFY2(Database::open(till.ctx.databasePath(), &why), qPrintable(why));
+    QCOMPARE(cards(till.db()), committed);
+}
+
+void AdminBackupTest::restoreRefusesATextFile()
+{
+    test::TestEnv till;
+    addCard(till.db(), u"A1"_s, 5);
+    Database::close();
+    const QByteArray live = bytes(till.ctx.databasePath());
+    const QString text = till.dir.path() + u"/notes.dat"_s;
+    {
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("not a database\n").repeated(100));
+    }
+    const Run r = admin(till.dir.path(), {u"restore"_s, text});
+    QVERIFY(r.exitCode != 0);
+    QVERIFY2(r.out.contains(u"恢复数据库失败."_s) && r.out.contains(u"不是数据库文件"_s), qPrintable(r.out));
+    QVERIFY(bytes(till.ctx.databasePath()) == live);
+}
+
+void AdminBackupTest::restoreBringsBackAMissingDatabase()
+{
+    test::TestEnv till;
+    addCard(till.db(), u"A1"_s, 5);
+    const QStringList saved = cards(till.db());
+    const QString file = till.dir.path() + u"/saved.dat"_s;
+    QVERIFY(admin(till.dir.path(), {u"backup"_s, file}).exitCode == 0);
+    Database::close();
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(till.ctx.databasePath() + QString::fromLatin1(suffix));
+
+    const Run r = admin(till.dir.path(), {u"restore"_s, file});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out));
+    QCOMPARE(mode(till.ctx.databasePath()), 0600);
+    QString why;
+    QVERIFY2(Database::open(till.ctx.databasePath(), &why), qPrintable(why));
+    QCOMPARE(cards(till.db()), saved);
+}
+
+void AdminBackupTest::checkNamesAReadOnlyDatabase_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+void AdminBackupTest::checkNamesAReadOnlyDatabase()
+{
+    QFETCH(bool, folder);
+    QTemporaryDir root;
+    const QString home = root.path() + u"/till"_s;
+    QVERIFY(admin(home, {u"init"_s}).exitCode == 0);
+    const QString data = home + u"/data"_s;
+    const QString file = data + u"/DozIrezIdo.dat"_s;
+    QVERIFY(admin(home, {u"check"_s}).exitCode == 0);
+
+    // Root may write anything: the check then runs as an ordinary user who
+    // owns the files.
+    QStringList prefix;
+    if (::geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+        if (setpriv.isEmpty())
+            QSKIP("running as root without setpriv");
+        prefix = {setpriv, u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s};
+        ::chmod(QFile::encodeName(root.path()).constData(), 0755);
+        for (const QString &p : {home, data, file})
+            QVERIFY(::chown(QFile::encodeName(p).constData(), 65534, 65534) == 0);
+        QVERIFY2(admin(home, {u"check"_s}, prefix).exitCode == 0, "the owner can open it");
+    }
+    if (folder)
+        QVERIFY(::chmod(QFile::encodeName(data).constData(), 0500) == 0);
+    else
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0400) == 0);
+    const QByteArray before = bytes(file);
+    const Run r = admin(home, {u"check"_s}, prefix);
+    QVERIFY(r.exitCode != 0);
+    const QString expected = folder ? u"数据库文件所在的文件夹是只读的："_s + data : u"数据库文件是只读的："_s + file;
+    QVERIFY2(r.out.contains(expected), qPrintable(r.out));
+    QVERIFY(bytes(file) == before);
+    ::chmod(QFile::encodeName(data).constData(), 0700);
+}
+
+QTEST_GUILESS_MAIN(AdminBackupTest)
+#include "test_admin_backup.moc"
