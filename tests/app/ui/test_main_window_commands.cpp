@@ -120,9 +120,9 @@ void MainWindowCommandsTest::onlyExistingWindowsAreEnabled()
     test::TestEnv env;
     test::ScriptedPrompter prompter;
     TfrmVIPMain window(env.ctx, nullptr, &prompter);
-    for (const QString &on : {u"系统日志表"_s, u"其它设置"_s, u"卡类设置"_s, u"商品类别"_s, u"商品管理"_s, u"风格1"_s, u"风格8"_s, u"访问主页"_s, u"说明书"_s})
+    for (const QString &on : {u"系统日志表"_s, u"明细查询"_s, u"交班统计表"_s, u"其它设置"_s, u"卡类设置"_s, u"商品类别"_s, u"商品管理"_s, u"风格1"_s, u"风格8"_s, u"访问主页"_s, u"说明书"_s})
         QVERIFY2(window.menuItem(on)->isEnabled(), qPrintable(on));
-    for (const QString &off : {u"发卡管理"_s, u"充值管理"_s, u"消费管理"_s, u"短信功能"_s, u"明细查询"_s,
+    for (const QString &off : {u"发卡管理"_s, u"充值管理"_s, u"消费管理"_s, u"短信功能"_s,
                                u"会员卡汇总"_s, u"工号管理"_s, u"公司信息"_s})
         QVERIFY2(!window.menuItem(off)->isEnabled(), qPrintable(off));
     QVERIFY(!window.toolButton(u"发卡(&F4)"_s)->isEnabled());
