@@ -42,11 +42,11 @@ std::vector<ColumnSpec> rankingColumns()
                           .width = width,
                           .footer = footer};
     };
-    std::vector<ColumnSpec> c{col("ConItemName", "产品", CellFormat::Text, 16),
-                              col("conTM", "条码", CellFormat::Text, 12),
-                              col("SM1", "类型", CellFormat::Text, 6),
-                              col("Price", "单价", CellFormat::Money, 9),
-                              col("num1", "数量", CellFormat::Money, 9, FooterKind::Sum),
+    std::vector<ColumnSpec> c{col("ConItemName", "产品", CellFormat::Text, 12),
+                              col("conTM", "条码", CellFormat::Text, 8),
+                              col("SM1", "类型", CellFormat::Text, 4),
+                              col("Price", "单价", CellFormat::Money, 7),
+                              col("num1", "数量", CellFormat::Money, 6, FooterKind::Sum),
                               col("RealPay1", "实收金额", CellFormat::Money, 10, FooterKind::Sum)};
     c[0].footer = FooterKind::Label;
     c[0].footerText = QStringLiteral("汇总");

@@ -35,6 +35,11 @@ QueryGrid::QueryGrid(QWidget *parent) : QWidget(parent), m_model(new QueryTableM
         if (m_sortable && section >= 0)
             m_model->sort(section, order);
     });
+    // A new result shows its rows unsorted.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_sortable)
+            m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -63,6 +68,7 @@ void QueryGrid::setSortable(bool on)
     m_sortable = on;
     m_view->horizontalHeader()->setSectionsClickable(on);
     m_view->horizontalHeader()->setSortIndicatorShown(on);
+    m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 } // namespace hy
