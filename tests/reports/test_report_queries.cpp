@@ -1,6 +1,9 @@
+#include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
+#include "fixtures/xlsx_reader.h"
 #include "report_fixture.h"
 
+#include "app/spreadsheet_export.h"
 #include "app/text_format.h"
 #include "reports/report_queries.h"
 #include "reports/sales_ranking.h"
@@ -69,6 +72,7 @@ private slots:
     void goldenOutput_data();
     void goldenOutput();
     void everyFilterIsBound();
+    void exportsWhatTheGridShows();
 
 private:
     std::unique_ptr<test::TestEnv> m_env;
@@ -228,6 +232,30 @@ void ReportQueriesTest::everyFilterIsBound()
         model.select();
         QCOMPARE(model.rowCount(), 0);
     }
+}
+
+void ReportQueriesTest::exportsWhatTheGridShows()
+{
+    // The sales summary writes its own file: the shown columns, points from
+    // hundredths with their cents.
+    QueryTableModel model;
+    model.setColumns(reportColumns(Report::SalesSummary));
+    model.setQuery(m_env->db(), reportQuery(Report::SalesSummary, today()));
+    model.select();
+    test::ScriptedPrompter prompter;
+    QStringList opened;
+    QVERIFY(exportList(model, m_env->ctx, prompter, [&](const QString &p) { opened << p; },
+                       exportFileName(Report::SalesSummary))
+                .ok);
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("确认要导出数据吗？")});
+    QCOMPARE(opened, QStringList{m_env->ctx.path(QStringLiteral("hyxf_data.xls"))});
+    test::XlsxReader x(opened.first());
+    QCOMPARE(x.rowCount(), 3);
+    const auto cells = x.sheet();
+    QCOMPARE(cells.value(QStringLiteral("A1")).value, QStringLiteral("付款方式"));
+    QCOMPARE(cells.value(QStringLiteral("K1")).value, QStringLiteral("积分"));
+    QCOMPARE(cells.value(QStringLiteral("K3")).value.toDouble(), 9.5);
+    QCOMPARE(exportFileName(Report::CardIssue), QStringLiteral("hyzlxx_data.xls"));
 }
 
 QTEST_GUILESS_MAIN(ReportQueriesTest)
