@@ -1,6 +1,9 @@
 #include "app_context.h"
 
 #include "database.h"
+#include "devices/caller_id.h"
+#include "devices/card_reader.h"
+#include "devices/print_spooler.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +12,27 @@ namespace hy {
 
 AppContext::AppContext() : AppContext(std::make_shared<SystemClock>()) {}
 
-AppContext::AppContext(std::shared_ptr<Clock> clock) : m_clock(std::move(clock)) {}
+AppContext::AppContext(std::shared_ptr<Clock> clock) : m_clock(std::move(clock))
+{
+    setReader(nullptr);
+    setCallerId(nullptr);
+    setSpooler(nullptr);
+}
+
+void AppContext::setReader(std::shared_ptr<CardReader> reader)
+{
+    m_reader = reader ? std::move(reader) : std::make_shared<CardReader>();
+}
+
+void AppContext::setCallerId(std::shared_ptr<CallerId> callerId)
+{
+    m_callerId = callerId ? std::move(callerId) : std::make_shared<CallerId>();
+}
+
+void AppContext::setSpooler(std::shared_ptr<PrintSpooler> spooler)
+{
+    m_spooler = spooler ? std::move(spooler) : std::make_shared<NoPrintSpooler>();
+}
 
 QSqlDatabase AppContext::db() const
 {

@@ -9,6 +9,10 @@
 
 namespace hy {
 
+class CallerId;
+class CardReader;
+class PrintSpooler;
+
 // Rectangle that a maximised list window fills inside the main window.
 struct WorkArea {
     int left = 0;
@@ -16,8 +20,15 @@ struct WorkArea {
     int height = 0;
 };
 
-// Process-wide values every window reads. One instance lives for the run;
-// tests build their own around a temporary program folder.
+// Process-wide values every window reads, and the devices of the till. One
+// instance lives for the run; tests build their own around a temporary
+// program folder and give it the devices they drive.
+//
+// The devices start as none: a reader with no libraries behind it, no
+// caller-ID box, a spooler with no printers. The program puts the configured
+// ones in at start. They are shared, so a test may keep a handle on one it
+// set; the context hands out the device itself, which holds its own state
+// (a reader's handle, the caller-ID lines), hence the non-const references.
 class AppContext {
 public:
     AppContext();
@@ -39,6 +50,14 @@ public:
     void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
     QDateTime now() const { return m_clock->now(); }
 
+    CardReader &reader() const { return *m_reader; }
+    CallerId &callerId() const { return *m_callerId; }
+    PrintSpooler &spooler() const { return *m_spooler; }
+    // nullptr puts the default back.
+    void setReader(std::shared_ptr<CardReader> reader);
+    void setCallerId(std::shared_ptr<CallerId> callerId);
+    void setSpooler(std::shared_ptr<PrintSpooler> spooler);
+
     QString path(const QString &relative) const { return programDir + relative; }
     QString databasePath() const;
     QString configPath() const { return path(QStringLiteral("config.ini")); }
@@ -52,6 +71,9 @@ public:
 
 private:
     std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<CardReader> m_reader;
+    std::shared_ptr<CallerId> m_callerId;
+    std::shared_ptr<PrintSpooler> m_spooler;
 };
 
 } // namespace hy

@@ -39,9 +39,9 @@ void closeCardReader(const QString &cardKind, CardReader &reader)
     }
 }
 
-void startCardReader(const AppContext &ctx, CardReader &reader)
+void startCardReader(const AppContext &ctx)
 {
-    reader.useConfiguredLibraries(ctx.programDir);
+    CardReader &reader = ctx.reader();
     reader.cardKey = ctx.cardKey;
     openCardReader(ctx.cardKind, reader);
 }

@@ -20,8 +20,8 @@ void openCardReader(const QString &cardKind, CardReader &reader);
 // exit, handle -1.
 void closeCardReader(const QString &cardKind, CardReader &reader);
 
-// Start-up of the running program: the libraries named in config.ini, the
-// card key loaded with the settings, then openCardReader.
-void startCardReader(const AppContext &ctx, CardReader &reader);
+// Start-up of the running program: the context's reader gets the card key
+// loaded with the settings, then openCardReader.
+void startCardReader(const AppContext &ctx);
 
 } // namespace hy

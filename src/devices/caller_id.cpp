@@ -17,11 +17,6 @@ CallerId::CallerId(std::unique_ptr<CallerIdDevice> device)
     setDevice(std::move(device));
 }
 
-CallerId &CallerId::instance()
-{
-    static CallerId callerId;
-    return callerId;
-}
 
 void CallerId::setDevice(std::unique_ptr<CallerIdDevice> device)
 {

@@ -29,8 +29,6 @@ public:
     CallerId(const CallerId &) = delete;
     CallerId &operator=(const CallerId &) = delete;
 
-    static CallerId &instance();
-
     void setDevice(std::unique_ptr<CallerIdDevice> device);
     void useConfiguredDevice(const QString &programDir);
     CallerIdDevice &device() { return *m_device; }

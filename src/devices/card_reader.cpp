@@ -22,11 +22,6 @@ CardReader::CardReader(std::unique_ptr<ContactCardLibrary> contact,
     setLibraries(std::move(contact), std::move(contactless));
 }
 
-CardReader &CardReader::instance()
-{
-    static CardReader reader;
-    return reader;
-}
 
 void CardReader::setLibraries(std::unique_ptr<ContactCardLibrary> contact,
                               std::unique_ptr<ContactlessCardLibrary> contactless)

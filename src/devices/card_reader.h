@@ -9,9 +9,9 @@
 
 namespace hy {
 
-// The one card reader of the till, shared by every window: the libraries in
-// use and the reader's state. Only one of the two libraries is used in a run,
-// chosen by the card kind.
+// The card reader of the till, held by the application context and shared by
+// every window and engine step: the libraries in use and the reader's state.
+// Only one of the two libraries is used in a run, chosen by the card kind.
 //
 // Every call below forwards to the library with deviceHandle and stores the
 // result in lastStatus before returning it, so the message a window shows
@@ -45,9 +45,6 @@ public:
     CardReader(std::unique_ptr<ContactCardLibrary> contact, std::unique_ptr<ContactlessCardLibrary> contactless);
     CardReader(const CardReader &) = delete;
     CardReader &operator=(const CardReader &) = delete;
-
-    // The reader of the running program.
-    static CardReader &instance();
 
     qint32 deviceHandle = 0;      // <= 0: not open
     qint16 lastStatus = 0;        // result of the last call

@@ -21,7 +21,7 @@ QStringList CardInfoReceipt::lines(const ReceiptTemplate &t) const
     return out;
 }
 
-Outcome CardInfoReceipt::print(const QSqlDatabase &db, Prompter &prompter) const
+Outcome CardInfoReceipt::print(const AppContext &ctx, Prompter &prompter) const
 {
     if (cardNo.isEmpty()) {
         prompter.warn(receipt::cardNumberEmpty());
@@ -29,7 +29,7 @@ Outcome CardInfoReceipt::print(const QSqlDatabase &db, Prompter &prompter) const
     }
     std::optional<ReceiptTemplate> t;
     try {
-        t = ReceiptTemplate::load(db, receipt::issuePid());
+        t = ReceiptTemplate::load(ctx.db(), receipt::issuePid());
     } catch (const DbError &e) {
         prompter.error(e.text());
         return Outcome::refused();
@@ -40,7 +40,7 @@ Outcome CardInfoReceipt::print(const QSqlDatabase &db, Prompter &prompter) const
         prompter.info(receipt::noReceiptPrinter());
         return Outcome::refused();
     }
-    if (!sendRawPrintJob(prompter, t->printer, receiptBytes(lines(*t))))
+    if (!sendRawPrintJob(ctx, prompter, t->printer, receiptBytes(lines(*t))))
         return Outcome::refused();
     return Outcome::success();
 }

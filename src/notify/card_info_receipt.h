@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_context.h"
 #include "app/prompter.h"
 #include "receipt_template.h"
 
@@ -26,7 +27,7 @@ struct CardInfoReceipt {
     // clears that field). Nothing is printed when there is no "Fcard" row;
     // a printer name shorter than 2 characters is refused with
     // "请先小票打印机". Otherwise one raw job; nothing is logged.
-    Outcome print(const QSqlDatabase &db, Prompter &prompter) const;
+    Outcome print(const AppContext &ctx, Prompter &prompter) const;
 };
 
 } // namespace hy

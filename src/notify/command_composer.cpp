@@ -24,8 +24,8 @@ bool isLeadByte(unsigned char b)
 
 } // namespace
 
-CommandComposer::CommandComposer(PosSettings settings, Prompter &prompter)
-    : m_settings(settings), m_prompter(prompter)
+CommandComposer::CommandComposer(const AppContext &ctx, PosSettings settings, Prompter &prompter)
+    : m_ctx(ctx), m_settings(settings), m_prompter(prompter)
 {
 }
 
@@ -130,7 +130,7 @@ bool CommandComposer::print(const QString &printerName)
 {
     if (m_abandoned)
         return false;
-    return sendRawPrintJob(m_prompter, printerName, m_bytes);
+    return sendRawPrintJob(m_ctx, m_prompter, printerName, m_bytes);
 }
 
 } // namespace hy

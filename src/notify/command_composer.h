@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_context.h"
 #include "app/prompter.h"
 #include "pos_settings.h"
 
@@ -17,7 +18,7 @@ namespace hy {
 // have nothing left to pace and are not slept.
 class CommandComposer {
 public:
-    CommandComposer(PosSettings settings, Prompter &prompter);
+    CommandComposer(const AppContext &ctx, PosSettings settings, Prompter &prompter);
 
     const PosSettings &settings() const { return m_settings; }
 
@@ -57,6 +58,7 @@ public:
 private:
     void send(const QByteArray &bytes);
 
+    const AppContext &m_ctx;
     PosSettings m_settings;
     Prompter &m_prompter;
     QString m_text;

@@ -2,7 +2,7 @@
 
 #include "app/db_error.h"
 #include "app/text_format.h"
-#include "print_spooler.h"
+#include "devices/print_spooler.h"
 #include "receipt_texts.h"
 
 namespace hy {
@@ -50,9 +50,9 @@ QByteArray receiptBytes(const QStringList &lines)
     return out;
 }
 
-bool sendRawPrintJob(Prompter &prompter, const QString &printerName, const QByteArray &bytes)
+bool sendRawPrintJob(const AppContext &ctx, Prompter &prompter, const QString &printerName, const QByteArray &bytes)
 {
-    const auto result = printSpooler().submitRawJob(printerName.trimmed(), receipt::documentName(), bytes);
+    const auto result = ctx.spooler().submitRawJob(printerName.trimmed(), receipt::documentName(), bytes);
     if (result == PrintSpooler::JobResult::NotOpened) {
         prompter.info(receipt::printerNotConnected());
         return false;
@@ -60,11 +60,11 @@ bool sendRawPrintJob(Prompter &prompter, const QString &printerName, const QByte
     return true;
 }
 
-void printReceipt(const QSqlDatabase &db, Prompter &prompter, const QString &pid, const QStringList &body)
+void printReceipt(const AppContext &ctx, Prompter &prompter, const QString &pid, const QStringList &body)
 {
     std::optional<ReceiptTemplate> t;
     try {
-        t = ReceiptTemplate::load(db, pid);
+        t = ReceiptTemplate::load(ctx.db(), pid);
     } catch (const DbError &e) {
         prompter.error(e.text());
         return;
@@ -75,7 +75,7 @@ void printReceipt(const QSqlDatabase &db, Prompter &prompter, const QString &pid
     const int copies = t->copies();
     // A copy that cannot be printed is lost; the next one is still tried.
     for (int i = 0; i < copies; ++i)
-        sendRawPrintJob(prompter, t->printer, bytes);
+        sendRawPrintJob(ctx, prompter, t->printer, bytes);
 }
 
 QString padRightBytes(const QString &text, int bytes)

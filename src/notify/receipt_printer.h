@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_context.h"
 #include "app/prompter.h"
 #include "receipt_template.h"
 
@@ -8,7 +9,7 @@
 #include <QStringList>
 
 // The receipt job path: lines of text framed by a template, sent as raw GBK
-// bytes to the template's printer through the installed print spooler.
+// bytes to the template's printer through the context's print spooler.
 namespace hy {
 
 // The framed receipt: a space line, the titles, a rule line, the body, a
@@ -26,12 +27,12 @@ QStringList feedLines(int count);
 // When the printer cannot be opened the operator is told
 // "打印机连接不正常" and false comes back; errors after the job was
 // opened are not reported.
-bool sendRawPrintJob(Prompter &prompter, const QString &printerName, const QByteArray &bytes);
+bool sendRawPrintJob(const AppContext &ctx, Prompter &prompter, const QString &printerName, const QByteArray &bytes);
 
 // Prints the receipt of template row `pid` around `body`, NumPrint copies,
 // one job each, to the row's printer. The caller has tested IsPrint. Never
 // throws: a failure is shown and the operation that printed stands.
-void printReceipt(const QSqlDatabase &db, Prompter &prompter, const QString &pid, const QStringList &body);
+void printReceipt(const AppContext &ctx, Prompter &prompter, const QString &pid, const QStringList &body);
 
 // A text padded with blanks on the right to `bytes` GBK bytes; longer texts
 // are left as they are.

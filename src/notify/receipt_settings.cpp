@@ -1,7 +1,6 @@
 #include "receipt_settings.h"
 
 #include "app/database.h"
-#include "print_spooler.h"
 #include "receipt_template.h"
 #include "receipt_texts.h"
 
@@ -94,16 +93,6 @@ Outcome ReceiptSettings::save(const QSqlDatabase &db, Prompter &prompter) const
     }
     prompter.info(receipt::settingsSaved());
     return Outcome::success();
-}
-
-QStringList ReceiptSettings::installedPrinters()
-{
-    return printSpooler().printerNames();
-}
-
-QString ReceiptSettings::defaultPrinter()
-{
-    return printSpooler().defaultPrinterName();
 }
 
 } // namespace hy

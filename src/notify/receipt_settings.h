@@ -37,11 +37,6 @@ struct ReceiptSettings {
     // operator "小票打印信息设置成功.". On a database error nothing is
     // written and the error is shown.
     Outcome save(const QSqlDatabase &db, Prompter &prompter) const;
-
-    // The printer list of the tab: every installed printer, and the system
-    // default the list starts on.
-    static QStringList installedPrinters();
-    static QString defaultPrinter();
 };
 
 } // namespace hy

@@ -4,7 +4,7 @@
 
 #include "app/database.h"
 #include "app/text_format.h"
-#include "devices/cups_spooler.h"
+#include "devices/cups/cups_spooler.h"
 #include "notify/card_info_receipt.h"
 #include "notify/command_composer.h"
 #include "notify/pos_settings.h"
@@ -93,7 +93,8 @@ private slots:
 
 private:
     test::PrivateCups m_cups;
-    CupsSpooler m_spooler;
+    std::shared_ptr<CupsSpooler> m_spooler = std::make_shared<CupsSpooler>();
+    AppContext m_ctx; // for the tests that need no database
 };
 
 void ReceiptPrintingTest::initTestCase()
@@ -102,13 +103,12 @@ void ReceiptPrintingTest::initTestCase()
     t.start();
     QVERIFY2(m_cups.start(), qPrintable(m_cups.error()));
     QVERIFY2(m_cups.addRawQueue(kQueue), qPrintable(m_cups.error()));
-    installPrintSpooler(&m_spooler);
+    m_ctx.setSpooler(m_spooler);
     qInfo("private cupsd ready in %lld ms", static_cast<long long>(t.elapsed()));
 }
 
 void ReceiptPrintingTest::cleanupTestCase()
 {
-    installPrintSpooler(nullptr);
     m_cups.stop();
 }
 
@@ -156,10 +156,11 @@ void ReceiptPrintingTest::printsFramedReceipt()
     QFETCH(int, jobs);
 
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     test::ScriptedPrompter prompter;
     setTemplate(env.db(), QStringLiteral("Consume"), row);
 
-    printReceipt(env.db(), prompter, QStringLiteral("Consume"), body);
+    printReceipt(env.ctx, prompter, QStringLiteral("Consume"), body);
 
     QVERIFY2(m_cups.waitForJobs(kQueue, jobs), qPrintable(m_cups.error()));
     QVERIFY2(m_cups.waitIdle(), qPrintable(m_cups.error()));
@@ -188,10 +189,11 @@ void ReceiptPrintingTest::unreachablePrinterIsReported()
     QFETCH(int, messages);
 
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     test::ScriptedPrompter prompter;
     setTemplate(env.db(), QStringLiteral("Fcard"), Row{.copies = copies, .printer = printer});
 
-    printReceipt(env.db(), prompter, QStringLiteral("Fcard"), {QStringLiteral("x")});
+    printReceipt(env.ctx, prompter, QStringLiteral("Fcard"), {QStringLiteral("x")});
 
     QCOMPARE(prompter.entries.size(), messages);
     for (const auto &e : prompter.entries) {
@@ -206,14 +208,15 @@ void ReceiptPrintingTest::unreachablePrinterIsReported()
 void ReceiptPrintingTest::schedulerDownIsReported()
 {
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     test::ScriptedPrompter prompter;
     setTemplate(env.db(), QStringLiteral("Fcard"), Row{});
     const QByteArray server = qgetenv("CUPS_SERVER");
     qputenv("CUPS_SERVER", env.ctx.path(QStringLiteral("no-scheduler.sock")).toLocal8Bit());
     cupsSetServer(nullptr);
 
-    printReceipt(env.db(), prompter, QStringLiteral("Fcard"), {QStringLiteral("x")});
-    const QStringList printers = ReceiptSettings::installedPrinters();
+    printReceipt(env.ctx, prompter, QStringLiteral("Fcard"), {QStringLiteral("x")});
+    const QStringList printers = m_ctx.spooler().printerNames();
 
     qputenv("CUPS_SERVER", server);
     cupsSetServer(nullptr);
@@ -225,9 +228,10 @@ void ReceiptPrintingTest::templateReadFailureIsShown()
 {
     // The operation that prints has committed; a receipt failure must not escape into it.
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     test::ScriptedPrompter prompter;
     exec(env.db(), QStringLiteral("DROP TABLE PrintSetPos"));
-    printReceipt(env.db(), prompter, QStringLiteral("Consume"), {QStringLiteral("x")});
+    printReceipt(env.ctx, prompter, QStringLiteral("Consume"), {QStringLiteral("x")});
     QCOMPARE(prompter.entries.size(), 1);
     QCOMPARE(prompter.entries.first().icon, Icon::Error);
     QVERIFY2(m_cups.waitIdle(), qPrintable(m_cups.error()));
@@ -278,6 +282,7 @@ void ReceiptPrintingTest::cardInfoReceipt()
     QFETCH(QByteArray, expected);
 
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     test::ScriptedPrompter prompter;
     setTemplate(env.db(), QStringLiteral("Fcard"), row);
     if (!haveRow)
@@ -290,7 +295,7 @@ void ReceiptPrintingTest::cardInfoReceipt()
                                   QStringLiteral("12.50"),
                                   QStringLiteral("3"),
                                   QStringLiteral("2027-01-31")};
-    const Outcome out = receipt.print(env.db(), prompter);
+    const Outcome out = receipt.print(env.ctx, prompter);
 
     QCOMPARE(out.ok, !expected.isEmpty());
     QCOMPARE(out.focus, focus);
@@ -387,7 +392,7 @@ void ReceiptPrintingTest::encodeCommandString()
     QFETCH(QString, error);
 
     test::ScriptedPrompter prompter;
-    CommandComposer composer(PosSettings{}, prompter);
+    CommandComposer composer(m_ctx, PosSettings{}, prompter);
     composer.setText(text);
     const auto out = composer.encodeCommandString(commands);
     if (error.isEmpty()) {
@@ -407,6 +412,7 @@ void ReceiptPrintingTest::encodeCommandString()
 void ReceiptPrintingTest::commandReceiptGoesOutAsOneJob()
 {
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     QFile ini(env.ctx.configPath());
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[Pos]\nRowLength=8\nYS=0\n");
@@ -414,7 +420,7 @@ void ReceiptPrintingTest::commandReceiptGoesOutAsOneJob()
     exec(env.db(), QStringLiteral("UPDATE PrintSetPos SET xyhs=2 WHERE PID='Fcard'"));
 
     test::ScriptedPrompter prompter;
-    CommandComposer composer(PosSettings::load(env.ctx), prompter);
+    CommandComposer composer(env.ctx, PosSettings::load(env.ctx), prompter);
     composer.begin();
     composer.sendTextLine(QStringLiteral("交班"));
     composer.sendRule();
@@ -432,7 +438,7 @@ void ReceiptPrintingTest::commandReceiptGoesOutAsOneJob()
 void ReceiptPrintingTest::malformedCommandAbandonsReceipt()
 {
     test::ScriptedPrompter prompter;
-    CommandComposer composer(PosSettings{}, prompter);
+    CommandComposer composer(m_ctx, PosSettings{}, prompter);
     composer.begin();
     QVERIFY(!composer.sendCommand(QStringLiteral("27,6x")));
     composer.sendTextLine(QStringLiteral("A"));
@@ -469,6 +475,7 @@ void ReceiptPrintingTest::posSettings()
     QFETCH(QString, portName);
 
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     if (!ini.isEmpty()) {
         QFile f(env.ctx.configPath());
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -486,6 +493,7 @@ void ReceiptPrintingTest::posSettings()
 void ReceiptPrintingTest::settingsSaveAndLoad()
 {
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     test::ScriptedPrompter prompter;
     const QSqlDatabase db = env.db();
     exec(db, QStringLiteral("UPDATE PrintSetPos SET by1='x',by2='y' WHERE PID='Consume'"));
@@ -557,6 +565,7 @@ void ReceiptPrintingTest::settingsOptionTicks()
     QFETCH(bool, autoPrint);
 
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     exec(env.db(), QStringLiteral("UPDATE PrintSetPos SET by1=:v,by2=:v2,IsPrint=:v3 WHERE PID='Addmoney'"),
          {{QStringLiteral(":v"), stored}, {QStringLiteral(":v2"), stored}, {QStringLiteral(":v3"), stored}});
     const ReceiptSettings s = ReceiptSettings::load(env.db());
@@ -568,6 +577,7 @@ void ReceiptPrintingTest::settingsOptionTicks()
 void ReceiptPrintingTest::settingsSaveFailureIsShown()
 {
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     test::ScriptedPrompter prompter;
     exec(env.db(), QStringLiteral("DROP TABLE PrintSetPos"));
     ReceiptSettings s;
@@ -583,12 +593,12 @@ void ReceiptPrintingTest::printerList()
     QVERIFY2(m_cups.addRawQueue(QStringLiteral("Second")), qPrintable(m_cups.error()));
     QVERIFY2(m_cups.setDefault(QStringLiteral("Second")), qPrintable(m_cups.error()));
 
-    const QStringList names = ReceiptSettings::installedPrinters();
+    const QStringList names = m_ctx.spooler().printerNames();
     QVERIFY2(names.contains(kQueue) && names.contains(QStringLiteral("Second")), qPrintable(names.join(u',')));
-    QCOMPARE(ReceiptSettings::defaultPrinter(), QStringLiteral("Second"));
+    QCOMPARE(m_ctx.spooler().defaultPrinterName(), QStringLiteral("Second"));
 
     QVERIFY2(m_cups.removeQueue(QStringLiteral("Second")), qPrintable(m_cups.error()));
-    QVERIFY(!ReceiptSettings::installedPrinters().contains(QStringLiteral("Second")));
+    QVERIFY(!m_ctx.spooler().printerNames().contains(QStringLiteral("Second")));
 }
 
 QTEST_GUILESS_MAIN(ReceiptPrintingTest)

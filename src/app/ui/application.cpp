@@ -5,7 +5,7 @@
 #include "app/shop_info.h"
 #include "devices/caller_id.h"
 #include "devices/card_reader.h"
-#include "devices/cups_spooler.h"
+#include "devices/cups/cups_spooler.h"
 #include "login_dialog.h"
 #include "main_window.h"
 #include "message_box_prompter.h"
@@ -59,11 +59,10 @@ int runApplication(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("huiyuan"));
     loadQtTranslations(app);
     useChineseFont();
-    static CupsSpooler spooler;
-    installPrintSpooler(&spooler);
 
     AppContext ctx;
     ctx.programDir = AppContext::defaultProgramDir();
+    ctx.setSpooler(std::make_shared<CupsSpooler>());
     DataModule dm(ctx);
     MessageBoxPrompter prompter;
     QString settingsError;
@@ -83,8 +82,8 @@ int runApplication(int argc, char **argv)
 
     // The devices named in config.ini; the main window opens them when it
     // is first shown.
-    CardReader::instance().useConfiguredLibraries(ctx.programDir);
-    CallerId::instance().useConfiguredDevice(ctx.programDir);
+    ctx.reader().useConfiguredLibraries(ctx.programDir);
+    ctx.callerId().useConfiguredDevice(ctx.programDir);
 
     TfrmVIPMain mainWindow(ctx);
     QObject::connect(&mainWindow, &TfrmVIPMain::exitConfirmed, &app, &QApplication::quit, Qt::QueuedConnection);

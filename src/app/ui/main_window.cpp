@@ -139,9 +139,8 @@ QLineEdit *makeField(QWidget *parent, const QString &name, bool editable)
 
 } // namespace
 
-TfrmVIPMain::TfrmVIPMain(AppContext &ctx, QWidget *parent, Prompter *prompter, MainWindowDevices devices)
-    : QMainWindow(parent), m_ctx(ctx), m_reader(devices.reader ? *devices.reader : CardReader::instance()),
-      m_callerId(devices.callerId ? *devices.callerId : CallerId::instance()), m_lookup(ctx)
+TfrmVIPMain::TfrmVIPMain(AppContext &ctx, QWidget *parent, Prompter *prompter)
+    : QMainWindow(parent), m_ctx(ctx), m_reader(ctx.reader()), m_callerId(ctx.callerId()), m_lookup(ctx)
 {
     if (!prompter) {
         m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
@@ -728,7 +727,7 @@ void TfrmVIPMain::printCardInfo()
     receipt.balance = m_fedtBalance->text();
     receipt.points = m_fedtPoints->text();
     receipt.expiry = m_fedtExpiry->text();
-    const Outcome done = receipt.print(m_ctx.db(), *m_prompter);
+    const Outcome done = receipt.print(m_ctx, *m_prompter);
     if (done.focus == CardLookup::fieldCardNo()) {
         m_fedtCardNo->clear();
         m_fedtCardNo->setFocus();

@@ -27,22 +27,15 @@ namespace hy {
 class CardReader;
 class CallerId;
 
-// The devices the main window drives; null ones are the program's own.
-struct MainWindowDevices {
-    CardReader *reader = nullptr;
-    CallerId *callerId = nullptr;
-};
-
 // The hub of the till: title and picture, the menus and tool buttons
 // filtered by the operator's purviews, the quick card lookup "卡资料速查",
 // and the status bar with the operator, the time and the support line. It
-// owns the card reader and the caller-ID box for the run: both are opened
-// when the window is first shown; the reader is closed on the confirmed exit.
+// drives the context's card reader and caller-ID box: both are opened when
+// the window is first shown; the reader is closed on the confirmed exit.
 class TfrmVIPMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmVIPMain(AppContext &ctx, QWidget *parent = nullptr, Prompter *prompter = nullptr,
-                         MainWindowDevices devices = {});
+    explicit TfrmVIPMain(AppContext &ctx, QWidget *parent = nullptr, Prompter *prompter = nullptr);
     ~TfrmVIPMain() override;
 
     // One tick of the status timer: shop texts, time, support line, work area.

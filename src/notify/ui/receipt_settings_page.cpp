@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/db_error.h"
 #include "app/prompter.h"
+#include "devices/print_spooler.h"
 #include "notify/receipt_printer_choice.h"
 
 #include <QCheckBox>
@@ -148,11 +149,11 @@ void ReceiptSettingsPage::reload()
         m_prompter.error(e.text());
         return;
     }
-    const QStringList printers = ReceiptSettings::installedPrinters();
+    const QStringList printers = m_ctx.spooler().printerNames();
     m_printer->clear();
     m_printer->addItems(printers);
     m_printer->setCurrentIndex(
-        m_printer->findText(startingReceiptPrinter(printers, ReceiptSettings::defaultPrinter(), v.printer)));
+        m_printer->findText(startingReceiptPrinter(printers, m_ctx.spooler().defaultPrinterName(), v.printer)));
     m_feedLines->setValue(v.feedLines);
     showGroup(m_issue, v.issue);
     showGroup(m_recharge, v.recharge);

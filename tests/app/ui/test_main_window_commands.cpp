@@ -222,7 +222,8 @@ void MainWindowCommandsTest::keyOnlyItemsFire()
     env.ctx.cardKind = cardKind;
     test::ScriptedPrompter prompter;
     test::SimulatedCardReader sim;
-    TfrmVIPMain window(env.ctx, nullptr, &prompter, {&sim.reader, nullptr});
+    env.ctx.setReader(sim.shared);
+    TfrmVIPMain window(env.ctx, nullptr, &prompter);
     OpenCount count;
     if (withWindow)
         window.setWindowOpener(caption, count.opener());
@@ -260,7 +261,8 @@ void MainWindowCommandsTest::pollingPausedWhileWindowOpen()
     env.ctx.cardKind = u"M1卡"_s;
     test::ScriptedPrompter prompter;
     test::SimulatedCardReader sim;
-    TfrmVIPMain window(env.ctx, nullptr, &prompter, {&sim.reader, nullptr});
+    env.ctx.setReader(sim.shared);
+    TfrmVIPMain window(env.ctx, nullptr, &prompter);
     QList<bool> polling;
     if (!ownWindow)
         window.setWindowOpener(caption, [&](AppContext &, QWidget *) { polling << window.contactlessPolling(); });

@@ -196,7 +196,8 @@ void MainWindowLookupTest::readButton()
     else if (!card.isEmpty())
         QVERIFY(cardimage::placeSle4442(sim.folder(), card));
     test::ScriptedPrompter prompter;
-    TfrmVIPMain window(env.ctx, nullptr, &prompter, {&sim.reader, nullptr});
+    env.ctx.setReader(sim.shared);
+    TfrmVIPMain window(env.ctx, nullptr, &prompter);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
@@ -241,7 +242,8 @@ void MainWindowLookupTest::contactlessCardIsLookedUp()
     if (!card.isEmpty())
         QVERIFY(cardimage::placeMifare(sim.folder(), card));
     test::ScriptedPrompter prompter;
-    TfrmVIPMain window(env.ctx, nullptr, &prompter, {&sim.reader, nullptr});
+    env.ctx.setReader(sim.shared);
+    TfrmVIPMain window(env.ctx, nullptr, &prompter);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     sim.clearJournals();
@@ -259,13 +261,14 @@ void MainWindowLookupTest::callerNumberGoesToTelephone()
     test::TestEnv env;
     test::addMemberCard(env.db(), test::MemberCard{});
     QTemporaryDir box;
-    CallerId callerId(std::make_unique<SimulatedCallerId>(box.path(), 4));
+    auto callerId = std::make_shared<CallerId>(std::make_unique<SimulatedCallerId>(box.path(), 4));
+    env.ctx.setCallerId(callerId);
     test::ScriptedPrompter prompter;
-    TfrmVIPMain window(env.ctx, nullptr, &prompter, {nullptr, &callerId});
-    QVERIFY(!callerId.ready());
+    TfrmVIPMain window(env.ctx, nullptr, &prompter);
+    QVERIFY(!callerId->ready());
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QVERIFY(callerId.ready());
+    QVERIFY(callerId->ready());
 
     QVERIFY(SimulatedCallerId::ring(box.path(), u"13812345678"_s, 2));
     QTRY_COMPARE(field(window, u"telephone"_s)->text(), u"13812345678"_s);
@@ -303,7 +306,8 @@ void MainWindowLookupTest::exitClosesReader()
     test::SimulatedCardReader sim;
     test::ScriptedPrompter prompter;
     prompter.answers = {yes};
-    TfrmVIPMain window(env.ctx, nullptr, &prompter, {&sim.reader, nullptr});
+    env.ctx.setReader(sim.shared);
+    TfrmVIPMain window(env.ctx, nullptr, &prompter);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     const QStringList journal = sim.contact().journal() + sim.contactless().journal();

@@ -1,7 +1,7 @@
 #include "fixtures/test_env.h"
 
 #include "app/database.h"
-#include "notify/print_spooler.h"
+#include "devices/print_spooler.h"
 #include "notify/ui/other_settings_window.h"
 #include "notify/ui/pick_list_page.h"
 #include "notify/ui/upgrade_rules_page.h"
@@ -175,12 +175,10 @@ void OtherSettingsWindowTest::receiptPrinterListStartsOnStoredPrinter()
     QFETCH(QString, shown);
     test::TestEnv env;
     exec(env.db(), u"UPDATE PrintSetPos SET con=:c"_s, {{u":c"_s, stored}});
-    TwoPrinters spooler;
-    installPrintSpooler(&spooler);
+    env.ctx.setSpooler(std::make_shared<TwoPrinters>());
     Tfrmsettx w(env.ctx);
     w.show();
     auto *printers = fieldOf<QComboBox>(w.tabs()->widget(0), u"小票打印机:"_s);
-    installPrintSpooler(nullptr);
     QVERIFY(printers);
     QCOMPARE(printers->count(), 2);
     QCOMPARE(printers->currentText(), shown);

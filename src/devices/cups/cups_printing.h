@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notify/print_spooler.h"
+#include "devices/print_spooler.h"
 
 #include <QByteArray>
 #include <QString>

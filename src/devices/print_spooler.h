@@ -7,9 +7,9 @@
 namespace hy {
 
 // The operating system's print spooler as the receipts see it: raw jobs to
-// a named printer and the list of installed printers. The CUPS backend lives
-// in the devices library; the program installs it at start. Until then every
-// job fails as if no printer were connected.
+// a named printer and the list of installed printers. The application
+// context holds the one in use: the program puts the CUPS backend
+// (devices/cups) there at start; until then it is NoPrintSpooler.
 class PrintSpooler {
 public:
     enum class JobResult {
@@ -29,9 +29,15 @@ public:
     virtual QString defaultPrinterName() = 0;
 };
 
-// The spooler in use (never null).
-PrintSpooler &printSpooler();
-// Makes `spooler` the one in use; nullptr goes back to "no printers". Not owned.
-void installPrintSpooler(PrintSpooler *spooler);
+// A spooler with no printers: every job fails as if no printer were connected.
+class NoPrintSpooler : public PrintSpooler {
+public:
+    JobResult submitRawJob(const QString &, const QString &, const QByteArray &) override
+    {
+        return JobResult::NotOpened;
+    }
+    QStringList printerNames() override { return {}; }
+    QString defaultPrinterName() override { return {}; }
+};
 
 } // namespace hy
