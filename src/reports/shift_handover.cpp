@@ -124,7 +124,7 @@ ShiftFigures shiftFigures(const QSqlDatabase &db, const ShiftPeriod &period)
 
 QByteArray shiftHandoverReceipt(const AppContext &ctx, Prompter &prompter, const ShiftFigures &f)
 {
-    CommandComposer c(PosSettings::load(ctx), prompter);
+    CommandComposer c(ctx, PosSettings::load(ctx), prompter);
     c.begin();
     c.sendTextLine(QStringLiteral("交班信息表"));
     c.sendRule();
@@ -171,7 +171,7 @@ bool printShiftHandover(const AppContext &ctx, Prompter &prompter, const ShiftFi
     const QByteArray bytes = shiftHandoverReceipt(ctx, prompter, figures);
     if (bytes.isEmpty())
         return false;
-    return sendRawPrintJob(prompter, t->printer, bytes);
+    return sendRawPrintJob(ctx, prompter, t->printer, bytes);
 }
 
 } // namespace hy::reports

@@ -5,8 +5,7 @@
 
 #include "app/database.h"
 #include "app/text_format.h"
-#include "devices/cups_spooler.h"
-#include "notify/print_spooler.h"
+#include "devices/cups/cups_spooler.h"
 #include "reports/shift_handover.h"
 
 #include <QtTest>
@@ -81,12 +80,11 @@ private slots:
     {
         QVERIFY2(m_cups.start(), qPrintable(m_cups.error()));
         QVERIFY2(m_cups.addRawQueue(kQueue), qPrintable(m_cups.error()));
-        installPrintSpooler(&m_spooler);
     }
-    void cleanupTestCase() { installPrintSpooler(nullptr); }
     void init()
     {
         m_env = std::make_unique<test::TestEnv>(kNow);
+        m_env->ctx.setSpooler(m_spooler);
         test::fillReportFixture(m_env->db());
         QVERIFY(m_cups.waitIdle());
         m_cups.clearJobs();
@@ -99,7 +97,7 @@ private slots:
 
 private:
     test::PrivateCups m_cups;
-    CupsSpooler m_spooler;
+    std::shared_ptr<CupsSpooler> m_spooler = std::make_shared<CupsSpooler>();
     std::unique_ptr<test::TestEnv> m_env;
 };
 
