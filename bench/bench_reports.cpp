@@ -180,11 +180,8 @@ int main(int argc, char **argv)
             QueryTableModel model;
             model.setColumns(reportColumns(p.report));
             model.setQuery(db, reportQuery(p.report, month));
-            model.select();
-            model.fetchAll();
-            for (int r = 0; r < model.rowCount(); ++r)
-                for (int c = 0; c < model.columnCount(); ++c)
-                    model.data(model.index(r, c));
+            model.select(); // first rows and the footer's sums
+            model.fetchAll(); // and every other row, as the plain statement reads them
         });
         line(QString::fromUtf8(p.name), rows, plain, ours);
     }
@@ -237,14 +234,17 @@ int main(int argc, char **argv)
         ReportWindow w(ctx, r);
         w.start()->setValue(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
         w.end()->setValue(QDateTime(lastDay, QTime(23, 59, 59)));
+        const double built = double(t.nsecsElapsed()) / 1e6;
         w.runQuery();
+        const double queried = double(t.nsecsElapsed()) / 1e6;
         w.show();
         QApplication::processEvents();
         w.grid()->view()->viewport()->repaint();
         const double ms = double(t.nsecsElapsed()) / 1e6;
         out << "window " << w.windowTitle() << " over all rows: "
-            << QString::asprintf("%.0f ms, footer %s, peak %lld MiB", ms,
-                                 qPrintable(w.grid()->model()->footerText(1)), peakMiB())
+            << QString::asprintf("%.0f ms (built %.0f, rows and sums %.0f, shown %.0f), %s rows, peak %lld MiB", ms,
+                                 built, queried - built, ms - queried, qPrintable(w.grid()->model()->footerText(1)),
+                                 peakMiB())
             << Qt::endl;
     }
     return 0;

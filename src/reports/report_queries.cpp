@@ -205,7 +205,8 @@ QueryTableModel::Query soldLinesQuery(const ReportFilter &f)
     w.exact(QStringLiteral("ConsumeDetail.dsppp"), f.brand);
     w.prefix(QStringLiteral("ConsumeDetail.conTM"), f.goodsCode);
     w.prefix(QStringLiteral("ConsumeDetail.ConItemName"), f.goodsName);
-    q.sql += QStringLiteral(" ORDER BY ConsumeMaster.ConsumeTime DESC, ConsumeDetail.ID DESC");
+    // The time index gives the order; a bill's lines follow their bill.
+    q.sql += QStringLiteral(" ORDER BY ConsumeMaster.ConsumeTime DESC, ConsumeMaster.ConsumeSN DESC, ConsumeDetail.ID DESC");
     return q;
 }
 
