@@ -203,9 +203,7 @@ int main(int argc, char **argv)
         const double ours = best([&] {
             QueryTableModel model;
             model.setColumns(rankingColumns());
-            model.setQuery(db, rankingQuery(half));
-            model.select();
-            model.fetchAll();
+            loadRanking(model, db, half);
             rankingTotals(db, half);
         });
         line(u"销量排行榜"_s, rows, plain, ours);

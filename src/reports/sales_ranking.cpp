@@ -6,6 +6,10 @@
 #include "app/text_format.h"
 #include "report_queries.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 namespace hy::reports
 {
 
@@ -26,9 +30,10 @@ QueryTableModel::Query rankingQuery(const RankingHalf &half)
         q.sql += QStringLiteral(" AND ConsumeDetail.ConItemName LIKE :name") + likeEscape();
         q.binds.insert(QStringLiteral(":name"), likePrefix(half.goodsName));
     }
+    // Ordered as grouped, so the grouping's sort serves both.
     q.sql += QStringLiteral(" GROUP BY ConsumeDetail.ConItemName, ConsumeDetail.SM1, ConsumeDetail.Price,"
-                            " ConsumeDetail.conTM ORDER BY ConsumeDetail.ConItemName, ConsumeDetail.conTM,"
-                            " ConsumeDetail.Price, ConsumeDetail.SM1");
+                            " ConsumeDetail.conTM ORDER BY ConsumeDetail.ConItemName, ConsumeDetail.SM1,"
+                            " ConsumeDetail.Price, ConsumeDetail.conTM");
     return q;
 }
 
@@ -51,6 +56,27 @@ std::vector<ColumnSpec> rankingColumns()
     c[0].footer = FooterKind::Label;
     c[0].footerText = QStringLiteral("汇总");
     return c;
+}
+
+void loadRanking(QueryTableModel &model, const QSqlDatabase &db, const RankingHalf &half)
+{
+    const QueryTableModel::Query q = rankingQuery(half);
+    QSqlQuery cursor = exec(db, q.sql, q.binds);
+    QStringList fields;
+    const QSqlRecord rec = cursor.record();
+    for (int i = 0; i < rec.count(); ++i)
+        fields << rec.fieldName(i);
+    std::vector<QVariantList> rows;
+    while (cursor.next()) {
+        QVariantList row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row << cursor.value(i);
+        rows.push_back(std::move(row));
+    }
+    if (cursor.lastError().isValid())
+        throw DbError(cursor.lastError().text());
+    model.setRows(fields, std::move(rows));
 }
 
 RankingTotals rankingTotals(const QSqlDatabase &db, const RankingHalf &half)

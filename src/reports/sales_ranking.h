@@ -21,6 +21,9 @@ struct RankingHalf {
 // Sold quantity and takings per goods line kind, bar code and price.
 QueryTableModel::Query rankingQuery(const RankingHalf &half);
 std::vector<ColumnSpec> rankingColumns();
+// Reads the half's ranking into `model` (a few hundred lines at most) and
+// sums its footer from those lines, so the grouping runs once. Throws DbError.
+void loadRanking(QueryTableModel &model, const QSqlDatabase &db, const RankingHalf &half);
 
 // The half's takings from every settled bill of its period, whatever goods.
 struct RankingTotals {

@@ -202,8 +202,7 @@ void ReportQueriesTest::goldenOutput()
                                                                                    morningOf(QDate(2026, 12, 13)).to}}}) {
             QueryTableModel model;
             model.setColumns(rankingColumns());
-            model.setQuery(m_env->db(), rankingQuery(half));
-            model.select();
+            loadRanking(model, m_env->db(), half);
             const RankingTotals t = rankingTotals(m_env->db(), half);
             out << QStringLiteral("== ") + QString::fromUtf8(name) << test::renderModel(model)
                 << QStringLiteral("卡金：") + fmt::fixed2(t.card) + QStringLiteral(" 现金：") + fmt::fixed2(t.cash);

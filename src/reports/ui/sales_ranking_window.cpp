@@ -116,8 +116,7 @@ void Tfrmxlphb::runQuery()
     try {
         for (Half &h : m_halves) {
             const reports::RankingHalf half{h.goodsName->text(), h.start->value(), h.end->value()};
-            h.grid->model()->setQuery(m_ctx.db(), reports::rankingQuery(half));
-            h.grid->model()->select();
+            reports::loadRanking(*h.grid->model(), m_ctx.db(), half);
             const reports::RankingTotals t = reports::rankingTotals(m_ctx.db(), half);
             h.card->setText(fmt::fixed2(t.card));
             h.cash->setText(fmt::fixed2(t.cash));
