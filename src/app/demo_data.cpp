@@ -431,6 +431,16 @@ private:
                   " Num, Price, Cost, Rebate, RealPay, yhj, jhj, zcb, Detbz, iscancelM, BMMC)"
                   " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'',0,?)");
 
+        m_expense = std::make_unique<Stmt>(
+            m_db, "INSERT INTO zcqd(OpType, Amount, Description, lkr, jbr, OpUser, OpTime, BMMC)"
+                  " VALUES('支出费用',?,?,?,?,?,?,?)");
+        m_movement = std::make_unique<Stmt>(
+            m_db, "INSERT INTO jhd(jhid, spid, dj, sl, zje, czy, jhrq, bz, jhdjhth, jhys, jhcm, jhpp)"
+                  " VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
+        m_stockTake = std::make_unique<Stmt>(m_db, "INSERT INTO pdinfo(bxt) VALUES(?)");
+        m_stockTakeLine = std::make_unique<Stmt>(
+            m_db, "INSERT INTO pdmx(lbid, spmc, jm, dw, jj, sj, bz, kc, jrkc, zdzk, jy, dhsp, dhjf, pds, yks, pdtime,"
+                  " pdh) VALUES(?,?,?,?,?,?,'',?,'库存商品',?,'上架','不允许',0,?,?,?,?)");
         for (const Goods &g : m_goods)
             if (g.onSale)
                 m_forSale.push_back(static_cast<int>(&g - m_goods.data()));
@@ -472,11 +482,58 @@ private:
                     break;
                 }
             }
+            backOffice(day, first, last);
             if (!today)
                 signInOut(day, close + 1800, false);
         }
         while (next < m_members.size())
             issue(static_cast<int>(next++));
+    }
+
+    // Expenses, stock receipts and returns of the day, and the stock-take
+    // on the last day of a month. They draw on a random sequence of their
+    // own, so the sales and the cards come out as without them.
+    void backOffice(const QDate &day, int first, int last)
+    {
+        const auto at = [&] { return Stamp{day, first + m_backRng.below(std::max(last - first, 1))}; };
+        if (m_backRng.chance(60)) {
+            static const char *what[] = {"水电费", "快递费", "午餐", "清洁用品", "打印纸"};
+            static const char *payees[] = {"小王", "小陈", "阿芳"};
+            const Stamp when = at();
+            m_expense->run({double(m_backRng.between(10, 300)), u(what[m_backRng.below(5)]),
+                            u(payees[m_backRng.below(3)]), QStringLiteral("店长"), operatorAt(when), text(when),
+                            m_branch});
+        }
+        std::vector<int> stocked;
+        for (const Goods &g : m_goods)
+            if (g.stocked)
+                stocked.push_back(static_cast<int>(&g - m_goods.data()));
+        if (stocked.empty())
+            return;
+        const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+        for (int n = m_backRng.between(1, 4); n > 0; --n) {
+            const Goods &g = m_goods[static_cast<size_t>(m_backRng.pick(stocked))];
+            const bool back = m_backRng.chance(10);
+            const int qty = back ? -m_backRng.between(1, 3) : m_backRng.between(5, 30);
+            const double price = money::fromCents(g.costCents);
+            m_movement->run({g.id, g.id, price, qty, money::round2(price * qty), operatorAt(at()), date,
+                             back ? QStringLiteral("次品") : QString(),
+                             back ? QStringLiteral("退货") : QStringLiteral("进货"), g.colour, g.size, g.brand});
+        }
+        if (day.addDays(1).month() != day.month() && last > first) {
+            const QString number = QStringLiteral("PD") + day.toString(QStringLiteral("yyyyMMdd"));
+            m_stockTake->run({number});
+            const Stamp when{day, last};
+            for (int i : stocked) {
+                const Goods &g = m_goods[static_cast<size_t>(i)];
+                const Category &c = m_categories[static_cast<size_t>(g.category)];
+                const int booked = m_backRng.between(0, 60);
+                const int counted = m_backRng.chance(90) ? booked : std::max(0, booked + m_backRng.between(-2, 2));
+                m_stockTakeLine->run({c.id, g.name, g.code, g.unit, money::fromCents(g.costCents),
+                                      money::fromCents(g.priceCents), booked, operatorAt(when), counted,
+                                      counted - booked, text(when), number});
+            }
+        }
     }
 
     QString operatorAt(const Stamp &at) const
@@ -661,6 +718,7 @@ private:
     QSqlDatabase &m_db;
     Options m_o;
     Rng m_rng;
+    Rng m_backRng{0x6261636B6F6666ULL};
     QDateTime m_now;
     QDate m_today;
     int m_nowSecs = 0;
@@ -704,7 +762,8 @@ private:
     std::vector<Member> m_members;
     int m_issued = 0;
 
-    std::unique_ptr<Stmt> m_cardBill, m_log, m_ywy, m_master, m_detail;
+    std::unique_ptr<Stmt> m_cardBill, m_log, m_ywy, m_master, m_detail, m_expense, m_movement, m_stockTake,
+        m_stockTakeLine;
 };
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "main_commands.h"
 
+#include "reports/ui/report_window.h"
+#include "reports/ui/sales_ranking_window.h"
+#include "reports/ui/shift_handover_window.h"
 #include "app/db_error.h"
 #include "notify/reminders.h"
 
@@ -76,26 +79,26 @@ std::vector<MainCommand> buildCommands()
         {.id = u"sms"_s, .menu = sales, .caption = u"短信功能"_s, .open = openBulkSms,
          .before = BeforeOpening::RefillSmsRecipients},
 
-        {.id = u"issue-query"_s, .menu = queries, .caption = u"发卡查询"_s},
-        {.id = u"recharge-query"_s, .menu = queries, .caption = u"充值查询"_s},
-        {.id = u"change-query"_s, .menu = queries, .caption = u"换卡查询"_s},
-        {.id = u"return-query"_s, .menu = queries, .caption = u"退卡查询"_s},
-        {.id = u"reversal-query"_s, .menu = queries, .caption = u"冲帐查询"_s},
-        {.id = u"carry-over-query"_s, .menu = queries, .caption = u"结转查询"_s},
-        {.id = u"exchange-query"_s, .menu = queries, .caption = u"兑换查询"_s},
+        {.id = u"issue-query"_s, .menu = queries, .caption = u"发卡查询"_s, .open = reportOpener(reports::Report::CardIssue)},
+        {.id = u"recharge-query"_s, .menu = queries, .caption = u"充值查询"_s, .open = reportOpener(reports::Report::Recharge)},
+        {.id = u"change-query"_s, .menu = queries, .caption = u"换卡查询"_s, .open = reportOpener(reports::Report::CardChange)},
+        {.id = u"return-query"_s, .menu = queries, .caption = u"退卡查询"_s, .open = reportOpener(reports::Report::CardReturn)},
+        {.id = u"reversal-query"_s, .menu = queries, .caption = u"冲帐查询"_s, .open = reportOpener(reports::Report::Reversal)},
+        {.id = u"carry-over-query"_s, .menu = queries, .caption = u"结转查询"_s, .open = reportOpener(reports::Report::PointsCarryOver)},
+        {.id = u"exchange-query"_s, .menu = queries, .caption = u"兑换查询"_s, .open = reportOpener(reports::Report::Exchange)},
         {.id = u"detail-query"_s, .menu = queries, .caption = u"明细查询"_s, .key = u"F6"_s,
-         .guard = purviews::DetailQuery, .button = u"明细(&F6)"_s, .buttonSlot = 3},
+         .guard = purviews::DetailQuery, .open = reportOpener(reports::Report::CardJournal), .button = u"明细(&F6)"_s, .buttonSlot = 3},
         {.id = u"card-list"_s, .menu = queries, .caption = u"会员卡汇总"_s},
         {.id = u"member-list"_s, .menu = queries, .caption = u"会员汇总表"_s},
-        {.id = u"points-report"_s, .menu = queries, .caption = u"积分增减表"_s},
-        {.id = u"expense-report"_s, .menu = queries, .caption = u"支出查询表"_s},
-        {.id = u"sales-report"_s, .menu = queries, .caption = u"消费汇总表"_s},
-        {.id = u"salesperson-report"_s, .menu = queries, .caption = u"业务员统计"_s},
-        {.id = u"shift-report"_s, .menu = queries, .caption = u"交班统计表"_s},
-        {.id = u"stock-moves-query"_s, .menu = queries, .caption = u"进退货查询"_s},
-        {.id = u"stocktaking-report"_s, .menu = queries, .caption = u"盘点信息表"_s},
-        {.id = u"sales-volume"_s, .menu = queries, .caption = u"销量汇总表"_s},
-        {.id = u"sales-ranking"_s, .menu = queries, .caption = u"销量排行榜"_s},
+        {.id = u"points-report"_s, .menu = queries, .caption = u"积分增减表"_s, .open = reportOpener(reports::Report::PointsAdjustment)},
+        {.id = u"expense-report"_s, .menu = queries, .caption = u"支出查询表"_s, .open = reportOpener(reports::Report::Expense)},
+        {.id = u"sales-report"_s, .menu = queries, .caption = u"消费汇总表"_s, .open = reportOpener(reports::Report::SalesSummary)},
+        {.id = u"salesperson-report"_s, .menu = queries, .caption = u"业务员统计"_s, .open = reportOpener(reports::Report::Salesperson)},
+        {.id = u"shift-report"_s, .menu = queries, .caption = u"交班统计表"_s, .open = openShiftHandoverWindow},
+        {.id = u"stock-moves-query"_s, .menu = queries, .caption = u"进退货查询"_s, .open = reportOpener(reports::Report::StockMovements)},
+        {.id = u"stocktaking-report"_s, .menu = queries, .caption = u"盘点信息表"_s, .open = reportOpener(reports::Report::StockTakes)},
+        {.id = u"sales-volume"_s, .menu = queries, .caption = u"销量汇总表"_s, .open = reportOpener(reports::Report::SoldLines)},
+        {.id = u"sales-ranking"_s, .menu = queries, .caption = u"销量排行榜"_s, .open = openSalesRankingWindow},
         {.id = u"reminders"_s, .menu = queries, .caption = u"信息提醒表"_s, .open = openReminders},
         {.id = u"oplog"_s, .menu = queries, .caption = u"系统日志表"_s, .open = openOpLogWindow},
 

@@ -1,0 +1,249 @@
+// Times every report query for a one-month period against the plainest
+// SQLite statements that give the same rows and sums, and opens query
+// windows over every row of the largest tables.
+//
+//   HUIYUAN_HOME=/tmp/bigshop huiyuan-admin init --demo --members 100000 --days 730
+//       --sales-per-day 700 --goods 2000   (one command)
+//   QT_QPA_PLATFORM=offscreen bench_reports /tmp/bigshop/data/DozIrezIdo.dat
+//
+// Each figure is the best of five runs; "ratio" is report / plain.
+#include "app/app_context.h"
+#include "app/database.h"
+#include "app/text_format.h"
+#include "reports/report_queries.h"
+#include "reports/sales_ranking.h"
+#include "reports/shift_handover.h"
+#include "reports/ui/period_fields.h"
+#include "reports/ui/query_grid.h"
+#include "reports/ui/report_window.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTextStream>
+
+#include <functional>
+
+using namespace hy;
+using namespace hy::reports;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+QTextStream out(stdout);
+
+double best(const std::function<void()> &body, int runs = 5)
+{
+    double fastest = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        body();
+        fastest = std::min(fastest, double(t.nsecsElapsed()) / 1e6);
+    }
+    return fastest;
+}
+
+// Reads every row and every value, as a grid showing them all would.
+qint64 drain(QSqlQuery q)
+{
+    qint64 n = 0;
+    const int columns = q.record().count();
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            q.value(c);
+        ++n;
+    }
+    return n;
+}
+
+qint64 peakMiB()
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    return -1;
+}
+
+struct Plain {
+    Report report;
+    const char *name;
+    const char *rows; // :a and :b are the period
+    const char *sums;
+};
+
+const Plain kPlain[] = {
+    {Report::CardIssue, "发卡查询",
+     "SELECT * FROM CardBill WHERE OpType='发卡管理' AND OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
+     "SELECT count(*), total(Amount), total(zsje), total(fkyj) FROM CardBill WHERE OpType='发卡管理' AND OpTime "
+     "BETWEEN :a AND :b"},
+    {Report::Recharge, "充值查询",
+     "SELECT * FROM CardBill WHERE OpType='充值管理' AND OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
+     "SELECT count(*), total(Amount), total(zsje) FROM CardBill WHERE OpType='充值管理' AND OpTime BETWEEN :a AND :b"},
+    {Report::CardReturn, "退卡查询",
+     "SELECT * FROM CardBill WHERE OpType='退卡管理' AND OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
+     "SELECT count(*), total(Amount) FROM CardBill WHERE OpType='退卡管理' AND OpTime BETWEEN :a AND :b"},
+    {Report::CardChange, "换卡查询", "SELECT * FROM ChangeCard WHERE OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
+     "SELECT count(*) FROM ChangeCard WHERE OpTime BETWEEN :a AND :b"},
+    {Report::Reversal, "冲帐查询",
+     "SELECT * FROM CardBill WHERE OpType='冲账管理' AND OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
+     "SELECT count(*), total(Amount) FROM CardBill WHERE OpType='冲账管理' AND OpTime BETWEEN :a AND :b"},
+    {Report::PointsAdjustment, "积分增减表",
+     "SELECT * FROM CardBill WHERE OpType='积分增减' AND OpTime BETWEEN :a AND :b ORDER BY OpTime",
+     "SELECT count(*), total(Amount) FROM CardBill WHERE OpType='积分增减' AND OpTime BETWEEN :a AND :b"},
+    {Report::PointsCarryOver, "积分结转查询",
+     "SELECT * FROM CardBill WHERE OpType='积分结转' AND OpTime BETWEEN :a AND :b ORDER BY OpTime",
+     "SELECT count(*), total(kycs), total(Amount) FROM CardBill WHERE OpType='积分结转' AND OpTime BETWEEN :a AND :b"},
+    {Report::CardJournal, "明细查询", "SELECT * FROM CardBill WHERE OpTime BETWEEN :a AND :b ORDER BY OpTime",
+     "SELECT count(*) FROM CardBill WHERE OpTime BETWEEN :a AND :b"},
+    {Report::Exchange, "兑换查询", "SELECT * FROM jf_thsp WHERE THRQ BETWEEN :a AND :b ORDER BY THRQ DESC",
+     "SELECT count(*), total(spnum) FROM jf_thsp WHERE THRQ BETWEEN :a AND :b"},
+    {Report::Salesperson, "业务员统计", "SELECT * FROM ywy WHERE fdatetime BETWEEN :a AND :b ORDER BY fdatetime DESC",
+     "SELECT count(*), total(fcardje), total(fcardzsje), total(fcardkyj) FROM ywy WHERE fdatetime BETWEEN :a AND :b"},
+    {Report::Expense, "支出查询", "SELECT * FROM zcqd WHERE OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
+     "SELECT count(*), total(Amount) FROM zcqd WHERE OpTime BETWEEN :a AND :b"},
+    {Report::SalesSummary, "消费统计",
+     "SELECT *, CurrJF / 100.0 FROM ConsumeMaster WHERE ConsumeTime BETWEEN :a AND :b ORDER BY ConsumeTime DESC",
+     "SELECT count(*), total(FeeTotal), total(RealFeeTotal), total(realcard), total(cardzsje), total(RealCash),"
+     " total(xyk), total(djq), total(mdan), total(CurrJF) FROM ConsumeMaster WHERE ConsumeTime BETWEEN :a AND :b"},
+    {Report::SoldLines, "销量查询",
+     "SELECT d.*, m.CardID, m.UserID, m.ConsumeTime, c.cpname FROM ConsumeMaster m JOIN ConsumeDetail d ON"
+     " d.ConsumeSN = m.ConsumeSN LEFT JOIN cplb c ON c.id = d.splx WHERE m.ConsumeTime BETWEEN :a AND :b"
+     " ORDER BY m.ConsumeTime DESC",
+     "SELECT count(*), total(d.Num), total(d.Cost), total(d.RealPay) FROM ConsumeMaster m JOIN ConsumeDetail d ON"
+     " d.ConsumeSN = m.ConsumeSN WHERE m.ConsumeTime BETWEEN :a AND :b"},
+    {Report::StockMovements, "进退货查询",
+     "SELECT s.spmc, s.jm, s.dw, j.* FROM jhd j LEFT JOIN spinfo s ON s.id = j.spid WHERE j.jhrq BETWEEN"
+     " substr(:a, 1, 10) AND substr(:b, 1, 10) ORDER BY j.jhrq DESC",
+     "SELECT count(*), total(sl), total(zje) FROM jhd WHERE jhrq BETWEEN substr(:a, 1, 10) AND substr(:b, 1, 10)"},
+    {Report::StockTakes, "盘库信息查询", "SELECT * FROM pdmx WHERE pdtime BETWEEN :a AND :b ORDER BY pdtime DESC",
+     "SELECT count(*), total(kc), total(pds), total(yks) FROM pdmx WHERE pdtime BETWEEN :a AND :b"},
+};
+
+void line(const QString &name, qint64 rows, double plain, double ours)
+{
+    out << qSetFieldWidth(16) << Qt::left << name << qSetFieldWidth(0)
+        << QString::asprintf("rows %8lld   plain %8.2f ms   report %8.2f ms   ratio %5.2f", rows, plain, ours,
+                             plain > 0 ? ours / plain : 0.0)
+        << Qt::endl;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        QTextStream(stderr) << "usage: bench_reports <database file>" << Qt::endl;
+        return 2;
+    }
+    QString err;
+    if (!Database::open(QString::fromLocal8Bit(argv[1]), &err)) {
+        QTextStream(stderr) << "cannot open: " << err << Qt::endl;
+        return 1;
+    }
+    const QSqlDatabase db = Database::get();
+    QSqlQuery lastQ = exec(db, u"SELECT max(ConsumeTime) FROM ConsumeMaster"_s);
+    lastQ.next();
+    const QDate lastDay = QDate::fromString(lastQ.value(0).toString().left(10), u"yyyy-MM-dd"_s);
+    if (!lastDay.isValid()) {
+        QTextStream(stderr) << "the database holds no sales" << Qt::endl;
+        return 1;
+    }
+    for (const char *t : {"CardBill", "ConsumeMaster", "ConsumeDetail", "ChangeCard", "jf_thsp", "ywy", "zcqd", "jhd",
+                          "pdmx"}) {
+        QSqlQuery q = exec(db, u"SELECT count(*) FROM "_s + QString::fromLatin1(t));
+        q.next();
+        out << "  " << t << ": " << q.value(0).toLongLong() << " rows" << Qt::endl;
+    }
+
+    ReportFilter month;
+    month.from = QDateTime(lastDay.addMonths(-1).addDays(1), QTime(0, 0));
+    month.to = QDateTime(lastDay, QTime(23, 59, 59));
+    const QVariantMap period{{u":a"_s, fmt::dbDateTime(month.from)}, {u":b"_s, fmt::dbDateTime(month.to)}};
+    out << "one month: " << fmt::dbDateTime(month.from) << " .. " << fmt::dbDateTime(month.to) << Qt::endl;
+
+    for (const Plain &p : kPlain) {
+        qint64 rows = 0;
+        const double plain = best([&] {
+            rows = drain(exec(db, QString::fromUtf8(p.rows), period));
+            drain(exec(db, QString::fromUtf8(p.sums), period));
+        });
+        const double ours = best([&] {
+            QueryTableModel model;
+            model.setColumns(reportColumns(p.report));
+            model.setQuery(db, reportQuery(p.report, month));
+            model.select(); // first rows and the footer's sums
+            model.fetchAll(); // and every other row, as the plain statement reads them
+        });
+        line(QString::fromUtf8(p.name), rows, plain, ours);
+    }
+    {
+        const RankingHalf half{QString(), month.from, month.to};
+        const QVariantMap binds{{u":a"_s, fmt::dbDateTime(half.from)}, {u":b"_s, fmt::dbDateTime(half.to)}};
+        qint64 rows = 0;
+        const double plain = best([&] {
+            rows = drain(exec(db,
+                              u"SELECT d.ConItemName, d.SM1, d.Price, d.conTM, total(d.Num), total(d.RealPay)"
+                              " FROM ConsumeMaster m JOIN ConsumeDetail d ON d.ConsumeSN = m.ConsumeSN"
+                              " WHERE m.ConsumeTime BETWEEN :a AND :b GROUP BY d.ConItemName, d.SM1, d.Price, d.conTM"_s,
+                              binds));
+            drain(exec(db,
+                       u"SELECT total(realcard), total(cardzsje), total(RealCash), total(xyk), total(djq)"
+                       " FROM ConsumeMaster WHERE ConsumeTime BETWEEN :a AND :b"_s,
+                       binds));
+        });
+        const double ours = best([&] {
+            QueryTableModel model;
+            model.setColumns(rankingColumns());
+            loadRanking(model, db, half);
+            rankingTotals(db, half);
+        });
+        line(u"销量排行榜"_s, rows, plain, ours);
+    }
+    {
+        const ShiftPeriod shift{QString(), month.from, month.to};
+        const double plain = best([&] {
+            drain(exec(db,
+                       u"SELECT OpType, total(Amount), total(zsje), total(fkyj), total(kycs), count(*) FROM CardBill"
+                       " WHERE OpTime BETWEEN :a AND :b GROUP BY OpType"_s,
+                       period));
+            drain(exec(db,
+                       u"SELECT total(realcard), total(RealCash), count(*) FROM ConsumeMaster"
+                       " WHERE ConsumeTime BETWEEN :a AND :b"_s,
+                       period));
+        });
+        const double ours = best([&] { shiftFigures(db, shift); });
+        line(u"交班统计"_s, 1, plain, ours);
+    }
+
+    // Windows over every row: opened, queried and shown, first screen drawn.
+    AppContext ctx(std::make_shared<SystemClock>());
+    for (Report r : {Report::SoldLines, Report::CardJournal, Report::SalesSummary}) {
+        QElapsedTimer t;
+        t.start();
+        ReportWindow w(ctx, r);
+        w.start()->setValue(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+        w.end()->setValue(QDateTime(lastDay, QTime(23, 59, 59)));
+        const double built = double(t.nsecsElapsed()) / 1e6;
+        w.runQuery();
+        const double queried = double(t.nsecsElapsed()) / 1e6;
+        w.show();
+        QApplication::processEvents();
+        w.grid()->view()->viewport()->repaint();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        out << "window " << w.windowTitle() << " over all rows: "
+            << QString::asprintf("%.0f ms (built %.0f, rows and sums %.0f, shown %.0f), %s rows, peak %lld MiB", ms,
+                                 built, queried - built, ms - queried, qPrintable(w.grid()->model()->footerText(1)),
+                                 peakMiB())
+            << Qt::endl;
+    }
+    return 0;
+}
