@@ -24,7 +24,7 @@ Tfrmnoguashi::Tfrmnoguashi(AppContext &ctx, CardReader &reader, QWidget *parent)
 
 void Tfrmnoguashi::act()
 {
-    if (cardops::cancelLoss(m_ctx, m_prompter, selectedCard())) {
+    if (cardops::cancelLoss(m_ctx, prompter(), selectedCard())) {
         search();
         accept();
     }

@@ -43,7 +43,7 @@ TfrmchanCard::TfrmchanCard(AppContext &ctx, CardReader &reader, QWidget *parent)
     try {
         m_newType->addItems(cardops::cardTypeNames(ctx.db()));
     } catch (const DbError &e) {
-        m_prompter.error(e.text());
+        prompter().error(e.text());
     }
     readContactBeforeSearch();
     pollContactless(true);
@@ -61,7 +61,7 @@ void TfrmchanCard::act()
     input.card = selectedCard();
     input.newCardId = m_newCard->text();
     input.newTypeName = m_newType->currentText();
-    const Outcome out = cardops::changeCard(m_ctx, m_prompter, m_reader, input);
+    const Outcome out = cardops::changeCard(m_ctx, prompter(), m_reader, input);
     if (out) {
         accept();
         return;

@@ -42,7 +42,7 @@ void Tfrmkillka::act()
     cardops::CardReturnInput input;
     input.card = selectedCard();
     input.note = m_note->text();
-    if (cardops::returnCard(m_ctx, m_prompter, input))
+    if (cardops::returnCard(m_ctx, prompter(), input))
         accept();
 }
 

@@ -20,7 +20,7 @@ namespace hy {
 
 CardSearchWindow::CardSearchWindow(AppContext &ctx, CardReader &reader, cardops::CardSearchKind kind,
                                    QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_reader(reader), m_prompter(this), m_kind(kind)
+    : QDialog(parent), m_ctx(ctx), m_reader(reader), m_kind(kind)
 {
     auto *searchGroup = new QGroupBox(QStringLiteral("查询条件"), this);
     auto *fields = new QGridLayout(searchGroup);
@@ -105,7 +105,7 @@ void CardSearchWindow::search()
         m_model->setQuery(m_ctx.db(), cardops::searchQuery(m_kind, filter));
         m_model->select();
     } catch (const DbError &e) {
-        m_prompter.error(e.text());
+        prompter().error(e.text());
         return;
     }
     if (m_model->rowCount() > 0)

@@ -25,6 +25,9 @@ class EnterChain;
 class CardSearchWindow : public QDialog {
     Q_OBJECT
 public:
+    // Where messages and questions go; tests pass a scripted one.
+    void setPrompter(Prompter *p) { m_prompter = p ? p : &m_ownPrompter; }
+    Prompter &prompter() const { return *m_prompter; }
     CardSearchWindow(AppContext &ctx, CardReader &reader, cardops::CardSearchKind kind, QWidget *parent);
 
     QLineEdit *cardIdField() const { return m_cardId; }
@@ -57,7 +60,8 @@ protected:
 
     AppContext &m_ctx;
     CardReader &m_reader;
-    MessageBoxPrompter m_prompter;
+    MessageBoxPrompter m_ownPrompter{this};
+    Prompter *m_prompter = &m_ownPrompter;
 
 private:
     cardops::CardSearchKind m_kind;

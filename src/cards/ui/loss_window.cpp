@@ -23,7 +23,7 @@ Tfrmguashi::Tfrmguashi(AppContext &ctx, CardReader &reader, QWidget *parent)
 
 void Tfrmguashi::act()
 {
-    if (cardops::reportLoss(m_ctx, m_prompter, selectedCard())) {
+    if (cardops::reportLoss(m_ctx, prompter(), selectedCard())) {
         search();
         accept();
     }

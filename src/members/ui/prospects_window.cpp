@@ -18,7 +18,7 @@
 
 namespace hy {
 
-Tfrmydxx::Tfrmydxx(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx), m_prompter(this)
+Tfrmydxx::Tfrmydxx(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("Tfrmydxx"));
     setWindowTitle(QStringLiteral("意向客户"));
@@ -124,7 +124,7 @@ void Tfrmydxx::reload()
     try {
         m_model->select();
     } catch (const DbError &e) {
-        m_prompter.error(e.text());
+        prompter().error(e.text());
     }
 }
 
@@ -152,7 +152,7 @@ void Tfrmydxx::addProspect()
 {
     prospects::ProspectInput in{m_name->text(),  m_telephone->text(), m_address->text(),
                                 m_sex->text(),   m_email->text(),     m_notes->text()};
-    if (!prospects::add(m_ctx, m_prompter, in)) {
+    if (!prospects::add(m_ctx, prompter(), in)) {
         m_name->setFocus();
         return;
     }
@@ -165,7 +165,7 @@ void Tfrmydxx::addProspect()
 
 void Tfrmydxx::updateNotes()
 {
-    if (prospects::updateNotes(m_ctx, m_prompter, m_pickedId, m_name->text(), m_notes->text()))
+    if (prospects::updateNotes(m_ctx, prompter(), m_pickedId, m_name->text(), m_notes->text()))
         reload();
 }
 
@@ -178,7 +178,7 @@ void Tfrmydxx::deleteProspect()
     try {
         prospects::remove(m_ctx.db(), id);
     } catch (const DbError &e) {
-        m_prompter.error(e.text());
+        prompter().error(e.text());
         return;
     }
     if (id == m_pickedId)
@@ -188,7 +188,7 @@ void Tfrmydxx::deleteProspect()
 
 void Tfrmydxx::exportProspects()
 {
-    exportList(*m_model, m_ctx, m_prompter, desktopFileOpener());
+    exportList(*m_model, m_ctx, prompter(), desktopFileOpener());
 }
 
 void openProspectsWindow(AppContext &ctx, QWidget *parent)

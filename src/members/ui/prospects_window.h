@@ -19,6 +19,9 @@ namespace hy {
 class Tfrmydxx : public QDialog {
     Q_OBJECT
 public:
+    // Where messages and questions go; tests pass a scripted one.
+    void setPrompter(Prompter *p) { m_prompter = p ? p : &m_ownPrompter; }
+    Prompter &prompter() const { return *m_prompter; }
     explicit Tfrmydxx(AppContext &ctx, QWidget *parent = nullptr);
 
     QLineEdit *conditionField() const { return m_condition; }
@@ -44,7 +47,8 @@ private:
     void reload();
 
     AppContext &m_ctx;
-    MessageBoxPrompter m_prompter;
+    MessageBoxPrompter m_ownPrompter{this};
+    Prompter *m_prompter = &m_ownPrompter;
     QLineEdit *m_condition;
     QDateTimeEdit *m_start;
     QDateTimeEdit *m_end;
