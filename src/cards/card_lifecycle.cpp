@@ -95,7 +95,7 @@ std::vector<ColumnSpec> searchColumns(CardSearchKind kind)
         cols.push_back(column("zsje", "赠送金额", CellFormat::Money, 10));
         cols.push_back(column("kje", "卡押金", CellFormat::Money, 10));
     }
-    cols.push_back(column("cph", "身份证号", CellFormat::Text, 18));
+    cols.push_back(column("cph", "身份证号", CellFormat::Text, 20));
     cols.push_back(column("CustomerID", "会员编号", CellFormat::Text, 12));
     ColumnSpec points = column("Currentj", "可用积分", CellFormat::Integer, 10);
     points.compute = [](const QVariant &v) { return QVariant(money::pointsFromStored(v.toLongLong())); };

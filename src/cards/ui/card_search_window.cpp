@@ -1,6 +1,7 @@
 #include "card_search_window.h"
 
 #include "app/db_error.h"
+#include "app/ui/grid_columns.h"
 #include "cards/card_number.h"
 #include "cards/card_texts.h"
 #include "cards/contactless_card_poller.h"
@@ -54,6 +55,7 @@ CardSearchWindow::CardSearchWindow(AppContext &ctx, CardReader &reader, cardops:
     m_model = new QueryTableModel(this);
     m_model->setColumns(cardops::searchColumns(kind));
     m_grid->setModel(m_model);
+    applyColumnWidths(m_grid, m_model->columns());
     gridLayout->addWidget(m_grid);
 
     m_actions = new QVBoxLayout;

@@ -1,6 +1,7 @@
 #include "prospects_window.h"
 
 #include "app/db_error.h"
+#include "app/ui/grid_columns.h"
 #include "app/ui/desktop_files.h"
 #include "members/prospects.h"
 #include "notify/ui/list_grid.h"
@@ -59,6 +60,7 @@ Tfrmydxx::Tfrmydxx(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     m_model = new QueryTableModel(this);
     m_model->setColumns(prospects::columns());
     m_grid->setModel(m_model);
+    applyColumnWidths(m_grid, m_model->columns());
 
     auto *entryGroup = new QGroupBox(QStringLiteral("增加信息"), this);
     auto *entryGrid = new QGridLayout(entryGroup);
