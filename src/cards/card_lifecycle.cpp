@@ -78,9 +78,9 @@ QueryTableModel::Query searchQuery(CardSearchKind kind, const CardSearchFilter &
     for (const auto &p : prefixes) {
         if (p.text.isEmpty())
             continue;
-        q.sql += QStringLiteral(" AND ") + QString::fromLatin1(p.column) + QStringLiteral(" LIKE ") +
-                 QString::fromLatin1(p.bind) + likeEscape();
-        q.binds.insert(QString::fromLatin1(p.bind), likePrefix(p.text));
+        const SqlCondition c = prefixCondition(QString::fromLatin1(p.column), QString::fromLatin1(p.bind), p.text);
+        q.sql += QStringLiteral(" AND ") + c.sql;
+        q.binds.insert(c.binds);
     }
     q.sql += QStringLiteral(" ORDER BY CardInfo.CardID");
     return q;

@@ -58,9 +58,8 @@ QueryTableModel::Query prefixSearch(const QString &base, const char *column, con
 {
     if (!column)
         return {base, {}};
-    return {QStringLiteral("SELECT * FROM (") + base + QStringLiteral(") AS found WHERE ") +
-                QString::fromLatin1(column) + QStringLiteral(" LIKE :v") + likeEscape(),
-            {{QStringLiteral(":v"), likePrefix(value)}}};
+    const SqlCondition c = prefixCondition(QString::fromLatin1(column), QStringLiteral(":v"), value);
+    return {QStringLiteral("SELECT * FROM (") + base + QStringLiteral(") AS found WHERE ") + c.sql, c.binds};
 }
 
 QString cardBase()
