@@ -123,6 +123,8 @@ int main(int argc, char **argv)
         model.select();
         model.fetchAll();
     });
+    // The plain figure: the same rows read straight from SQLite through the
+    // name index.
     const double searchPlain = timeIt(names.size(), [&](int i) {
         readAll(exec(db, u"SELECT * FROM CustomerInfo WHERE CustomerName >= :lo AND CustomerName < :hi"_s,
                      {{u":lo"_s, names[i]}, {u":hi"_s, names[i] + QChar(0xFFFF)}}));
@@ -136,8 +138,11 @@ int main(int argc, char **argv)
         model.select();
         model.fetchAll();
     });
+    // The same rows, joined with member and card type, read straight from
+    // SQLite through the card number index.
     const double cardPlain = timeIt(prefixes.size(), [&](int i) {
-        readAll(exec(db, u"SELECT * FROM CardInfo WHERE CardID >= :lo AND CardID < :hi"_s,
+        readAll(exec(db,
+                     memberlists::cardQuery().sql + u" WHERE CardInfo.CardID >= :lo AND CardInfo.CardID < :hi"_s,
                      {{u":lo"_s, prefixes[i]}, {u":hi"_s, prefixes[i] + QChar(0xFFFF)}}));
     });
     report(u"card list: quick search by card number"_s, cardOurs, cardPlain);
