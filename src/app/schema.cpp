@@ -158,6 +158,10 @@ const char *const kIndexes[] = {
     "CREATE INDEX ix_kzssp_CardID ON kzssp(CardID)",
     "CREATE INDEX ix_ywy_fdatetime ON ywy(fdatetime)",
     "CREATE INDEX ix_ChangeCard_OpTime ON ChangeCard(OpTime)",
+    "CREATE INDEX ix_ChangeCard_NewCardID ON ChangeCard(NewCardID)",
+    "CREATE INDEX ix_CustomerInfo_CreateTime ON CustomerInfo(CreateTime)",
+    "CREATE INDEX ix_ywy_fcardid ON ywy(fcardid)",
+    "CREATE INDEX ix_KGSXXB_CardID ON KGSXXB(CardID)",
 };
 
 #undef NOW

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 class QSqlError;
 
@@ -15,5 +16,19 @@ QString likePrefix(const QString &text);
 
 // The escape clause that goes with likePrefix.
 inline QString likeEscape() { return QStringLiteral(" ESCAPE '\\'"); }
+
+// A condition with its bound values.
+struct SqlCondition {
+    QString sql;
+    QVariantMap binds;
+};
+
+// "`column` begins with `text`" as `column LIKE :bind ESCAPE '\'`. When the
+// text holds no letter whose case LIKE would fold (card numbers, telephone
+// numbers, Chinese names), the condition also bounds the column from below
+// and above, which matches the same rows and lets an index on the column
+// find them without a scan. `column` is a name from the code, never typed
+// text.
+SqlCondition prefixCondition(const QString &column, const QString &bind, const QString &text);
 
 } // namespace hy

@@ -1,5 +1,14 @@
 #include "main_commands.h"
 
+#include "members/ui/card_list_window.h"
+#include "members/ui/member_list_window.h"
+
+#include "cards/ui/cancel_loss_window.h"
+#include "cards/ui/card_change_window.h"
+#include "cards/ui/card_return_window.h"
+#include "cards/ui/loss_window.h"
+#include "members/ui/note_pad_window.h"
+#include "members/ui/prospects_window.h"
 #include "reports/ui/report_window.h"
 #include "reports/ui/sales_ranking_window.h"
 #include "reports/ui/shift_handover_window.h"
@@ -64,10 +73,10 @@ std::vector<MainCommand> buildCommands()
         {.id = u"recharge"_s, .menu = cards, .caption = u"充值管理"_s, .open = openRecharge},
         {.id = u"card-password"_s, .menu = cards, .caption = u"修改密码"_s, .key = u"F7"_s,
          .guard = purviews::CardPassword, .open = openCardPasswordWindow, .button = u"密码(&F7)"_s, .buttonSlot = 4},
-        {.id = u"loss-report"_s, .menu = cards, .caption = u"挂失处理"_s},
-        {.id = u"loss-cancel"_s, .menu = cards, .caption = u"取消挂失"_s},
-        {.id = u"card-change"_s, .menu = cards, .caption = u"换卡管理"_s},
-        {.id = u"card-return"_s, .menu = cards, .caption = u"退卡管理"_s},
+        {.id = u"loss-report"_s, .menu = cards, .caption = u"挂失处理"_s, .open = [](AppContext &ctx, QWidget *parent) { openLossWindow(ctx, ctx.reader(), parent); }},
+        {.id = u"loss-cancel"_s, .menu = cards, .caption = u"取消挂失"_s, .open = [](AppContext &ctx, QWidget *parent) { openCancelLossWindow(ctx, ctx.reader(), parent); }},
+        {.id = u"card-change"_s, .menu = cards, .caption = u"换卡管理"_s, .open = [](AppContext &ctx, QWidget *parent) { openCardChangeWindow(ctx, ctx.reader(), parent); }},
+        {.id = u"card-return"_s, .menu = cards, .caption = u"退卡管理"_s, .open = [](AppContext &ctx, QWidget *parent) { openCardReturnWindow(ctx, ctx.reader(), parent); }},
         {.id = u"points-adjust"_s, .menu = cards, .caption = u"增减积分"_s, .open = openPointsAdjustment},
 
         {.id = u"checkout"_s, .menu = sales, .caption = u"消费管理"_s, .key = u"F5"_s, .guard = purviews::Checkout, .open = [](AppContext &ctx, QWidget *parent) { Tfrmxf_KXF::open(ctx, parent); },
@@ -88,8 +97,8 @@ std::vector<MainCommand> buildCommands()
         {.id = u"exchange-query"_s, .menu = queries, .caption = u"兑换查询"_s, .open = reportOpener(reports::Report::Exchange)},
         {.id = u"detail-query"_s, .menu = queries, .caption = u"明细查询"_s, .key = u"F6"_s,
          .guard = purviews::DetailQuery, .open = reportOpener(reports::Report::CardJournal), .button = u"明细(&F6)"_s, .buttonSlot = 3},
-        {.id = u"card-list"_s, .menu = queries, .caption = u"会员卡汇总"_s},
-        {.id = u"member-list"_s, .menu = queries, .caption = u"会员汇总表"_s},
+        {.id = u"card-list"_s, .menu = queries, .caption = u"会员卡汇总"_s, .open = openCardList},
+        {.id = u"member-list"_s, .menu = queries, .caption = u"会员汇总表"_s, .open = openMemberList},
         {.id = u"points-report"_s, .menu = queries, .caption = u"积分增减表"_s, .open = reportOpener(reports::Report::PointsAdjustment)},
         {.id = u"expense-report"_s, .menu = queries, .caption = u"支出查询表"_s, .open = reportOpener(reports::Report::Expense)},
         {.id = u"sales-report"_s, .menu = queries, .caption = u"消费汇总表"_s, .open = reportOpener(reports::Report::SalesSummary)},
@@ -134,12 +143,12 @@ std::vector<MainCommand> buildCommands()
         {.id = u"lock"_s, .menu = help, .caption = u"锁定屏幕"_s, .key = u"F8"_s, .action = LockScreen,
          .item = keyOnly, .button = u"锁屏(&F8)"_s, .buttonSlot = 5, .buttonShown = always},
         {.id = u"contact-info"_s, .menu = help, .caption = u"公司信息"_s, .open = openContactInfo, .item = always},
-        {.id = u"note-pad"_s, .menu = help, .caption = u"便签条"_s, .key = u"F2"_s, .item = keyOnly,
+        {.id = u"note-pad"_s, .menu = help, .caption = u"便签条"_s, .key = u"F2"_s, .open = openNotePad, .item = keyOnly,
          .button = u"便签(&F2)"_s, .buttonSlot = 7, .buttonShown = always},
         {.id = u"contact-info-2"_s, .menu = help, .caption = u"公司信息"_s, .key = u"Ctrl+Alt+K"_s, .open = openContactInfoByKey, .item = keyOnly},
         {.id = u"home-page"_s, .menu = help, .caption = u"访问主页"_s, .action = HomePage, .polling = runs,
          .item = always},
-        {.id = u"prospects"_s, .menu = help, .caption = u"意向客户"_s, .key = u"F3"_s, .item = keyOnly,
+        {.id = u"prospects"_s, .menu = help, .caption = u"意向客户"_s, .key = u"F3"_s, .open = openProspectsWindow, .item = keyOnly,
          .button = u"意向(&F3)"_s, .buttonSlot = 8, .buttonShown = always},
         // clang-format on
     };

@@ -1,0 +1,183 @@
+// Times the member and card lists and the card change on a large database,
+// each beside the plain SQLite work for the same result.
+//
+//   huiyuan-admin init --demo --members 100000 --days 365 --sales-per-day 300 --goods 2000
+//   bench_members <program folder>/data/DozIrezIdo.dat
+//
+// The card changes run on a copy of the file.
+#include "app/app_context.h"
+#include "app/database.h"
+#include "app/prompter.h"
+#include "app/query_table_model.h"
+#include "cards/card_lifecycle.h"
+#include "devices/card_reader.h"
+#include "members/member_lists.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+#include <functional>
+
+using namespace hy;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+QTextStream out(stdout);
+
+double peakMiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+// Mean milliseconds of `runs` calls of `body(i)`.
+double timeIt(int runs, const std::function<void(int)> &body)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < runs; ++i)
+        body(i);
+    return double(t.nsecsElapsed()) / 1e6 / runs;
+}
+
+void report(const QString &name, double ours, double plain)
+{
+    out << qSetFieldWidth(40) << Qt::left << name << qSetFieldWidth(0)
+        << QString::asprintf("ours %9.3f ms   plain %9.3f ms   ratio %5.2f   peak %.0f MiB", ours, plain,
+                             plain > 0 ? ours / plain : 0.0, peakMiB())
+        << Qt::endl;
+}
+
+int readAll(QSqlQuery q)
+{
+    int n = 0;
+    while (q.next())
+        ++n;
+    return n;
+}
+
+class Yes : public Prompter
+{
+public:
+    void message(const QString &, const QString &, Icon) override {}
+    bool question(const QString &, const QString &, Icon) override { return true; }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        out << "usage: bench_members <database file>" << Qt::endl;
+        return 2;
+    }
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(u"copy.dat"_s);
+    if (!QFile::copy(QString::fromLocal8Bit(argv[1]), copy)) {
+        out << "cannot copy the database" << Qt::endl;
+        return 1;
+    }
+    QString err;
+    if (!Database::open(copy, &err)) {
+        out << "cannot open: " << err << Qt::endl;
+        return 1;
+    }
+    AppContext ctx;
+    ctx.operatorId = AppContext::superuserId();
+    ctx.cardKind = u"磁条卡"_s;
+    const QSqlDatabase db = ctx.db();
+    out << "members " << scalar(db, u"SELECT count(*) FROM CustomerInfo"_s).toInt() << ", cards "
+        << scalar(db, u"SELECT count(*) FROM CardInfo"_s).toInt() << Qt::endl;
+
+    // Opening a list: the first rows and the footer, as the window shows them.
+    for (const bool cards : {false, true}) {
+        const auto q = cards ? memberlists::cardQuery() : memberlists::memberQuery();
+        const double ours = timeIt(5, [&](int) {
+            QueryTableModel model;
+            model.setColumns(cards ? memberlists::cardColumns() : memberlists::memberColumns());
+            model.setQuery(db, q);
+            model.select();
+        });
+        const double plain = timeIt(5, [&](int) {
+            readAll(exec(db, q.sql + u" LIMIT 256"_s, q.binds));
+        });
+        report(cards ? u"card list: open"_s : u"member list: open"_s, ours, plain);
+    }
+
+    // Quick search by name and by card number prefix: every row found.
+    const QStringList names = {u"王"_s, u"李秀"_s, u"张伟"_s};
+    const double searchOurs = timeIt(names.size(), [&](int i) {
+        QueryTableModel model;
+        model.setColumns(memberlists::memberColumns());
+        model.setQuery(db, memberlists::memberSearch(u"会员姓名"_s, names[i]));
+        model.select();
+        model.fetchAll();
+    });
+    // The plain figure: the same rows read straight from SQLite through the
+    // name index.
+    const double searchPlain = timeIt(names.size(), [&](int i) {
+        readAll(exec(db, u"SELECT * FROM CustomerInfo WHERE CustomerName >= :lo AND CustomerName < :hi"_s,
+                     {{u":lo"_s, names[i]}, {u":hi"_s, names[i] + QChar(0xFFFF)}}));
+    });
+    report(u"member list: quick search by name"_s, searchOurs, searchPlain);
+    const QStringList prefixes = {u"80001"_s, u"800123"_s, u"8000999"_s};
+    const double cardOurs = timeIt(prefixes.size(), [&](int i) {
+        QueryTableModel model;
+        model.setColumns(memberlists::cardColumns());
+        model.setQuery(db, memberlists::cardSearch(u"会员卡号"_s, prefixes[i]));
+        model.select();
+        model.fetchAll();
+    });
+    // The same rows, joined with member and card type, read straight from
+    // SQLite through the card number index.
+    const double cardPlain = timeIt(prefixes.size(), [&](int i) {
+        readAll(exec(db,
+                     memberlists::cardQuery().sql + u" WHERE CardInfo.CardID >= :lo AND CardInfo.CardID < :hi"_s,
+                     {{u":lo"_s, prefixes[i]}, {u":hi"_s, prefixes[i] + QChar(0xFFFF)}}));
+    });
+    report(u"card list: quick search by card number"_s, cardOurs, cardPlain);
+
+    // Card change: every table moved, against the same statements bare.
+    QStringList ids;
+    QSqlQuery some = exec(db, u"SELECT CardID, CustomerID FROM CardInfo ORDER BY CardID LIMIT 40"_s);
+    while (some.next())
+        ids << some.value(0).toString() + u'|' + some.value(1).toString();
+    const QString type = scalar(db, u"SELECT TypeName FROM RebateInfo ORDER BY CardType"_s).toString();
+    CardReader reader;
+    Yes yes;
+    const double changeOurs = timeIt(20, [&](int i) {
+        const QStringList p = ids[i].split(u'|');
+        cardops::CardChangeInput in{{p[0], p[1]}, u"N"_s + p[0], type};
+        cardops::changeCard(ctx, yes, reader, in);
+    });
+    const double changePlain = timeIt(20, [&](int i) {
+        const QStringList p = ids[20 + i].split(u'|');
+        const QString oldId = p[0], newId = u"N"_s + p[0];
+        QSqlDatabase d = db;
+        d.transaction();
+        for (const char *sql :
+             {"UPDATE CardInfo SET CardID=:new WHERE CardID=:old", "UPDATE CardBill SET CardID=:new WHERE CardID=:old",
+              "UPDATE JF_THSP SET CardID=:new WHERE CardID=:old",
+              "INSERT INTO ChangeCard(NewCardID, OldCardID) VALUES(:new, :old)",
+              "UPDATE ConsumeMaster SET CardID=:new WHERE CardID=:old",
+              "UPDATE kzssp SET CardID=:new WHERE CardID=:old", "UPDATE ywy SET fcardid=:new WHERE fcardid=:old",
+              "UPDATE KGSXXB SET CardID=:new WHERE CardID=:old",
+              "INSERT INTO CardBill(CardID, OpType) VALUES(:new, :old)",
+              "INSERT INTO OpLog(UserID, Description) VALUES(:new, :old)"})
+            exec(d, QString::fromLatin1(sql), {{u":new"_s, newId}, {u":old"_s, oldId}});
+        d.commit();
+    });
+    report(u"card change"_s, changeOurs, changePlain);
+    Database::close();
+    return 0;
+}
