@@ -64,6 +64,10 @@ Config Config::fromIni(const IniFile &ini)
     c.callerId.lines = qBound(1, number(ini.value(callerIdSection(), QStringLiteral("线路数")), 4), 16);
 
     c.sms.gateway = ini.value(main, QStringLiteral("短信网关")).trimmed();
+    bool secondsOk = false;
+    const int seconds = ini.value(main, QStringLiteral("短信网关超时")).trimmed().toInt(&secondsOk);
+    if (secondsOk && seconds > 0)
+        c.sms.gatewaySeconds = seconds;
     c.sms.backend = ini.value(smsSection(), type).trimmed().toLower() == QStringLiteral("spool") ? SmsBackend::Spool
                                                                                                  : SmsBackend::None;
     c.sms.spoolFolder = ini.value(smsSection(), folder, c.sms.spoolFolder).trimmed();

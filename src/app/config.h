@@ -61,6 +61,7 @@ struct Config {
 
     struct Sms {
         QString gateway;         // 配置/短信网关: base address of the web gateway
+        int gatewaySeconds = 15; // 配置/短信网关超时: time limit of a gateway request
         SmsBackend backend = SmsBackend::None;
         QString spoolFolder = QStringLiteral("sms");
     } sms;

@@ -14,8 +14,8 @@ namespace hy {
 // What a changing operation writes to the operation log.
 struct LoggedOp {
     int purview = 0;
-    QString successText; // description of the "成功" row, written inside the transaction
-    QString failureText; // description of the "失败" row, written after the rollback
+    QString successText = {}; // description of the "成功" row, written inside the transaction
+    QString failureText = {}; // description of the "失败" row, written after the rollback
     // Whether a database error is shown to the operator (error icon, the
     // engine's text). Silent operations (the start-up sweep) turn it off.
     bool showError = true;
@@ -26,10 +26,10 @@ struct LoggedOp {
     bool logSuccess = true;
     // Shown (error icon, `errorCaption`) in place of the engine's text on a
     // database error, for operations that have always said it their own way.
-    QString errorText;
+    QString errorText = {};
     QString errorCaption = Prompter::sysCaption();
     // Shown (information icon) once the transaction is committed.
-    QString doneText;
+    QString doneText = {};
 };
 
 // Raised inside a logged operation's body when it must stop without a

@@ -269,7 +269,7 @@ Outcome issueCard(const AppContext &ctx, Prompter &prompter, CardReader &reader,
     try {
         const std::optional<ReceiptTemplate> t = ReceiptTemplate::load(ctx.db(), receipt::issuePid());
         if (t && t->autoPrint())
-            printReceipt(ctx.db(), prompter, receipt::issuePid(),
+            printReceipt(ctx, prompter, receipt::issuePid(),
                          receiptBody(in, cardNo, ctx.operatorId, now, t->option1(), t->option2()));
     } catch (const DbError &e) {
         prompter.error(e.text());

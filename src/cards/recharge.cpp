@@ -178,7 +178,7 @@ Outcome rechargeCard(const AppContext &ctx, Prompter &prompter, RechargeInput &i
     try {
         const std::optional<ReceiptTemplate> t = ReceiptTemplate::load(ctx.db(), receipt::rechargePid());
         if (t && t->autoPrint())
-            printReceipt(ctx.db(), prompter, receipt::rechargePid(),
+            printReceipt(ctx, prompter, receipt::rechargePid(),
                          receiptBody(in, ctx.operatorId, now, t->option1(), t->option2()));
     } catch (const DbError &e) {
         prompter.error(e.text());

@@ -1,5 +1,7 @@
 #include "spool_sms_library.h"
 
+#include "app/config.h"
+
 #include "no_sms_library.h"
 
 #include "app/ini_file.h"
@@ -61,14 +63,10 @@ bool SpoolSmsLibrary::Editpwd(const QString &, const QString &, const QString &)
     return false;
 }
 
-std::shared_ptr<SmsLibrary> makeConfiguredSmsLibrary(const QString &programDir)
+std::shared_ptr<SmsLibrary> makeConfiguredSmsLibrary(const Config &config, const QString &programDir)
 {
-    const IniFile ini(programDir + QStringLiteral("config.ini"));
-    const QString type = ini.value(SmsLibrary::configSection(), SmsLibrary::configTypeKey()).trimmed();
-    if (type == QLatin1String("spool")) {
-        QString folder = ini.value(SmsLibrary::configSection(), SmsLibrary::configFolderKey()).trimmed();
-        if (folder.isEmpty())
-            folder = QStringLiteral("/var/spool/sms/outgoing");
+    if (config.sms.backend == Config::SmsBackend::Spool) {
+        QString folder = config.sms.spoolFolder;
         if (QDir::isRelativePath(folder))
             folder = programDir + folder;
         return std::make_shared<SpoolSmsLibrary>(QDir::cleanPath(folder));

@@ -8,6 +8,8 @@
 
 namespace hy {
 
+struct Config;
+
 // Messages as smstools outgoing files: "To: 86" + mobile, "Alphabet: UTF",
 // a blank line and the text in UTF-8. Each file is written under a hidden
 // temporary name in the folder and renamed once complete, so the SMS daemon
@@ -33,8 +35,8 @@ private:
     QString m_folder;
 };
 
-// The backend named in config.ini of `programDir` (section [短信]); the
-// none backend when the section is missing or names an unknown type.
-std::shared_ptr<SmsLibrary> makeConfiguredSmsLibrary(const QString &programDir);
+// The backend the configuration names (section [短信] of config.ini); the
+// none backend when it names none. A relative folder is taken in `programDir`.
+std::shared_ptr<SmsLibrary> makeConfiguredSmsLibrary(const Config &config, const QString &programDir);
 
 } // namespace hy

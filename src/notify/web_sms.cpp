@@ -66,7 +66,7 @@ QByteArray loginBody()
 
 QString baseAddress(const AppContext &ctx)
 {
-    QString base = settings::configValue(ctx, settings::mainSection(), addressKey()).trimmed();
+    QString base = ctx.config().sms.gateway;
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     if (!base.isEmpty() && !base.contains(QLatin1String("://")))
@@ -76,9 +76,7 @@ QString baseAddress(const AppContext &ctx)
 
 int timeLimitMs(const AppContext &ctx)
 {
-    bool ok = false;
-    const int seconds = settings::configValue(ctx, settings::mainSection(), timeLimitKey()).trimmed().toInt(&ok);
-    return (ok && seconds > 0 ? seconds : defaultTimeLimitSeconds) * 1000;
+    return ctx.config().sms.gatewaySeconds * 1000;
 }
 
 WebSmsReply post(const QByteArray &url, int limitMs)

@@ -33,9 +33,6 @@ namespace websms {
 
 // config.ini, section "配置": the gateway's base address ("http://host:port"
 // or with a path prefix) and the time limit in seconds.
-inline QString addressKey() { return QStringLiteral("短信网关"); }
-inline QString timeLimitKey() { return QStringLiteral("短信网关超时"); }
-constexpr int defaultTimeLimitSeconds = 15;
 
 // A query value as the gateway reads it: the GBK bytes, percent-encoded
 // except for letters, digits, "-", ".", "_", "~" and ",", so "&", "=", "#",

@@ -1,7 +1,7 @@
 #include "points_exchange.h"
 
 #include "app/app_context.h"
-#include "app/card_lookup.h"
+#include "cards/card_lookup.h"
 #include "app/database.h"
 #include "app/logged_operation.h"
 #include "app/text_format.h"

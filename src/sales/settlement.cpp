@@ -481,7 +481,7 @@ void printSaleReceipt(const AppContext &ctx, Prompter &prompter, const SettleInp
         prompter.error(e.text());
         return;
     }
-    printReceipt(db, prompter, s("Consume"), saleReceiptBody(ctx, in, saleLines));
+    printReceipt(ctx, prompter, s("Consume"), saleReceiptBody(ctx, in, saleLines));
 }
 
 } // namespace hy::checkout

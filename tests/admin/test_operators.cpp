@@ -84,6 +84,7 @@ void OperatorsTest::addRefusals()
     QFETCH(QString, focus);
     test::TestEnv env;
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const Outcome out = operators::save(env.ctx, p, OperatorMode::Add, form(id, name, u"pw"_s, confirm));
     QVERIFY(!out);
     QCOMPARE(out.focus, focus);
@@ -99,6 +100,7 @@ void OperatorsTest::addAndModifyKeepPasswordsAsHashes()
     test::TestEnv env;
     const QSqlDatabase db = env.db();
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     QVERIFY(operators::save(env.ctx, p, OperatorMode::Add, form(u"0001"_s, u"王芳"_s, u"s3cret"_s, u"s3cret"_s)));
     QCOMPARE(p.texts(), QStringList{u"增加帐号成功."_s});
     const QString hash = scalar(db, u"SELECT UserPwd FROM Users WHERE UserID='0001'"_s).toString();
@@ -135,6 +137,7 @@ void OperatorsTest::deleteKeepsTheHistory()
     test::TestEnv env;
     const QSqlDatabase db = env.db();
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     QVERIFY(operators::save(env.ctx, p, OperatorMode::Add, form(u"0001"_s, u"王芳"_s)));
     exec(db, u"INSERT INTO UserPurviews(UserID,PurviewID) VALUES('0001',1010),('0001',2010)"_s);
     exec(db, u"INSERT INTO ConsumeMaster(CardID,UserID) VALUES('A1','0001')"_s);
@@ -205,6 +208,8 @@ void OperatorsTest::permissionsKeepWhatIsNotOffered()
     QCOMPARE(permissions::heldOffered(db, u"0001"_s), QList<int>{1010});
 
     test::ScriptedPrompter p;
+
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     QVERIFY(permissions::save(env.ctx, p, {u"0001"_s, {2010, 3060}}));
     QCOMPARE(p.texts(), QStringList{u"操作员授权操作成功,新权限将在下次登录时生效。"_s});
     QCOMPARE(stored(db, u"0001"_s), (QList<int>{2010, 3060, 4030, 4090}));
@@ -213,9 +218,9 @@ void OperatorsTest::permissionsKeepWhatIsNotOffered()
              u"权限修改成功,操作员工号:<9999>."_s);
     // The menus these give at the next sign-in.
     const MenuVisibility v = ApplyMenuPurviews(db, u"0001"_s);
-    QVERIFY(v.itemVisible(u"消费管理"_s));
-    QVERIFY(v.itemVisible(u"明细查询"_s));
-    QVERIFY(!v.itemVisible(u"发卡管理"_s));
+    QVERIFY(v.shows(u"checkout"_s, Shown::ByPurview));
+    QVERIFY(v.shows(u"detail-query"_s, Shown::ByPurview));
+    QVERIFY(!v.shows(u"card-issue"_s, Shown::ByPurview));
 
     // An empty held list removes every offered purview.
     QVERIFY(permissions::save(env.ctx, p, {u"0001"_s, {}}));
@@ -227,6 +232,7 @@ void OperatorsTest::permissionsNeedAnOperator()
     test::TestEnv env;
     QVERIFY(permissions::operatorEntries(env.db()).isEmpty());
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const Outcome out = permissions::save(env.ctx, p, {QString(), {1010}});
     QVERIFY(!out);
     QCOMPARE(out.focus, permissions::operatorField());
@@ -238,6 +244,7 @@ void OperatorsTest::newOperatorSignsInWithTheMenusItWasGiven()
 {
     test::TestEnv env;
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     QVERIFY(operators::save(env.ctx, p, OperatorMode::Add, form(u"0007"_s, u"赵敏"_s, u"pw7"_s, u"pw7"_s)));
     QVERIFY(permissions::save(env.ctx, p, {u"0007"_s, {1020, 2010}}));
 
@@ -247,11 +254,11 @@ void OperatorsTest::newOperatorSignsInWithTheMenusItWasGiven()
     QVERIFY(signIn(till, p, u"赵敏"_s, u"pw7"_s));
     QCOMPARE(till.operatorId, u"0007"_s);
     const MenuVisibility v = ApplyMenuPurviews(till.db(), till.operatorId);
-    QVERIFY(v.itemVisible(u"充值管理"_s));
-    QVERIFY(v.itemVisible(u"消费管理"_s));
-    QVERIFY(v.buttonVisible(u"消费(&F5)"_s));
-    QVERIFY(!v.itemVisible(u"发卡管理"_s));
-    QVERIFY(!v.itemVisible(u"工号管理"_s));
+    QVERIFY(v.shows(u"recharge"_s, Shown::ByPurview));
+    QVERIFY(v.shows(u"checkout"_s, Shown::ByPurview));
+    QVERIFY(v.shows(u"checkout"_s, Shown::ByPurview));
+    QVERIFY(!v.shows(u"card-issue"_s, Shown::ByPurview));
+    QVERIFY(!v.shows(u"operators"_s, Shown::ByPurview));
 }
 
 QTEST_GUILESS_MAIN(OperatorsTest)

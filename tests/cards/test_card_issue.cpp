@@ -12,11 +12,13 @@
 #include "cards/card_layout.h"
 #include "cards/card_reader_session.h"
 #include "cards/card_sms_text.h"
-#include "devices/cups_spooler.h"
+#include "devices/cups/cups_spooler.h"
 
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include "app/config.h"
+
 #include <QTest>
 
 using namespace hy;
@@ -67,13 +69,10 @@ CardIssueInput issueInput(const QString &cardNo = u"1500"_s)
     return in;
 }
 
-// The SMS gateway of config.ini is the test's loopback server.
-void pointSmsAt(const AppContext &ctx, const test::LoopbackHttpServer &server)
+// The SMS gateway of the configuration is the test's loopback server.
+void pointSmsAt(AppContext &ctx, const test::LoopbackHttpServer &server)
 {
-    QFile f(ctx.configPath());
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write config.ini");
-    f.write((u"[配置]\n短信网关="_s + server.baseAddress() + u"\n短信网关超时=5\n"_s).toUtf8());
+    ctx.setConfig(Config::parse((u"[配置]\n短信网关="_s + server.baseAddress() + u"\n短信网关超时=5\n"_s).toUtf8()));
 }
 
 // The message as the gateway reads it: GBK, percent-encoded.
@@ -138,19 +137,17 @@ private slots:
 
 private:
     test::PrivateCups m_cups;
-    CupsSpooler m_spooler;
+    std::shared_ptr<CupsSpooler> m_spooler = std::make_shared<CupsSpooler>();
 };
 
 void CardIssueTest::initTestCase()
 {
     QVERIFY2(m_cups.start(), qPrintable(m_cups.error()));
     QVERIFY2(m_cups.addRawQueue(kQueue), qPrintable(m_cups.error()));
-    installPrintSpooler(&m_spooler);
 }
 
 void CardIssueTest::cleanupTestCase()
 {
-    installPrintSpooler(nullptr);
     m_cups.stop();
 }
 
@@ -168,6 +165,7 @@ void CardIssueTest::typeDefaults()
     QFETCH(double, feeTotal);
     QFETCH(QDateTime, expiry);
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     addCardType(env.db(), feeTotal);
     exec(env.db(), u"INSERT INTO RebateInfo(TypeName) VALUES('银卡')"_s);
     QCOMPARE(cardissue::cardTypeNames(env.db()), QStringList({u"金卡"_s, u"银卡"_s}));
@@ -195,6 +193,7 @@ void CardIssueTest::writesEveryRow()
     QFETCH(QString, hbje);
     QFETCH(qint64, balance);
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     const QSqlDatabase db = env.db();
     env.ctx.branchCode = u"01"_s;
     env.ctx.branchName = u"总店"_s;
@@ -332,6 +331,7 @@ void CardIssueTest::checksRefuseInOrder()
     QFETCH(QString, caption);
     QFETCH(QString, focus);
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     const QSqlDatabase db = env.db();
     env.ctx.cardKind = cardKind;
     if (field != u"noTypes"_s)
@@ -406,6 +406,7 @@ void CardIssueTest::rangeComparesNumbersOfTheRangeLength()
     QFETCH(QString, cardNo);
     QFETCH(bool, allowed);
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     QVERIFY(cardissue::numberAllowed(env.db(), cardNo)); // no ranges: every number passes
     exec(env.db(), u"INSERT INTO CardKHD(khdstart,khdend) VALUES('1000','2000'),('800000','899999')"_s);
     QCOMPARE(cardissue::numberAllowed(env.db(), cardNo), allowed);
@@ -414,6 +415,7 @@ void CardIssueTest::rangeComparesNumbersOfTheRangeLength()
 void CardIssueTest::emptyMobileQuestion()
 {
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     addCardType(env.db());
     test::SimulatedCardReader noReader;
     CardIssueInput in = issueInput();
@@ -446,6 +448,7 @@ void CardIssueTest::numberWrittenOntoTheCard()
     QFETCH(QString, cardKind);
     QFETCH(QString, cardNo);
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     env.ctx.cardKind = cardKind;
     addCardType(env.db());
     SimulatedReader sim(cardKind);
@@ -495,6 +498,7 @@ void CardIssueTest::cardFailureWritesNothing()
     QFETCH(QString, message);
     QFETCH(QString, caption);
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     env.ctx.cardKind = cardKind;
     addCardType(env.db());
     std::unique_ptr<SimulatedReader> sim;
@@ -528,6 +532,7 @@ void CardIssueTest::cardFailureWritesNothing()
 void CardIssueTest::databaseFailureRollsEverythingBack()
 {
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     const QSqlDatabase db = env.db();
     addCardType(db);
     exec(db, u"CREATE TRIGGER refuse BEFORE INSERT ON CardInfo BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
@@ -568,6 +573,7 @@ void CardIssueTest::printsReceipt()
     QVERIFY2(m_cups.waitIdle(), qPrintable(m_cups.error()));
     m_cups.clearJobs();
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     addCardType(env.db());
     exec(env.db(),
          u"UPDATE PrintSetPos SET IsPrint='2',NumPrint='1',TitlePrint1='发卡',TitlePrint2='',FootPrint1='',"
@@ -624,6 +630,7 @@ void CardIssueTest::sendsSms()
     QFETCH(bool, failDb);
     QFETCH(bool, sent);
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     addCardType(env.db());
     if (failDb)
         exec(env.db(), u"CREATE TRIGGER refuse BEFORE INSERT ON CardInfo BEGIN SELECT RAISE(ABORT, 'x'); END"_s);

@@ -8,17 +8,18 @@
 #include "cards/card_verification.h"
 
 using namespace hy;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 void setPassword(const QSqlDatabase &db, const QString &card, const QVariant &stored)
 {
-    exec(db, u"UPDATE CardInfo SET CardPwd=:p WHERE CardID=:c"_qs, {{u":p"_qs, stored}, {u":c"_qs, card}});
+    exec(db, u"UPDATE CardInfo SET CardPwd=:p WHERE CardID=:c"_s, {{u":p"_s, stored}, {u":c"_s, card}});
 }
 
 QVariant storedPassword(const QSqlDatabase &db, const QString &card)
 {
-    return scalar(db, u"SELECT CardPwd FROM CardInfo WHERE CardID=:c"_qs, {{u":c"_qs, card}});
+    return scalar(db, u"SELECT CardPwd FROM CardInfo WHERE CardID=:c"_s, {{u":c"_s, card}});
 }
 
 // An SLE4442 card with the factory code holding `number`.
@@ -52,21 +53,21 @@ void CardVerificationTest::passwordCheck_data()
 
     const QString card = cardverify::fieldCardNumber();
     const QString pwd = cardverify::fieldPassword();
-    QTest::newRow("no number") << QVariant(u"#123"_qs) << u"  "_qs << u"123"_qs << u"请先刷卡。"_qs << card;
-    QTest::newRow("unknown card") << QVariant(u"#123"_qs) << u"80002"_qs << u"123"_qs << u"卡号不正确"_qs << card;
-    QTest::newRow("wrong password") << QVariant(u"#123"_qs) << u"80001"_qs << u"124"_qs << u"密码不正确"_qs << pwd;
-    QTest::newRow("hash matches") << QVariant(u"#123"_qs) << u"80001"_qs << u"123"_qs << QString() << QString();
-    QTest::newRow("number with blanks") << QVariant(u"#123"_qs) << u" 80001 "_qs << u"123"_qs << QString()
+    QTest::newRow("no number") << QVariant(u"#123"_s) << u"  "_s << u"123"_s << u"请先刷卡。"_s << card;
+    QTest::newRow("unknown card") << QVariant(u"#123"_s) << u"80002"_s << u"123"_s << u"卡号不正确"_s << card;
+    QTest::newRow("wrong password") << QVariant(u"#123"_s) << u"80001"_s << u"124"_s << u"密码不正确"_s << pwd;
+    QTest::newRow("hash matches") << QVariant(u"#123"_s) << u"80001"_s << u"123"_s << QString() << QString();
+    QTest::newRow("number with blanks") << QVariant(u"#123"_s) << u" 80001 "_s << u"123"_s << QString()
                                         << QString();
-    QTest::newRow("empty matches empty") << QVariant(u"#"_qs) << u"80001"_qs << QString() << QString() << QString();
+    QTest::newRow("empty matches empty") << QVariant(u"#"_s) << u"80001"_s << QString() << QString() << QString();
     QTest::newRow("empty does not match a password")
-        << QVariant(u"#123"_qs) << u"80001"_qs << QString() << u"密码不正确"_qs << pwd;
-    QTest::newRow("never set matches empty") << QVariant() << u"80001"_qs << QString() << QString() << QString();
-    QTest::newRow("plain text stored") << QVariant(u"888"_qs) << u"80001"_qs << u"888"_qs << QString() << QString();
-    QTest::newRow("plain text, wrong") << QVariant(u"888"_qs) << u"80001"_qs << u"88"_qs << u"密码不正确"_qs << pwd;
+        << QVariant(u"#123"_s) << u"80001"_s << QString() << u"密码不正确"_s << pwd;
+    QTest::newRow("never set matches empty") << QVariant() << u"80001"_s << QString() << QString() << QString();
+    QTest::newRow("plain text stored") << QVariant(u"888"_s) << u"80001"_s << u"888"_s << QString() << QString();
+    QTest::newRow("plain text, wrong") << QVariant(u"888"_s) << u"80001"_s << u"88"_s << u"密码不正确"_s << pwd;
     // Typing the stored hash itself is not the password.
-    QTest::newRow("the hash is not the password") << QVariant(u"#123"_qs) << u"80001"_qs << u"=hash"_qs
-                                                  << u"密码不正确"_qs << pwd;
+    QTest::newRow("the hash is not the password") << QVariant(u"#123"_s) << u"80001"_s << u"=hash"_s
+                                                  << u"密码不正确"_s << pwd;
 }
 
 void CardVerificationTest::passwordCheck()
@@ -80,13 +81,13 @@ void CardVerificationTest::passwordCheck()
     test::TestEnv env;
     // A lost card passes when its number is typed: the state is tested only after "读卡".
     test::MemberCard c;
-    c.state = u"已挂失"_qs;
+    c.state = u"已挂失"_s;
     test::addMemberCard(env.db(), c);
     QVariant value = stored;
     if (stored.isValid() && stored.toString().startsWith(QLatin1Char('#')))
         value = password::hash(stored.toString().mid(1));
     setPassword(env.db(), c.cardId, value.isValid() ? value : QVariant(QMetaType(QMetaType::QString)));
-    if (password == u"=hash"_qs)
+    if (password == u"=hash"_s)
         password = value.toString();
 
     test::ScriptedPrompter p;
@@ -97,7 +98,7 @@ void CardVerificationTest::passwordCheck()
         QVERIFY(p.entries.isEmpty());
     } else {
         QCOMPARE(p.texts(), QStringList{message});
-        QCOMPARE(p.entries.first().caption, u"系统提示"_qs);
+        QCOMPARE(p.entries.first().caption, u"系统提示"_s);
         QCOMPARE(p.entries.first().icon, Icon::Information);
     }
 }
@@ -107,22 +108,22 @@ void CardVerificationTest::plainStoredPasswordIsHashedAfterItsFirstMatch()
     test::TestEnv env;
     test::MemberCard c;
     test::addMemberCard(env.db(), c);
-    setPassword(env.db(), c.cardId, u"888"_qs);
+    setPassword(env.db(), c.cardId, u"888"_s);
     test::ScriptedPrompter p;
 
-    QVERIFY(!checkCardPassword(env.ctx, p, {c.cardId, u"8888"_qs}).ok);
-    QCOMPARE(storedPassword(env.db(), c.cardId).toString(), u"888"_qs);
+    QVERIFY(!checkCardPassword(env.ctx, p, {c.cardId, u"8888"_s}).ok);
+    QCOMPARE(storedPassword(env.db(), c.cardId).toString(), u"888"_s);
 
-    QVERIFY(checkCardPassword(env.ctx, p, {c.cardId, u"888"_qs}).ok);
+    QVERIFY(checkCardPassword(env.ctx, p, {c.cardId, u"888"_s}).ok);
     const QString now = storedPassword(env.db(), c.cardId).toString();
     QVERIFY(password::isHash(now));
-    QVERIFY(password::verify(u"888"_qs, now));
-    QVERIFY(checkCardPassword(env.ctx, p, {c.cardId, u"888"_qs}).ok);
+    QVERIFY(password::verify(u"888"_s, now));
+    QVERIFY(checkCardPassword(env.ctx, p, {c.cardId, u"888"_s}).ok);
     QVERIFY(!checkCardPassword(env.ctx, p, {c.cardId, now}).ok);
 
     // A card never given a password (NULL) is stored with the hash of the empty one.
     test::MemberCard d;
-    d.cardId = u"80009"_qs;
+    d.cardId = u"80009"_s;
     test::addMemberCard(env.db(), d);
     QVERIFY(storedPassword(env.db(), d.cardId).isNull());
     QVERIFY(checkCardPassword(env.ctx, p, {d.cardId, QString()}).ok);
@@ -139,15 +140,15 @@ void CardVerificationTest::readCardTestsTheState_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("focus");
 
-    QTest::newRow("card in use") << u"正使用"_qs << true << QString() << QStringList() << u"80001"_qs
+    QTest::newRow("card in use") << u"正使用"_s << true << QString() << QStringList() << u"80001"_s
                                  << cardverify::fieldPassword();
-    QTest::newRow("lost card") << u"已挂失"_qs << true << QString() << QStringList{u"此卡不可用，请验证其它卡"_qs}
-                               << u"80001"_qs << QString();
-    QTest::newRow("returned card") << u"已退卡"_qs << true << u"x"_qs << QStringList{u"此卡不可用，请验证其它卡"_qs}
-                                   << u"80001"_qs << QString();
+    QTest::newRow("lost card") << u"已挂失"_s << true << QString() << QStringList{u"此卡不可用，请验证其它卡"_s}
+                               << u"80001"_s << QString();
+    QTest::newRow("returned card") << u"已退卡"_s << true << u"x"_s << QStringList{u"此卡不可用，请验证其它卡"_s}
+                                   << u"80001"_s << QString();
     // No card in the reader: the read stops with its message and the field keeps what was typed.
-    QTest::newRow("no card") << u"正使用"_qs << false << u"80001"_qs << QStringList{u"卡类型设置不正确。"_qs}
-                             << u"80001"_qs << QString();
+    QTest::newRow("no card") << u"正使用"_s << false << u"80001"_s << QStringList{u"卡类型设置不正确。"_s}
+                             << u"80001"_s << QString();
 }
 
 void CardVerificationTest::readCardTestsTheState()
@@ -160,13 +161,13 @@ void CardVerificationTest::readCardTestsTheState()
     QFETCH(QString, focus);
 
     test::TestEnv env;
-    env.ctx.cardKind = u"IC4442"_qs;
+    env.ctx.cardKind = u"IC4442"_s;
     test::MemberCard c;
     c.state = state;
     test::addMemberCard(env.db(), c);
     test::SimulatedCardReader sim;
     env.ctx.setReader(sim.shared);
-    sim.reader.cardKey = u"FFFFFF"_qs;
+    sim.reader.cardKey = u"FFFFFF"_s;
     openCardReader(env.ctx.cardKind, sim.reader);
     if (cardOnReader)
         cardimage::placeSle4442(sim.folder(), icCard("80001"));

@@ -6,38 +6,39 @@
 #include "cards/password_change.h"
 
 using namespace hy;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 QString stored(const QSqlDatabase &db, const QString &sql, const QString &key)
 {
-    return scalar(db, sql, {{u":k"_qs, key}}).toString();
+    return scalar(db, sql, {{u":k"_s, key}}).toString();
 }
 
 QString storedCardPassword(const QSqlDatabase &db, const QString &card)
 {
-    return stored(db, u"SELECT CardPwd FROM CardInfo WHERE CardID=:k"_qs, card);
+    return stored(db, u"SELECT CardPwd FROM CardInfo WHERE CardID=:k"_s, card);
 }
 
 QString storedOperatorPassword(const QSqlDatabase &db, const QString &id)
 {
-    return stored(db, u"SELECT UserPwd FROM Users WHERE UserID=:k"_qs, id);
+    return stored(db, u"SELECT UserPwd FROM Users WHERE UserID=:k"_s, id);
 }
 
 // The OpLog rows as "purview|result|description".
 QStringList logRows(const QSqlDatabase &db)
 {
     QStringList out;
-    QSqlQuery q = exec(db, u"SELECT PurviewID, Result, Description FROM OpLog ORDER BY ID"_qs);
+    QSqlQuery q = exec(db, u"SELECT PurviewID, Result, Description FROM OpLog ORDER BY ID"_s);
     while (q.next())
-        out << q.value(0).toString() + u"|"_qs + q.value(1).toString() + u"|"_qs + q.value(2).toString();
+        out << q.value(0).toString() + u"|"_s + q.value(1).toString() + u"|"_s + q.value(2).toString();
     return out;
 }
 
 void addOperator(const QSqlDatabase &db, const QString &id, const QString &pwd)
 {
-    exec(db, u"INSERT INTO Users(UserID,UserName,UserPwd,UserType) VALUES(:i,:n,:p,3)"_qs,
-         {{u":i"_qs, id}, {u":n"_qs, u"收银员"_qs}, {u":p"_qs, pwd}});
+    exec(db, u"INSERT INTO Users(UserID,UserName,UserPwd,UserType) VALUES(:i,:n,:p,3)"_s,
+         {{u":i"_s, id}, {u":n"_s, u"收银员"_s}, {u":p"_s, pwd}});
 }
 
 } // namespace
@@ -62,21 +63,21 @@ void PasswordChangeTest::cardPassword_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
 
-    const QString id = u"330102199001011234"_qs;
-    QTest::newRow("by old password") << id << u"80001"_qs << u"123"_qs << u"new"_qs << u"会员卡密码修改成功."_qs
+    const QString id = u"330102199001011234"_s;
+    QTest::newRow("by old password") << id << u"80001"_s << u"123"_s << u"new"_s << u"会员卡密码修改成功."_s
                                      << QString();
-    QTest::newRow("by identity number") << id << u" 80001 "_qs << id << u"new"_qs << u"会员卡密码修改成功."_qs
+    QTest::newRow("by identity number") << id << u" 80001 "_s << id << u"new"_s << u"会员卡密码修改成功."_s
                                         << QString();
-    QTest::newRow("no number") << id << u" "_qs << u"123"_qs << u"new"_qs << u"请输入卡号。"_qs
+    QTest::newRow("no number") << id << u" "_s << u"123"_s << u"new"_s << u"请输入卡号。"_s
                                << passwordfield::number();
-    QTest::newRow("unknown card") << id << u"80002"_qs << u"123"_qs << u"new"_qs
-                                  << u"你输入的卡号不存在,请重新输入。"_qs << passwordfield::number();
-    QTest::newRow("wrong old password") << id << u"80001"_qs << u"12"_qs << u"new"_qs << u"原密码或卡号不正确"_qs
+    QTest::newRow("unknown card") << id << u"80002"_s << u"123"_s << u"new"_s
+                                  << u"你输入的卡号不存在,请重新输入。"_s << passwordfield::number();
+    QTest::newRow("wrong old password") << id << u"80001"_s << u"12"_s << u"new"_s << u"原密码或卡号不正确"_s
                                         << passwordfield::oldPassword();
     // An empty identity number on file matches nothing, not an empty entry.
-    QTest::newRow("empty identity on file") << QString() << u"80001"_qs << QString() << u"new"_qs
-                                            << u"原密码或卡号不正确"_qs << passwordfield::oldPassword();
-    QTest::newRow("entries differ") << id << u"80001"_qs << u"123"_qs << u"neu"_qs << u"两次输入的密码不同。"_qs
+    QTest::newRow("empty identity on file") << QString() << u"80001"_s << QString() << u"new"_s
+                                            << u"原密码或卡号不正确"_s << passwordfield::oldPassword();
+    QTest::newRow("entries differ") << id << u"80001"_s << u"123"_s << u"neu"_s << u"两次输入的密码不同。"_s
                                     << passwordfield::confirmation();
 }
 
@@ -93,20 +94,20 @@ void PasswordChangeTest::cardPassword()
     test::MemberCard c;
     c.identityNo = identity;
     test::addMemberCard(env.db(), c);
-    exec(env.db(), u"UPDATE CardInfo SET CardPwd=:p"_qs, {{u":p"_qs, password::hash(u"123"_qs)}});
+    exec(env.db(), u"UPDATE CardInfo SET CardPwd=:p"_s, {{u":p"_s, password::hash(u"123"_s)}});
     const QString before = storedCardPassword(env.db(), c.cardId);
 
     test::ScriptedPrompter p;
-    const Outcome out = changePassword(env.ctx, p, {PasswordMode::CardPassword, number, old, u"new"_qs, confirm});
+    const Outcome out = changePassword(env.ctx, p, {PasswordMode::CardPassword, number, old, u"new"_s, confirm});
     QCOMPARE(p.texts(), QStringList{message});
-    QCOMPARE(p.entries.first().caption, u"系统提示"_qs);
+    QCOMPARE(p.entries.first().caption, u"系统提示"_s);
     QCOMPARE(out.ok, focus.isEmpty());
     QCOMPARE(out.focus, focus);
     const QString after = storedCardPassword(env.db(), c.cardId);
     if (out.ok) {
         QVERIFY(password::isHash(after));
-        QVERIFY(password::verify(u"new"_qs, after));
-        QCOMPARE(logRows(env.db()), QStringList{u"1030|成功|修改卡密码成功.卡号[80001]"_qs});
+        QVERIFY(password::verify(u"new"_s, after));
+        QCOMPARE(logRows(env.db()), QStringList{u"1030|成功|修改卡密码成功.卡号[80001]"_s});
     } else {
         QCOMPARE(after, before);
         QVERIFY(logRows(env.db()).isEmpty());
@@ -122,15 +123,15 @@ void PasswordChangeTest::operatorPassword_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("focus");
 
-    QTest::newRow("right old password") << u"0001"_qs << u"abc"_qs << u"new"_qs << u"用户密码修改成功."_qs
-                                        << u"系统提示"_qs << QString();
-    QTest::newRow("wrong old password") << u"0001"_qs << u"abd"_qs << u"new"_qs
-                                        << u"你输入的原密码不正确,请重新输入."_qs << u"系统提示"_qs
+    QTest::newRow("right old password") << u"0001"_s << u"abc"_s << u"new"_s << u"用户密码修改成功."_s
+                                        << u"系统提示"_s << QString();
+    QTest::newRow("wrong old password") << u"0001"_s << u"abd"_s << u"new"_s
+                                        << u"你输入的原密码不正确,请重新输入."_s << u"系统提示"_s
                                         << passwordfield::oldPassword();
-    QTest::newRow("superuser without old password") << u"9999"_qs << u"whatever"_qs << u"new"_qs
-                                                    << u"用户密码修改成功."_qs << u"系统提示"_qs << QString();
-    QTest::newRow("entries differ") << u"0001"_qs << u"abc"_qs << u"neu"_qs
-                                    << u"请确认两次所输入的用户新密码正确否。"_qs << u"提示"_qs
+    QTest::newRow("superuser without old password") << u"9999"_s << u"whatever"_s << u"new"_s
+                                                    << u"用户密码修改成功."_s << u"系统提示"_s << QString();
+    QTest::newRow("entries differ") << u"0001"_s << u"abc"_s << u"neu"_s
+                                    << u"请确认两次所输入的用户新密码正确否。"_s << u"提示"_s
                                     << passwordfield::confirmation();
 }
 
@@ -144,23 +145,23 @@ void PasswordChangeTest::operatorPassword()
     QFETCH(QString, focus);
 
     test::TestEnv env;
-    addOperator(env.db(), u"0001"_qs, u"abc"_qs); // not yet a hash: compared as text
+    addOperator(env.db(), u"0001"_s, u"abc"_s); // not yet a hash: compared as text
     env.ctx.operatorId = operatorId;
     const QString before = storedOperatorPassword(env.db(), operatorId);
 
     test::ScriptedPrompter p;
     // The number field is ignored: the operator is the signed-in one.
     const Outcome out =
-        changePassword(env.ctx, p, {PasswordMode::OperatorPassword, u"0002"_qs, old, u"new"_qs, confirm});
+        changePassword(env.ctx, p, {PasswordMode::OperatorPassword, u"0002"_s, old, u"new"_s, confirm});
     QCOMPARE(p.texts(), QStringList{message});
     QCOMPARE(p.entries.first().caption, caption);
     QCOMPARE(out.focus, focus);
     const QString after = storedOperatorPassword(env.db(), operatorId);
     if (focus.isEmpty()) {
         QVERIFY(out.ok);
-        QVERIFY(password::verify(u"new"_qs, after));
+        QVERIFY(password::verify(u"new"_s, after));
         QVERIFY(password::isHash(after));
-        QCOMPARE(logRows(env.db()), QStringList{u"4060|成功|修改用户密码成功.用户工号["_qs + operatorId + u"]"_qs});
+        QCOMPARE(logRows(env.db()), QStringList{u"4060|成功|修改用户密码成功.用户工号["_s + operatorId + u"]"_s});
     } else {
         QVERIFY(!out.ok);
         QCOMPARE(after, before);
@@ -174,12 +175,12 @@ void PasswordChangeTest::refusedUpdateIsAFailure_data()
     QTest::addColumn<QString>("logRow");
     QTest::newRow("card row refused")
         << int(PasswordMode::CardPassword)
-        << u"CREATE TRIGGER t BEFORE UPDATE ON CardInfo BEGIN SELECT RAISE(ABORT,'locked'); END"_qs
-        << u"1030|失败|修改卡密码失败.卡号[80001]"_qs;
+        << u"CREATE TRIGGER t BEFORE UPDATE ON CardInfo BEGIN SELECT RAISE(ABORT,'locked'); END"_s
+        << u"1030|失败|修改卡密码失败.卡号[80001]"_s;
     QTest::newRow("operator row refused")
         << int(PasswordMode::OperatorPassword)
-        << u"CREATE TRIGGER t BEFORE UPDATE ON Users BEGIN SELECT RAISE(ABORT,'locked'); END"_qs
-        << u"4060|失败|修改用户密码失败.用户工号[9999]"_qs;
+        << u"CREATE TRIGGER t BEFORE UPDATE ON Users BEGIN SELECT RAISE(ABORT,'locked'); END"_s
+        << u"4060|失败|修改用户密码失败.用户工号[9999]"_s;
 }
 
 void PasswordChangeTest::refusedUpdateIsAFailure()
@@ -192,11 +193,11 @@ void PasswordChangeTest::refusedUpdateIsAFailure()
     exec(env.db(), trigger);
     test::ScriptedPrompter p;
     const Outcome out = changePassword(env.ctx, p,
-                                       {PasswordMode(mode), u"80001"_qs, u"330102199001011234"_qs, u"n"_qs, u"n"_qs});
+                                       {PasswordMode(mode), u"80001"_s, u"330102199001011234"_s, u"n"_s, u"n"_s});
     QVERIFY(!out.ok);
     QCOMPARE(p.entries.size(), 1);
     QCOMPARE(p.entries.first().icon, Icon::Error);
-    QVERIFY(!p.lastText().contains(u"成功"_qs));
+    QVERIFY(!p.lastText().contains(u"成功"_s));
     QCOMPARE(logRows(env.db()), QStringList{logRow});
 }
 

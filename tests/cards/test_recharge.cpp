@@ -7,11 +7,13 @@
 #include "app/database.h"
 #include "app/text_format.h"
 #include "cards/recharge.h"
-#include "devices/cups_spooler.h"
+#include "devices/cups/cups_spooler.h"
 
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include "app/config.h"
+
 #include <QTest>
 
 using namespace hy;
@@ -45,13 +47,10 @@ RechargeInput lookedUp(const AppContext &ctx)
     return in;
 }
 
-// The SMS gateway of config.ini is the test's loopback server.
-void pointSmsAt(const AppContext &ctx, const test::LoopbackHttpServer &server)
+// The SMS gateway of the configuration is the test's loopback server.
+void pointSmsAt(AppContext &ctx, const test::LoopbackHttpServer &server)
 {
-    QFile f(ctx.configPath());
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write config.ini");
-    f.write((u"[配置]\n短信网关="_s + server.baseAddress() + u"\n短信网关超时=5\n"_s).toUtf8());
+    ctx.setConfig(Config::parse((u"[配置]\n短信网关="_s + server.baseAddress() + u"\n短信网关超时=5\n"_s).toUtf8()));
 }
 
 // The message as the gateway reads it: GBK, percent-encoded.
@@ -95,25 +94,24 @@ private slots:
 
 private:
     test::PrivateCups m_cups;
-    CupsSpooler m_spooler;
+    std::shared_ptr<CupsSpooler> m_spooler = std::make_shared<CupsSpooler>();
 };
 
 void RechargeTest::initTestCase()
 {
     QVERIFY2(m_cups.start(), qPrintable(m_cups.error()));
     QVERIFY2(m_cups.addRawQueue(kQueue), qPrintable(m_cups.error()));
-    installPrintSpooler(&m_spooler);
 }
 
 void RechargeTest::cleanupTestCase()
 {
-    installPrintSpooler(nullptr);
     m_cups.stop();
 }
 
 void RechargeTest::lookup()
 {
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     addCard(env.db());
     test::ScriptedPrompter p;
     const auto card = recharge::lookupCard(env.ctx, p, u"80001"_s);
@@ -148,6 +146,7 @@ void RechargeTest::booksAgainstTheCard()
     QFETCH(QString, hbje);
     QFETCH(qint64, balance);
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     const QSqlDatabase db = env.db();
     env.ctx.branchName = u"总店"_s;
     exec(db, u"UPDATE SysParameters SET PValue=:v WHERE PName='hbje'"_s, {{u":v"_s, hbje}});
@@ -189,6 +188,7 @@ void RechargeTest::booksAgainstTheCard()
 void RechargeTest::zeroOnlyMovesExpiry()
 {
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     addCard(env.db(), u"已挂失"_s);
     RechargeInput in = lookedUp(env.ctx);
     in.amount = in.giftAmount = 0;
@@ -223,6 +223,7 @@ void RechargeTest::refusals()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     addCard(env.db());
     test::addMemberCard(env.db(), [&] { test::MemberCard c; c.cardId = u"80002"_s; c.identityNo = u"2"_s; return c; }());
     RechargeInput in = lookedUp(env.ctx);
@@ -254,6 +255,7 @@ void RechargeTest::refusals()
 void RechargeTest::answeringNoWritesNothing()
 {
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     addCard(env.db());
     RechargeInput in = lookedUp(env.ctx);
     test::ScriptedPrompter p;
@@ -267,6 +269,7 @@ void RechargeTest::answeringNoWritesNothing()
 void RechargeTest::vanishedCardIsAFailure()
 {
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     addCard(env.db());
     RechargeInput in = lookedUp(env.ctx);
     exec(env.db(), u"DELETE FROM CardInfo"_s);
@@ -283,6 +286,7 @@ void RechargeTest::vanishedCardIsAFailure()
 void RechargeTest::databaseFailureRollsBack()
 {
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     addCard(env.db());
     exec(env.db(), u"CREATE TRIGGER refuse BEFORE INSERT ON CardBill BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
     RechargeInput in = lookedUp(env.ctx);
@@ -324,6 +328,7 @@ void RechargeTest::printsReceipt()
     QVERIFY2(m_cups.waitIdle(), qPrintable(m_cups.error()));
     m_cups.clearJobs();
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     addCard(env.db());
     exec(env.db(),
          u"UPDATE PrintSetPos SET IsPrint='2',NumPrint='1',TitlePrint1='',TitlePrint2='',FootPrint1='谢谢',"
@@ -362,6 +367,7 @@ void RechargeTest::sendsSms()
     QFETCH(bool, failDb);
     QFETCH(bool, sent);
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     addCard(env.db());
     if (failDb)
         exec(env.db(), u"CREATE TRIGGER refuse BEFORE INSERT ON CardBill BEGIN SELECT RAISE(ABORT, 'x'); END"_s);

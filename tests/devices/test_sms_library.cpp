@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 using namespace hy;
+using namespace Qt::StringLiterals;
 
 class SmsLibraryTest : public QObject {
     Q_OBJECT
@@ -26,11 +27,11 @@ void SmsLibraryTest::spoolFileBytes_data()
     QTest::addColumn<QString>("mobile");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("chinese") << u"13812345678"_qs << u"生日快乐!"_qs
-                             << QByteArray("To: 8613812345678\nAlphabet: UTF\n\n") + u"生日快乐!"_qs.toUtf8();
-    QTest::newRow("international form") << u"+8613812345678"_qs << u"a\nb"_qs
+    QTest::newRow("chinese") << u"13812345678"_s << u"生日快乐!"_s
+                             << QByteArray("To: 8613812345678\nAlphabet: UTF\n\n") + u"生日快乐!"_s.toUtf8();
+    QTest::newRow("international form") << u"+8613812345678"_s << u"a\nb"_s
                                         << QByteArray("To: 8613812345678\nAlphabet: UTF\n\na\nb");
-    QTest::newRow("with country code") << u" 8613812345678 "_qs << QString()
+    QTest::newRow("with country code") << u" 8613812345678 "_s << QString()
                                        << QByteArray("To: 8613812345678\nAlphabet: UTF\n\n");
 }
 
@@ -59,9 +60,9 @@ void SmsLibraryTest::numberThatIsNotANumberWritesNothing_data()
 {
     QTest::addColumn<QString>("mobile");
     QTest::newRow("empty") << QString();
-    QTest::newRow("header injected") << u"138\nFlash: yes"_qs;
-    QTest::newRow("letters") << u"1381234567x"_qs;
-    QTest::newRow("path") << u"../13812345678"_qs;
+    QTest::newRow("header injected") << u"138\nFlash: yes"_s;
+    QTest::newRow("letters") << u"1381234567x"_s;
+    QTest::newRow("path") << u"../13812345678"_s;
 }
 
 void SmsLibraryTest::numberThatIsNotANumberWritesNothing()
@@ -69,42 +70,38 @@ void SmsLibraryTest::numberThatIsNotANumberWritesNothing()
     QFETCH(QString, mobile);
     QTemporaryDir dir;
     SpoolSmsLibrary lib(dir.path());
-    QVERIFY(!lib.Sendsms(QString(), QString(), mobile, u"x"_qs, QString(), QString()));
+    QVERIFY(!lib.Sendsms(QString(), QString(), mobile, u"x"_s, QString(), QString()));
     QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 void SmsLibraryTest::missingFolderWritesNothing()
 {
     QTemporaryDir dir;
-    SpoolSmsLibrary lib(dir.filePath(u"outgoing"_qs));
-    QVERIFY(!lib.Sendsms(QString(), QString(), u"13812345678"_qs, u"x"_qs, QString(), QString()));
-    QVERIFY(!QDir(dir.filePath(u"outgoing"_qs)).exists());
-    QVERIFY(!lib.Editpwd(u"a"_qs, u"b"_qs, u"c"_qs));
+    SpoolSmsLibrary lib(dir.filePath(u"outgoing"_s));
+    QVERIFY(!lib.Sendsms(QString(), QString(), u"13812345678"_s, u"x"_s, QString(), QString()));
+    QVERIFY(!QDir(dir.filePath(u"outgoing"_s)).exists());
+    QVERIFY(!lib.Editpwd(u"a"_s, u"b"_s, u"c"_s));
 }
 
 void SmsLibraryTest::backendChosenInConfig()
 {
     QTemporaryDir dir;
     const QString home = dir.path() + QLatin1Char('/');
-    QVERIFY(dynamic_cast<NoSmsLibrary *>(makeConfiguredSmsLibrary(home).get()));
+    QVERIFY(dynamic_cast<NoSmsLibrary *>(makeConfiguredSmsLibrary(Config{}, home).get()));
 
-    QFile ini(home + u"config.ini"_qs);
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(u"[短信]\n类型=spool\n目录=sms/out\n"_qs.toUtf8());
-    ini.close();
-    const auto lib = makeConfiguredSmsLibrary(home);
+    const auto lib = makeConfiguredSmsLibrary(Config::parse(u"[短信]\n类型=spool\n目录=sms/out\n"_s.toUtf8()), home);
     auto *spool = dynamic_cast<SpoolSmsLibrary *>(lib.get());
     QVERIFY(spool);
-    QCOMPARE(spool->folder(), QDir::cleanPath(home + u"sms/out"_qs));
+    QCOMPARE(spool->folder(), QDir::cleanPath(home + u"sms/out"_s));
 }
 
 void SmsLibraryTest::contextHoldsTheLibrary()
 {
     AppContext ctx;
-    QVERIFY(!ctx.smsLibrary().Sendsms(QString(), QString(), u"13812345678"_qs, u"x"_qs, QString(), QString()));
+    QVERIFY(!ctx.smsLibrary().Sendsms(QString(), QString(), u"13812345678"_s, u"x"_s, QString(), QString()));
     QTemporaryDir dir;
     ctx.setSmsLibrary(std::make_shared<SpoolSmsLibrary>(dir.path()));
-    QVERIFY(ctx.smsLibrary().Sendsms(QString(), QString(), u"13812345678"_qs, u"x"_qs, QString(), QString()));
+    QVERIFY(ctx.smsLibrary().Sendsms(QString(), QString(), u"13812345678"_s, u"x"_s, QString(), QString()));
     ctx.setSmsLibrary(nullptr);
     QVERIFY(dynamic_cast<NoSmsLibrary *>(&ctx.smsLibrary()));
 }

@@ -85,6 +85,7 @@ void BackupRestoreTest::backupNameRules()
     QFETCH(QString, message);
     test::TestEnv env;
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     maintenance::BackupInput in;
     in.fileName = name.startsWith(u'/') ? env.dir.path() + name : name;
     const Outcome out = maintenance::backupDatabase(env.ctx, p, in);
@@ -104,6 +105,7 @@ void BackupRestoreTest::backupNeverReplacesAFile()
     const QString proposed = maintenance::proposedBackupName(env.ctx);
     QCOMPARE(proposed, env.dir.path() + u"/20261213100000.dat"_s);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     QVERIFY(maintenance::backupDatabase(env.ctx, p, {proposed}));
     const QByteArray first = bytes(proposed);
     addCard(env.db(), u"A1"_s, 100);
@@ -130,6 +132,8 @@ void BackupRestoreTest::roundTrip()
     const QStringList saved = cards(db);
 
     test::ScriptedPrompter p;
+
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QString file = env.dir.path() + u"/copy.dat"_s;
     QVERIFY(maintenance::backupDatabase(env.ctx, p, {file}));
     QCOMPARE(p.texts(), QStringList{u"备份数据库文件成功."_s});
@@ -190,6 +194,7 @@ void BackupRestoreTest::restoreRefusesBeforeTouchingAnything()
          {{u":h"_s, password::hash(u"own"_s)}});
     env.ctx.operatorId = u"0001"_s;
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     p.answers = {answer};
     maintenance::RestoreInput in;
     in.password = password;
@@ -261,6 +266,8 @@ void BackupRestoreTest::restoreRefusesWhatIsNotADatabaseOfOurs()
     const QStringList before = cards(env.db());
 
     test::ScriptedPrompter p;
+
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     maintenance::RestoreInput in;
     in.fileName = file;
     const Outcome out = maintenance::restoreDatabase(env.ctx, p, in);

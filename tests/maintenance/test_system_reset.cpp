@@ -80,6 +80,7 @@ void SystemResetTest::refusals()
     fillShop(env.db());
     env.ctx.operatorId = operatorId;
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     p.answers = answers;
     QList<int> progress;
     QVERIFY(!maintenance::resetSystem(env.ctx, p, {password, [&](int v) { progress << v; }}));
@@ -101,6 +102,8 @@ void SystemResetTest::emptiesTheBusinessDataAndKeepsTheRest()
         before[t] = rows(db, t);
 
     test::ScriptedPrompter p;
+
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     QList<int> progress;
     QVERIFY(maintenance::resetSystem(env.ctx, p, {QString(), [&](int v) { progress << v; }}));
     QCOMPARE(p.lastText(), u"系统还原成功。"_s);
@@ -125,6 +128,7 @@ void SystemResetTest::aFailedDeletionLeavesEverything()
     exec(db, u"CREATE TRIGGER keep_goods BEFORE DELETE ON spinfo BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
     const int logRows = rows(db, u"OpLog"_s);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     QVERIFY(!maintenance::resetSystem(env.ctx, p, {QString(), {}}));
     QCOMPARE(p.lastText(), u"系统还原操作失败。"_s);
     QCOMPARE(rows(db, u"Users"_s), 2);

@@ -1,3 +1,4 @@
+#include "app/config.h"
 #include "fixtures/loopback_http_server.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 
 using namespace hy;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -18,12 +20,12 @@ public:
     bool Sendsms(const QString &a, const QString &p, const QString &m, const QString &t, const QString &e1,
                  const QString &e2) override
     {
-        calls << QStringList{u"Sendsms"_qs, a, p, m, t, e1, e2};
+        calls << QStringList{u"Sendsms"_s, a, p, m, t, e1, e2};
         return true;
     }
     bool Editpwd(const QString &a, const QString &c, const QString &n) override
     {
-        calls << QStringList{u"Editpwd"_qs, a, c, n};
+        calls << QStringList{u"Editpwd"_s, a, c, n};
         return true;
     }
     QList<QStringList> calls;
@@ -31,10 +33,10 @@ public:
 
 QStringList smsUserRow(const QSqlDatabase &db)
 {
-    QSqlQuery q = exec(db, u"SELECT uid, smsid, smsname FROM smsuser"_qs);
+    QSqlQuery q = exec(db, u"SELECT uid, smsid, smsname FROM smsuser"_s);
     QStringList out;
     while (q.next())
-        out << q.value(0).toString() + u"|"_qs + q.value(1).toString() + u"|"_qs + q.value(2).toString();
+        out << q.value(0).toString() + u"|"_s + q.value(1).toString() + u"|"_s + q.value(2).toString();
     return out;
 }
 
@@ -55,21 +57,21 @@ private slots:
 void SmsSettingsTest::loadAndPreview()
 {
     test::TestEnv env;
-    exec(env.db(), u"UPDATE setsms SET Isset=2, set1='', set2='', set3='' WHERE PID='Addmoneysms'"_qs);
-    exec(env.db(), u"UPDATE smsuser SET smsid='shop', smsname='pw'"_qs);
+    exec(env.db(), u"UPDATE setsms SET Isset=2, set1='', set2='', set3='' WHERE PID='Addmoneysms'"_s);
+    exec(env.db(), u"UPDATE smsuser SET smsid='shop', smsname='pw'"_s);
     const SmsSettingsForm form = loadSmsSettings(env.db());
-    QCOMPARE(form.account.account, u"shop"_qs);
-    QCOMPARE(form.account.password, u"pw"_qs);
-    QCOMPARE(form.templates[0].pid, u"Fcardsms"_qs);
+    QCOMPARE(form.account.account, u"shop"_s);
+    QCOMPARE(form.account.password, u"pw"_s);
+    QCOMPARE(form.templates[0].pid, u"Fcardsms"_s);
     QVERIFY(!form.templates[0].send);
-    QCOMPARE(form.templates[0].preview(), u"尊敬的[会员姓名][会员卡号],欢迎您成为本店会员!"_qs);
+    QCOMPARE(form.templates[0].preview(), u"尊敬的[会员姓名][会员卡号],欢迎您成为本店会员!"_s);
     QVERIFY(form.templates[1].send);
-    QCOMPARE(form.templates[1].preview(), u"[会员姓名][会员卡号]"_qs);
-    QCOMPARE(form.templates[2].pid, u"Consumesms"_qs);
+    QCOMPARE(form.templates[1].preview(), u"[会员姓名][会员卡号]"_s);
+    QCOMPARE(form.templates[2].pid, u"Consumesms"_s);
     // A missing row reads as unticked and empty.
-    const SmsTemplate none = loadSmsTemplate(env.db(), u"Nothing"_qs);
+    const SmsTemplate none = loadSmsTemplate(env.db(), u"Nothing"_s);
     QVERIFY(!none.send);
-    QCOMPARE(none.preview(), u"[会员姓名][会员卡号]"_qs);
+    QCOMPARE(none.preview(), u"[会员姓名][会员卡号]"_s);
 }
 
 void SmsSettingsTest::saveTemplates()
@@ -78,21 +80,21 @@ void SmsSettingsTest::saveTemplates()
     std::array<SmsTemplate, 3> t;
     for (size_t i = 0; i < 3; ++i) {
         t[i].send = i != 1;
-        t[i].set1 = u"它's "_qs + QString::number(i);
-        t[i].set2 = u"x"_qs;
-        t[i].set3 = u"'; DROP TABLE setsms; --"_qs;
+        t[i].set1 = u"它's "_s + QString::number(i);
+        t[i].set2 = u"x"_s;
+        t[i].set3 = u"'; DROP TABLE setsms; --"_s;
     }
     test::ScriptedPrompter p;
     QVERIFY(saveSmsTemplates(env.ctx, p, t).ok);
-    QCOMPARE(p.texts(), QStringList{u"信息保存成功"_qs});
-    QSqlQuery q = exec(env.db(), u"SELECT PID, Isset, set1, set3 FROM setsms ORDER BY PID"_qs);
+    QCOMPARE(p.texts(), QStringList{u"信息保存成功"_s});
+    QSqlQuery q = exec(env.db(), u"SELECT PID, Isset, set1, set3 FROM setsms ORDER BY PID"_s);
     QStringList rows;
     while (q.next())
         rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}
-                    .join(u"|"_qs);
-    QCOMPARE(rows, (QStringList{u"Addmoneysms|1|它's 1|'; DROP TABLE setsms; --"_qs,
-                                u"Consumesms|2|它's 2|'; DROP TABLE setsms; --"_qs,
-                                u"Fcardsms|2|它's 0|'; DROP TABLE setsms; --"_qs}));
+                    .join(u"|"_s);
+    QCOMPARE(rows, (QStringList{u"Addmoneysms|1|它's 1|'; DROP TABLE setsms; --"_s,
+                                u"Consumesms|2|它's 2|'; DROP TABLE setsms; --"_s,
+                                u"Fcardsms|2|它's 0|'; DROP TABLE setsms; --"_s}));
 }
 
 void SmsSettingsTest::changeAccount_data()
@@ -100,9 +102,9 @@ void SmsSettingsTest::changeAccount_data()
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("both") << u"shop'01"_qs << u"p'w"_qs << true;
-    QTest::newRow("no password") << u"shop"_qs << QString() << false;
-    QTest::newRow("no account") << QString() << u"pw"_qs << false;
+    QTest::newRow("both") << u"shop'01"_s << u"p'w"_s << true;
+    QTest::newRow("no password") << u"shop"_s << QString() << false;
+    QTest::newRow("no account") << QString() << u"pw"_s << false;
 }
 
 void SmsSettingsTest::changeAccount()
@@ -111,21 +113,21 @@ void SmsSettingsTest::changeAccount()
     QFETCH(QString, password);
     QFETCH(bool, accepted);
     test::TestEnv env;
-    env.ctx.smsAccount = u"old"_qs;
-    env.ctx.smsPassword = u"oldpw"_qs;
+    env.ctx.smsAccount = u"old"_s;
+    env.ctx.smsPassword = u"oldpw"_s;
     test::ScriptedPrompter p;
     const Outcome out = changeSmsAccount(env.ctx, p, {account, password});
     QCOMPARE(out.ok, accepted);
     if (accepted) {
-        QCOMPARE(p.texts(), QStringList{u"帐号修改成功"_qs});
-        QCOMPARE(smsUserRow(env.db()), QStringList{u"1|"_qs + account + u"|"_qs + password});
+        QCOMPARE(p.texts(), QStringList{u"帐号修改成功"_s});
+        QCOMPARE(smsUserRow(env.db()), QStringList{u"1|"_s + account + u"|"_s + password});
         QCOMPARE(env.ctx.smsAccount, account);
         QCOMPARE(env.ctx.smsPassword, password);
     } else {
-        QCOMPARE(p.texts(), QStringList{u"请输入帐号和密码"_qs});
+        QCOMPARE(p.texts(), QStringList{u"请输入帐号和密码"_s});
         QCOMPARE(out.focus, smsfield::account());
-        QCOMPARE(smsUserRow(env.db()), QStringList{u"1||"_qs});
-        QCOMPARE(env.ctx.smsAccount, u"old"_qs);
+        QCOMPARE(smsUserRow(env.db()), QStringList{u"1||"_s});
+        QCOMPARE(env.ctx.smsAccount, u"old"_s);
     }
     // The password is in no message.
     for (const QString &t : p.texts())
@@ -135,13 +137,13 @@ void SmsSettingsTest::changeAccount()
 void SmsSettingsTest::accountRowMissingIsCreated()
 {
     test::TestEnv env;
-    exec(env.db(), u"DELETE FROM smsuser"_qs);
+    exec(env.db(), u"DELETE FROM smsuser"_s);
     test::ScriptedPrompter p;
-    QVERIFY(changeSmsAccount(env.ctx, p, {u"a"_qs, u"b"_qs}).ok);
-    QCOMPARE(smsUserRow(env.db()), QStringList{u"1|a|b"_qs});
+    QVERIFY(changeSmsAccount(env.ctx, p, {u"a"_s, u"b"_s}).ok);
+    QCOMPARE(smsUserRow(env.db()), QStringList{u"1|a|b"_s});
     QCOMPARE(LoadSettings(env.ctx), QString());
-    QCOMPARE(env.ctx.smsAccount, u"a"_qs);
-    QCOMPARE(env.ctx.smsPassword, u"b"_qs);
+    QCOMPARE(env.ctx.smsAccount, u"a"_s);
+    QCOMPARE(env.ctx.smsPassword, u"b"_s);
 }
 
 void SmsSettingsTest::balanceQueryUsesTheTrimmedAccount()
@@ -150,18 +152,19 @@ void SmsSettingsTest::balanceQueryUsesTheTrimmedAccount()
     test::LoopbackHttpServer server;
     QFile ini(env.ctx.configPath());
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write((u"[配置]\n短信网关="_qs + server.baseAddress() + u"\n"_qs).toUtf8());
+    ini.write((u"[配置]\n短信网关="_s + server.baseAddress() + u"\n"_s).toUtf8());
     ini.close();
+    env.ctx.setConfig(Config::load(env.ctx.configPath()));
     server.page = "<b>100</b>";
-    const WebSmsReply reply = querySmsBalance(env.ctx, {u" shop "_qs, u" pw "_qs});
+    const WebSmsReply reply = querySmsBalance(env.ctx, {u" shop "_s, u" pw "_s});
     QVERIFY(reply.answered());
-    QCOMPARE(reply.page, u"<b>100</b>"_qs);
-    QCOMPARE(env.ctx.smsAccount, u"shop"_qs);
-    QCOMPARE(env.ctx.smsPassword, u"pw"_qs);
+    QCOMPARE(reply.page, u"<b>100</b>"_s);
+    QCOMPARE(env.ctx.smsAccount, u"shop"_s);
+    QCOMPARE(env.ctx.smsPassword, u"pw"_s);
     QCOMPARE(server.requests.size(), 1);
     QCOMPARE(server.requests.first().target, QByteArray("/smsComputer/pwd.asp?zh=shop&mm=pw&dxlbid=39"));
     // smsuser is not changed by a query.
-    QCOMPARE(smsUserRow(env.db()), QStringList{u"1||"_qs});
+    QCOMPARE(smsUserRow(env.db()), QStringList{u"1||"_s});
 }
 
 void SmsSettingsTest::libraryPasswordChange()
@@ -169,9 +172,9 @@ void SmsSettingsTest::libraryPasswordChange()
     test::TestEnv env;
     auto lib = std::make_shared<RecordingSmsLibrary>();
     env.ctx.setSmsLibrary(lib);
-    changeSmsLibraryPassword(env.ctx, u"shop"_qs, u"old"_qs, u"new"_qs);
-    QCOMPARE(lib->calls, (QList<QStringList>{{u"Editpwd"_qs, u"shop"_qs, u"old"_qs, u"new"_qs}}));
-    QCOMPARE(smsUserRow(env.db()), QStringList{u"1||"_qs});
+    changeSmsLibraryPassword(env.ctx, u"shop"_s, u"old"_s, u"new"_s);
+    QCOMPARE(lib->calls, (QList<QStringList>{{u"Editpwd"_s, u"shop"_s, u"old"_s, u"new"_s}}));
+    QCOMPARE(smsUserRow(env.db()), QStringList{u"1||"_s});
 }
 
 QTEST_MAIN(SmsSettingsTest)

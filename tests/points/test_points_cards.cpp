@@ -92,6 +92,7 @@ void TestPointsCards::adjustment()
 {
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     env.ctx.branchName = QStringLiteral("总店");
     addCard(db, 12050);
@@ -121,6 +122,7 @@ void TestPointsCards::adjustmentBooksOnlyTheLoadedCard()
 {
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     addCard(db, 10000);
     test::MemberCard lost;
@@ -157,6 +159,7 @@ void TestPointsCards::carryingOver()
 {
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     addCard(db, 123400, 100, QStringLiteral("已挂失"));
     // A lost card typed in loads; only its state's colour tells.
@@ -206,6 +209,7 @@ void TestPointsCards::carryOverRefusals()
     QFETCH(QString, message);
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     addCard(db, 123400, jzgz);
     const auto card = loadCarryOverCard(env.ctx, p, QStringLiteral("80001"));

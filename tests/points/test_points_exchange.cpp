@@ -82,6 +82,7 @@ void TestPointsExchange::exchangeAndUndo()
 {
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     env.ctx.branchName = QStringLiteral("总店");
     const QSqlDatabase db = env.db();
     Shop s = openShop(env, p);
@@ -148,6 +149,7 @@ void TestPointsExchange::refusals()
     QFETCH(QString, message);
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     Shop s = openShop(env, p);
     ExchangeInput in = take(s, s.stockGoods, quantity);
@@ -165,6 +167,7 @@ void TestPointsExchange::goodsNotCountedKeepStock()
 {
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     Shop s = openShop(env, p, 90000);
     // More than the stock of a stock goods: asked, and No stops.
@@ -185,6 +188,7 @@ void TestPointsExchange::lists()
 {
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     Shop s = openShop(env, p);
     const int dear = test::addGoodsRow(db, {.code = QStringLiteral("G3"), .quantity = 1});
@@ -228,6 +232,7 @@ void TestPointsExchange::gifts()
     QFETCH(QString, focus);
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     const QDate today = env.clock->today();
     QVERIFY(addGift(env.ctx, p, {QStringLiteral("老'礼品"), 5, today, today.addDays(30)}));

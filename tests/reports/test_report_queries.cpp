@@ -242,6 +242,7 @@ void ReportQueriesTest::exportsWhatTheGridShows()
     model.setQuery(m_env->db(), reportQuery(Report::SalesSummary, today()));
     model.select();
     test::ScriptedPrompter prompter;
+    prompter.defaultAnswer = true; // questions answered Yes unless scripted
     QStringList opened;
     QVERIFY(exportList(model, m_env->ctx, prompter, [&](const QString &p) { opened << p; },
                        exportFileName(Report::SalesSummary))

@@ -119,10 +119,7 @@ void ShiftHandoverTest::figures()
 
 void ShiftHandoverTest::printsHandoverReceipt()
 {
-    QFile ini(m_env->ctx.configPath());
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Pos]\nRowLength=16\nYS=0\n");
-    ini.close();
+    m_env->ctx.setConfig(Config::parse("[Pos]\nRowLength=16\nYS=0\n"));
     setIssueTemplate(m_env->db(), QStringLiteral("2"), 2);
 
     const ShiftFigures f = shiftFigures(m_env->db(), {QStringLiteral("1"), kMidnight, kNow});

@@ -85,6 +85,7 @@ void CheckoutTest::pricing()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const int goods = onCoat ? shop.coat : shop.shirt;
     if (!rule.isEmpty())
         shop.addRule(goods, rate, special, rule);
@@ -111,6 +112,7 @@ void CheckoutTest::sameGoodsMergesIntoOneLine()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const qint64 sale = openSale(env.ctx);
     QVERIFY(addLine(env.ctx, p, {sale, shop.shirt, 1, shop.cardType, 85}));
     // The second add at another rate keeps the first line's rate and unit price.
@@ -139,6 +141,7 @@ void CheckoutTest::quantityMustBePositive()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const qint64 sale = openSale(env.ctx);
     const Outcome o = addLine(env.ctx, p, {sale, shop.shirt, quantity, 0, 100});
     QVERIFY(!o);
@@ -156,6 +159,7 @@ void CheckoutTest::shortStockAsks()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const qint64 sale = openSale(env.ctx);
     p.answers = {false};
     QVERIFY(!addLine(env.ctx, p, {sale, shop.shirt, 11, 0, 100}));
@@ -204,6 +208,7 @@ void CheckoutTest::gridEdits()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const qint64 sale = openSale(env.ctx);
     QVERIFY(addLine(env.ctx, p, {sale, shop.shirt, 2, shop.cardType, 85}));
     const qint64 id = lines(env.db(), sale)[0].id;
@@ -222,6 +227,7 @@ void CheckoutTest::gridQuantityMovesStock()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const qint64 sale = openSale(env.ctx);
     shop.addRule(shop.coat, 77, 99, u("金额优惠"));
     QVERIFY(addLine(env.ctx, p, {sale, shop.coat, 3, shop.cardType, 85}));
@@ -258,6 +264,7 @@ void CheckoutTest::gridRefusesNegativeAmounts()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const qint64 sale = openSale(env.ctx);
     QVERIFY(addLine(env.ctx, p, {sale, shop.shirt, 2, shop.cardType, 85}));
     const SaleLine before = lines(env.db(), sale)[0];
@@ -276,6 +283,7 @@ void CheckoutTest::deleteAndDropGiveStockBack()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const qint64 sale = openSale(env.ctx);
     QVERIFY(addLine(env.ctx, p, {sale, shop.shirt, 2, 0, 100}));
     QVERIFY(addLine(env.ctx, p, {sale, shop.coat, 3, 0, 100}));
@@ -309,6 +317,7 @@ void CheckoutTest::countLinesGoBackToTheCard()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     exec(env.db(), u("INSERT INTO kzssp(CardID,ConsumeItemID,SM1,Num) VALUES('80001',:i,'计次',5)"),
          {{u(":i"), shop.coat}});
     auto count = [&] { return scalar(env.db(), u("SELECT Num FROM kzssp")).toDouble(); };
@@ -336,6 +345,7 @@ void CheckoutTest::openingRecoversAbandonedSale()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const qint64 first = openSale(env.ctx);
     QVERIFY(addLine(env.ctx, p, {first, shop.shirt, 4, 0, 100}));
     QCOMPARE(shop.stock(shop.shirt), 6.0);
@@ -353,6 +363,7 @@ void CheckoutTest::walkInRepricesWithoutCardRules()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     shop.addRule(shop.coat, 77, 99, u("金额优惠"));
     const qint64 sale = openSale(env.ctx);
     QVERIFY(addLine(env.ctx, p, {sale, shop.coat, 3, shop.cardType, 85}));
@@ -388,6 +399,7 @@ void CheckoutTest::totalsRounding()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     shop.setParam(u("fedttwqz"), truncate ? u("2") : u("1"));
     shop.setParam(u("fedtjwqz"), roundUp ? u("2") : u("1"));
     const int a = shop.addGoods(u("3001"), u("裤子"), 100.45, 1, 5);
@@ -508,6 +520,7 @@ void CheckoutTest::cardRemark()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     QVERIFY(!storeCardRemark(env.ctx, p, QString(), u("x")));
     QCOMPARE(p.entries.last().icon, Icon::Warning);
     QCOMPARE(p.lastText(), u("会员卡号不能为空."));

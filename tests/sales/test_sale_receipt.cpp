@@ -3,8 +3,8 @@
 #include "fixtures/scripted_prompter.h"
 
 #include "app/text_format.h"
-#include "devices/cups_spooler.h"
-#include "notify/print_spooler.h"
+#include "devices/cups/cups_spooler.h"
+#include "devices/print_spooler.h"
 #include "sales/settlement.h"
 
 using namespace hy;
@@ -60,19 +60,17 @@ private:
     }
 
     test::PrivateCups m_cups;
-    CupsSpooler m_spooler;
+    std::shared_ptr<CupsSpooler> m_spooler = std::make_shared<CupsSpooler>();
 };
 
 void SaleReceiptTest::initTestCase()
 {
     QVERIFY2(m_cups.start(), qPrintable(m_cups.error()));
     QVERIFY2(m_cups.addRawQueue(kQueue), qPrintable(m_cups.error()));
-    installPrintSpooler(&m_spooler);
 }
 
 void SaleReceiptTest::cleanupTestCase()
 {
-    installPrintSpooler(nullptr);
     m_cups.stop();
 }
 
@@ -85,6 +83,7 @@ void SaleReceiptTest::init()
 void SaleReceiptTest::walkInCashReceipt()
 {
     test::TestEnv env(QDateTime(QDate(2026, 5, 4), QTime(9, 8, 7)));
+    env.ctx.setSpooler(m_spooler);
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
     setTemplate(env.db(), u("2"));
@@ -132,6 +131,7 @@ void SaleReceiptTest::cardReceipt()
     QFETCH(PaymentMode, mode);
     QFETCH(QStringList, payLines);
     test::TestEnv env(QDateTime(QDate(2026, 5, 4), QTime(9, 8, 7)));
+    env.ctx.setSpooler(m_spooler);
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
     shop.setParam(u("hbje"), hbje);
@@ -166,6 +166,7 @@ void SaleReceiptTest::cardReceipt()
 void SaleReceiptTest::notPrintedUnlessTicked()
 {
     test::TestEnv env;
+    env.ctx.setSpooler(m_spooler);
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
     setTemplate(env.db(), u("1"));

@@ -49,6 +49,7 @@ void TestStockTake::confirmNeedsAList()
 {
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     QVERIFY(!confirm(env.ctx, p, false));
     QCOMPARE(p.texts(), QStringList{QStringLiteral("请先点击开始盘点")});
     QCOMPARE(test::countRows(env.db(), QStringLiteral("pdinfo")), 0);
@@ -58,6 +59,7 @@ void TestStockTake::countingAndConfirming()
 {
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     const int cat = test::addCategoryRow(db, QStringLiteral("上衣"));
     const int counted = test::addGoodsRow(db, {.code = QStringLiteral("A"), .lbid = cat, .quantity = 5});
@@ -110,6 +112,7 @@ void TestStockTake::confirmWithoutCountsChangesNothing()
 {
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     const int a = test::addGoodsRow(db, {.code = QStringLiteral("A"), .quantity = 5});
     exec(db, QStringLiteral("UPDATE spinfo SET pds=99, yks=4"));
@@ -127,6 +130,7 @@ void TestStockTake::filters()
 {
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     const int a = test::addGoodsRow(db, {.code = QStringLiteral("A'1"), .name = QStringLiteral("衬'衫"), .quantity = 5});
     const int b = test::addGoodsRow(db, {.code = QStringLiteral("B"), .status = QStringLiteral("下架"), .quantity = 5});

@@ -4,7 +4,7 @@
 #include "app/query_table_model.h"
 #include "app/ui/message_box_prompter.h"
 #include "app/ui/window_placement.h"
-#include "stock/ui/enter_chain.h"
+#include "app/ui/enter_chain.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

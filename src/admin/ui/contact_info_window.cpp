@@ -4,7 +4,7 @@
 #include "app/ui/message_box_prompter.h"
 #include "app/ui/window_placement.h"
 #include "contact_info_key_window.h"
-#include "stock/ui/enter_chain.h"
+#include "app/ui/enter_chain.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

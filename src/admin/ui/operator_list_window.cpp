@@ -3,7 +3,7 @@
 #include "admin/operators.h"
 #include "app/db_error.h"
 #include "operator_dialog.h"
-#include "stock/ui/enter_chain.h"
+#include "app/ui/enter_chain.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -14,11 +14,11 @@
 
 namespace hy {
 
-Tfrmxt_CZYGL::Tfrmxt_CZYGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent)
+Tfrmxt_CZYGL::Tfrmxt_CZYGL(AppContext &ctx, QWidget *parent)
+    : TfrmkyBase(ctx, parent, ListWindowConfig::editable(QStringLiteral("操作员信息表")))
 {
     setObjectName(QStringLiteral("Tfrmxt_CZYGL"));
     setWindowTitle(QStringLiteral("系统帐号管理"));
-    setListKey(QStringLiteral("XTCZYGL"));
     actAdd()->setText(QStringLiteral("新增(&A)"));
     actModify()->setText(QStringLiteral("修改(&M)"));
     actDelete()->setText(QStringLiteral("删除(&D)"));

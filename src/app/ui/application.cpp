@@ -117,7 +117,7 @@ int runApplication(int argc, char **argv)
     // is first shown.
     ctx.reader().useConfiguredLibraries(ctx.config(), ctx.programDir);
     ctx.callerId().useConfiguredDevice(ctx.config(), ctx.programDir);
-    ctx.setSmsLibrary(makeConfiguredSmsLibrary(ctx.programDir));
+    ctx.setSmsLibrary(makeConfiguredSmsLibrary(ctx.config(), ctx.programDir));
 
     TfrmVIPMain mainWindow(ctx);
     QObject::connect(&mainWindow, &TfrmVIPMain::exitConfirmed, &app, &QApplication::quit, Qt::QueuedConnection);

@@ -54,6 +54,11 @@ namespace {
 using namespace Qt::StringLiterals;
 using enum CommandAction;
 
+WindowOpener reportOpener(reports::Report report)
+{
+    return [report](AppContext &ctx, QWidget *parent) { openReportWindow(ctx, report, parent); };
+}
+
 std::vector<MainCommand> buildCommands()
 {
     const QString cards = u"会员卡管理"_s;

@@ -383,7 +383,7 @@ bool Tfrmvip_FK::eventFilter(QObject *watched, QEvent *event)
 
 void openCardIssue(AppContext &ctx, QWidget *parent)
 {
-    Tfrmvip_FK window(ctx, CardReader::instance(), parent);
+    Tfrmvip_FK window(ctx, ctx.reader(), parent);
     window.exec();
 }
 

@@ -1,6 +1,6 @@
 #include "card_return_window.h"
 
-#include "stock/ui/enter_chain.h"
+#include "app/ui/enter_chain.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

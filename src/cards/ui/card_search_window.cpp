@@ -5,8 +5,8 @@
 #include "cards/card_number.h"
 #include "cards/card_texts.h"
 #include "cards/contactless_card_poller.h"
-#include "notify/ui/list_grid.h"
-#include "stock/ui/enter_chain.h"
+#include "app/ui/list_grid.h"
+#include "app/ui/enter_chain.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -318,7 +318,7 @@ bool Tfaddmoeny::eventFilter(QObject *watched, QEvent *event)
 
 void openRecharge(AppContext &ctx, QWidget *parent)
 {
-    Tfaddmoeny window(ctx, CardReader::instance(), parent);
+    Tfaddmoeny window(ctx, ctx.reader(), parent);
     window.exec();
 }
 

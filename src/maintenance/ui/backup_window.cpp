@@ -5,7 +5,7 @@
 #include "app/ui/window_placement.h"
 #include "maintenance/backup_restore.h"
 #include "maintenance_dialog_parts.h"
-#include "stock/ui/enter_chain.h"
+#include "app/ui/enter_chain.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 #include "app/ui/window_placement.h"
 #include "maintenance/system_reset.h"
 #include "maintenance_dialog_parts.h"
-#include "stock/ui/enter_chain.h"
+#include "app/ui/enter_chain.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -14,9 +14,6 @@ public:
     explicit TfrmcxVipKXX(AppContext &ctx, QWidget *parent = nullptr);
     QuickSearchPanel *quickSearch() const { return m_search; }
 
-protected:
-    void onDelete() override;
-
 private:
     QuickSearchPanel *m_search;
 };

@@ -14,10 +14,6 @@ public:
     explicit TfrmVip_KyZL(AppContext &ctx, QWidget *parent = nullptr);
     QuickSearchPanel *quickSearch() const { return m_search; }
 
-protected:
-    void onModify() override;
-    void onDelete() override;
-
 private:
     QuickSearchPanel *m_search;
 };

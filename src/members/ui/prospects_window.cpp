@@ -4,8 +4,8 @@
 #include "app/ui/grid_columns.h"
 #include "app/ui/desktop_files.h"
 #include "members/prospects.h"
-#include "notify/ui/list_grid.h"
-#include "stock/ui/enter_chain.h"
+#include "app/ui/list_grid.h"
+#include "app/ui/enter_chain.h"
 
 #include <QDateTimeEdit>
 #include <QGridLayout>

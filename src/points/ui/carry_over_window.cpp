@@ -4,7 +4,7 @@
 #include "app/ui/message_box_prompter.h"
 #include "points/points_texts.h"
 #include "points/ui/points_card_reading.h"
-#include "stock/ui/enter_chain.h"
+#include "app/ui/enter_chain.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>

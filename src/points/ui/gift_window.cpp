@@ -6,7 +6,7 @@
 #include "app/ui/message_box_prompter.h"
 #include "points/gifts.h"
 #include "points/points_texts.h"
-#include "stock/ui/enter_chain.h"
+#include "app/ui/enter_chain.h"
 #include "stock/ui/grid_columns.h"
 
 #include <QDateEdit>

@@ -5,7 +5,7 @@
 #include "cards/contactless_card_poller.h"
 #include "points/points_texts.h"
 #include "points/ui/points_card_reading.h"
-#include "stock/ui/enter_chain.h"
+#include "app/ui/enter_chain.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>

@@ -155,7 +155,7 @@ Tfrmxf_jfth::Tfrmxf_jfth(AppContext &ctx, CardReader &reader, QWidget *parent)
 
     // No card loaded: the member presents one in the verification dialog.
     m_verify = [this](QWidget *over) -> std::optional<QString> {
-        const QString number = verifyCard(m_ctx, over, m_reader);
+        const QString number = verifyCard(m_ctx, over);
         if (number.isEmpty())
             return std::nullopt;
         return number;

@@ -85,8 +85,8 @@ void Tfrmxf_KLXGL::openDiscounts()
     const int key = currentKey();
     if (key < 0)
         return;
-    if (Tfrmxt_setzk::run(context(), QStringLiteral("setzk"), key, this) == 1)
-        refreshList();
+    // The list shows no per-item prices, so it is not read again.
+    Tfrmxt_setzk::run(context(), key, this);
 }
 
 void openCardTypeList(AppContext &ctx, QWidget *parent)

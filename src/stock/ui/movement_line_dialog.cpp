@@ -6,7 +6,7 @@
 #include "app/text_format.h"
 #include "app/ui/message_box_prompter.h"
 #include "stock/goods_editor.h"
-#include "stock/ui/enter_chain.h"
+#include "app/ui/enter_chain.h"
 #include "stock/ui/grid_columns.h"
 
 #include <QComboBox>

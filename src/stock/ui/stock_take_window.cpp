@@ -30,11 +30,11 @@ QLabel *buddyLabel(const QString &text, QWidget *buddy, QWidget *parent)
 
 } // namespace
 
-Tfrmxf_sppd::Tfrmxf_sppd(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, parent)
+Tfrmxf_sppd::Tfrmxf_sppd(AppContext &ctx, QWidget *parent)
+    : TfrmkyBase(ctx, parent, ListWindowConfig::editable(QStringLiteral("消费项目信息")))
 {
     setObjectName(QStringLiteral("Tfrmxf_sppd"));
     setWindowTitle(QStringLiteral("库存盘点"));
-    setListKey(QStringLiteral("XFXMGL"));
     resize(1100, 640);
 
     actAdd()->setText(QStringLiteral("新增(&A)"));
@@ -45,7 +45,7 @@ Tfrmxf_sppd::Tfrmxf_sppd(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, par
     actPrint()->setVisible(false);
     actReturn()->setText(QStringLiteral("返回(&R)"));
 
-    m_openDialog = [this](const QString &mode, int id) { return openGoodsDialog(context(), this, mode, id); };
+    m_openDialog = [this](EditMode mode, int id) { return openGoodsDialog(context(), this, mode, id); };
 
     buildPanel();
     model()->setColumns(stocktake::columns());
@@ -166,7 +166,7 @@ void Tfrmxf_sppd::confirmCounting()
 void Tfrmxf_sppd::onAdd()
 {
     commitOpenEdit();
-    if (m_openDialog(QStringLiteral("Add"), -1) == QDialog::Accepted)
+    if (m_openDialog(EditMode::Add, -1) == QDialog::Accepted)
         reload();
 }
 
@@ -175,7 +175,7 @@ void Tfrmxf_sppd::onModify()
     commitOpenEdit();
     if (currentRow() < 0)
         return;
-    if (m_openDialog(QStringLiteral("Modify"), currentValue(QStringLiteral("id")).toInt()) == QDialog::Accepted)
+    if (m_openDialog(EditMode::Modify, currentValue(QStringLiteral("id")).toInt()) == QDialog::Accepted)
         reload();
 }
 
@@ -185,7 +185,8 @@ void Tfrmxf_sppd::onDelete()
     if (currentRow() < 0)
         return;
     if (goods::remove(context(), prompter(), currentValue(QStringLiteral("id")).toInt(),
-                      currentValue(QStringLiteral("spmc")).toString()))
+                      currentValue(QStringLiteral("spmc")).toString())
+            .ok)
         reload();
 }
 

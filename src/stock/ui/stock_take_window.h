@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/edit_mode.h"
 #include "app/ui/list_window_base.h"
 
 #include <functional>
@@ -33,7 +34,7 @@ public:
 
     // Opens the goods dialog (mode, id) and returns its result; tests
     // replace the modal dialog.
-    using DialogOpener = std::function<int(const QString &mode, int id)>;
+    using DialogOpener = std::function<int(EditMode mode, int id)>;
     void setDialogOpener(DialogOpener opener) { m_openDialog = std::move(opener); }
 
     // Writes the count or remark typed into grid row `row` (the grid's edit).

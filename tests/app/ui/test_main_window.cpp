@@ -15,13 +15,14 @@
 #include <QToolButton>
 
 using namespace hy;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 int exitRows(const QSqlDatabase &db)
 {
     return scalar(db, u"SELECT count(*) FROM OpLog WHERE PurviewID=9090 AND UserID='9999'"
-                      u" AND Result='成功' AND Description='当前用户,退出系统.'"_qs)
+                      u" AND Result='成功' AND Description='当前用户,退出系统.'"_s)
         .toInt();
 }
 
@@ -48,7 +49,7 @@ void MainWindowTest::exitAsksFirst_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("yes");
-    for (const QString &how : {u"close"_qs, u"F9"_qs, u"button"_qs}) {
+    for (const QString &how : {u"close"_s, u"F9"_s, u"button"_s}) {
         QTest::addRow("%s, No", qPrintable(how)) << how << false;
         QTest::addRow("%s, Yes", qPrintable(how)) << how << true;
     }
@@ -66,16 +67,16 @@ void MainWindowTest::exitAsksFirst()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
-    if (how == u"close"_qs)
+    if (how == u"close"_s)
         window.close();
-    else if (how == u"F9"_qs)
+    else if (how == u"F9"_s)
         QTest::keyClick(&window, Qt::Key_F9);
     else
-        window.toolButton(u"exit"_qs)->click();
+        window.toolButton(u"exit"_s)->click();
 
     QCOMPARE(prompter.entries.size(), 1);
-    QCOMPARE(prompter.entries[0].text, u"是否退出本系统?"_qs);
-    QCOMPARE(prompter.entries[0].caption, u"系统提示"_qs);
+    QCOMPARE(prompter.entries[0].text, u"是否退出本系统?"_s);
+    QCOMPARE(prompter.entries[0].caption, u"系统提示"_s);
     QCOMPARE(prompter.entries[0].icon, Icon::Information);
     QVERIFY(prompter.entries[0].question);
     QCOMPARE(window.isVisible(), !yes);
@@ -86,36 +87,33 @@ void MainWindowTest::exitAsksFirst()
 void MainWindowTest::statusTexts()
 {
     test::TestEnv env;
-    QFile cfg(env.ctx.configPath());
-    QVERIFY(cfg.open(QIODevice::WriteOnly));
-    cfg.write("[配置]\n单位信息=华元服饰\n");
-    cfg.close();
+    env.ctx.setConfig(Config::parse("[配置]\n单位信息=华元服饰\n"));
     test::ScriptedPrompter prompter;
     TfrmVIPMain window(env.ctx, nullptr, &prompter);
     window.resize(1000, 700);
     window.show();
 
-    QCOMPARE(window.windowTitle(), u"欢迎使用服装专卖店会员积分管理系统"_qs);
-    QCOMPARE(labelText(window, u"title"_qs), u"服装专卖店会员积分管理系统"_qs);
-    QCOMPARE(labelText(window, u"operatorPanel"_qs), u"操作员:[9999]"_qs);
-    QCOMPARE(labelText(window, u"supportPanel"_qs), u"华元服饰"_qs);
+    QCOMPARE(window.windowTitle(), u"欢迎使用服装专卖店会员积分管理系统"_s);
+    QCOMPARE(labelText(window, u"title"_s), u"服装专卖店会员积分管理系统"_s);
+    QCOMPARE(labelText(window, u"operatorPanel"_s), u"操作员:[9999]"_s);
+    QCOMPARE(labelText(window, u"supportPanel"_s), u"华元服饰"_s);
 
-    exec(env.db(), u"UPDATE sysSet SET SoftMainName=:n, CPName=:c, Tel=:t WHERE id=1"_qs,
-         {{u":n"_qs, u"华元会员系统"_qs}, {u":c"_qs, u"华元软件"_qs}, {u":t"_qs, u"0571-1"_qs}});
+    exec(env.db(), u"UPDATE sysSet SET SoftMainName=:n, CPName=:c, Tel=:t WHERE id=1"_s,
+         {{u":n"_s, u"华元会员系统"_s}, {u":c"_s, u"华元软件"_s}, {u":t"_s, u"0571-1"_s}});
     env.clock->advanceSecs(5);
     window.refreshStatus();
     window.refreshStatus();
-    QCOMPARE(window.windowTitle(), u"欢迎使用华元会员系统"_qs);
-    QCOMPARE(labelText(window, u"title"_qs), u"华元会员系统"_qs);
-    QCOMPARE(labelText(window, u"timePanel"_qs), u"当前时间:2026/12/13 10:00:05"_qs);
+    QCOMPARE(window.windowTitle(), u"欢迎使用华元会员系统"_s);
+    QCOMPARE(labelText(window, u"title"_s), u"华元会员系统"_s);
+    QCOMPARE(labelText(window, u"timePanel"_s), u"当前时间:2026/12/13 10:00:05"_s);
     // Rebuilt every tick, never added to what the last tick showed.
-    QCOMPARE(labelText(window, u"supportPanel"_qs), u"技术支持:华元软件  联系电话:0571-1  "_qs);
-    QCOMPARE(env.ctx.supportText, u"技术支持:华元软件  联系电话:0571-1  "_qs);
+    QCOMPARE(labelText(window, u"supportPanel"_s), u"技术支持:华元软件  联系电话:0571-1  "_s);
+    QCOMPARE(env.ctx.supportText, u"技术支持:华元软件  联系电话:0571-1  "_s);
 
     // The work area is the client panel down to the quick lookup group, where
     // they are on the screen.
-    auto *client = window.findChild<QLabel *>(u"clientPanel"_qs);
-    auto *lookup = window.findChild<QWidget *>(u"lookupGroup"_qs);
+    auto *client = window.findChild<QLabel *>(u"clientPanel"_s);
+    auto *lookup = window.findChild<QWidget *>(u"lookupGroup"_s);
     const QPoint clientAt = client->mapToGlobal(QPoint(0, 0));
     QCOMPARE(env.ctx.workArea.left, clientAt.x());
     QCOMPARE(env.ctx.workArea.top, clientAt.y());
@@ -128,14 +126,14 @@ void MainWindowTest::toolButtonsFollowPurviews_data()
     QTest::addColumn<QString>("operatorId");
     QTest::addColumn<QList<int>>("held");
     QTest::addColumn<QStringList>("visible");
-    const QStringList forAll{u"锁屏(&F8)"_qs, u"退出(&F9)"_qs, u"便签(&F2)"_qs, u"意向(&F3)"_qs};
-    QTest::newRow("superuser") << u"9999"_qs << QList<int>{}
-                               << QStringList{u"发卡(&F4)"_qs, u"消费(&F5)"_qs, u"明细(&F6)"_qs, u"密码(&F7)"_qs} + forAll;
-    QTest::newRow("no purviews") << u"0001"_qs << QList<int>{} << forAll;
+    const QStringList forAll{u"锁屏(&F8)"_s, u"退出(&F9)"_s, u"便签(&F2)"_s, u"意向(&F3)"_s};
+    QTest::newRow("superuser") << u"9999"_s << QList<int>{}
+                               << QStringList{u"发卡(&F4)"_s, u"消费(&F5)"_s, u"明细(&F6)"_s, u"密码(&F7)"_s} + forAll;
+    QTest::newRow("no purviews") << u"0001"_s << QList<int>{} << forAll;
     QTest::newRow("card issue and detail query")
-        << u"0001"_qs << QList<int>{1010, 3060} << QStringList{u"发卡(&F4)"_qs, u"明细(&F6)"_qs} + forAll;
+        << u"0001"_s << QList<int>{1010, 3060} << QStringList{u"发卡(&F4)"_s, u"明细(&F6)"_s} + forAll;
     QTest::newRow("checkout and card password")
-        << u"0001"_qs << QList<int>{2010, 1030} << QStringList{u"消费(&F5)"_qs, u"密码(&F7)"_qs} + forAll;
+        << u"0001"_s << QList<int>{2010, 1030} << QStringList{u"消费(&F5)"_s, u"密码(&F7)"_s} + forAll;
 }
 
 void MainWindowTest::toolButtonsFollowPurviews()
@@ -146,12 +144,12 @@ void MainWindowTest::toolButtonsFollowPurviews()
     test::TestEnv env;
     env.ctx.operatorId = operatorId;
     for (int p : held)
-        exec(env.db(), u"INSERT INTO UserPurviews(UserID,PurviewID) VALUES(:u,:p)"_qs,
-             {{u":u"_qs, operatorId}, {u":p"_qs, p}});
+        exec(env.db(), u"INSERT INTO UserPurviews(UserID,PurviewID) VALUES(:u,:p)"_s,
+             {{u":u"_s, operatorId}, {u":p"_s, p}});
     test::ScriptedPrompter prompter;
     TfrmVIPMain window(env.ctx, nullptr, &prompter);
     QStringList shown;
-    for (const QToolButton *b : window.findChild<QWidget *>(u"topPanel"_qs)->findChildren<QToolButton *>())
+    for (const QToolButton *b : window.findChild<QWidget *>(u"topPanel"_s)->findChildren<QToolButton *>())
         if (b->isVisibleTo(&window))
             shown << b->text();
     QCOMPARE(shown, visible);
@@ -160,7 +158,7 @@ void MainWindowTest::toolButtonsFollowPurviews()
 void MainWindowTest::lockButtonLocksUntilOwnPassword()
 {
     test::TestEnv env;
-    exec(env.db(), u"UPDATE Users SET UserPwd=:p WHERE UserID='9999'"_qs, {{u":p"_qs, password::hash(u"k9"_qs)}});
+    exec(env.db(), u"UPDATE Users SET UserPwd=:p WHERE UserID='9999'"_s, {{u":p"_s, password::hash(u"k9"_s)}});
     test::ScriptedPrompter prompter;
     TfrmVIPMain window(env.ctx, nullptr, &prompter);
     window.show();
@@ -170,16 +168,16 @@ void MainWindowTest::lockButtonLocksUntilOwnPassword()
     QTimer::singleShot(0, this, [&] {
         auto *lock = qobject_cast<TfrmVipsdpm *>(QApplication::activeModalWidget());
         QVERIFY(lock);
-        auto *field = lock->findChild<QLineEdit *>(u"password"_qs);
-        field->setText(u"wrong"_qs);
+        auto *field = lock->findChild<QLineEdit *>(u"password"_s);
+        field->setText(u"wrong"_s);
         QTest::keyClick(field, Qt::Key_Return);
-        seen << (lock->isVisible() ? u"locked"_qs : u"open"_qs);
-        field->setText(u"k9"_qs);
+        seen << (lock->isVisible() ? u"locked"_s : u"open"_s);
+        field->setText(u"k9"_s);
         QTest::keyClick(field, Qt::Key_Return);
-        seen << (lock->isVisible() ? u"locked"_qs : u"open"_qs);
+        seen << (lock->isVisible() ? u"locked"_s : u"open"_s);
     });
     QTest::keyClick(&window, Qt::Key_F8);
-    QCOMPARE(seen, (QStringList{u"locked"_qs, u"open"_qs}));
+    QCOMPARE(seen, (QStringList{u"locked"_s, u"open"_s}));
     QVERIFY(prompter.entries.isEmpty());
     QVERIFY(window.isVisible());
 }
@@ -191,8 +189,8 @@ void MainWindowTest::titleStaysCentred()
     TfrmVIPMain window(env.ctx, nullptr, &prompter);
     window.resize(900, 600);
     window.show();
-    auto *client = window.findChild<QLabel *>(u"clientPanel"_qs);
-    auto *title = window.findChild<QLabel *>(u"title"_qs);
+    auto *client = window.findChild<QLabel *>(u"clientPanel"_s);
+    auto *title = window.findChild<QLabel *>(u"title"_s);
     for (int width : {1400, 1000}) {
         window.resize(width, 700);
         QTRY_COMPARE(client->width(), width);

@@ -170,8 +170,9 @@ void MainWindowCommandsTest::commandsWithoutWindowStayDisabled()
         if (c.action != CommandAction::OpenWindow)
             continue;
         // A key-only item is hidden, and a hidden action reads as disabled;
-        // its key is tested in keyOnlyItemsFire.
-        if (c.item != Shown::Never)
+        // its key is tested in keyOnlyItemsFire. So is an item only a purview
+        // shows, which the superuser does not see.
+        if (c.item != Shown::Never && c.item != Shown::PurviewOnly)
             QCOMPARE(window.menuItem(c.id)->isEnabled(), static_cast<bool>(c.open));
         if (QToolButton *b = window.toolButton(c.id))
             QCOMPARE(b->isEnabled(), static_cast<bool>(c.open));
@@ -252,8 +253,6 @@ void MainWindowCommandsTest::keyOnlyItemsFire_data()
     QTest::addColumn<bool>("opens");
 
     QTest::newRow("second contact information") << u"Ctrl+Alt+K"_s << u"contact-info-2"_s << u"磁条卡"_s << true << true;
-    QTest::newRow("card number ranges, no window yet")
-        << u"Ctrl+Shift+F12"_s << u"card-ranges"_s << u"磁条卡"_s << false << false;
     QTest::newRow("card key, contactless cards") << u"Ctrl+Shift+F10"_s << u"card-key"_s << u"M1卡"_s << true << true;
     QTest::newRow("card key, magnetic cards: nothing")
         << u"Ctrl+Shift+F10"_s << u"card-key"_s << u"磁条卡"_s << true << false;

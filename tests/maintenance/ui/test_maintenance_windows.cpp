@@ -29,6 +29,7 @@ void MaintenanceWindowsTest::backupWindowProposesAndCloses()
     test::TestEnv env;
     exec(env.db(), u"UPDATE sysSet SET bflj=:f WHERE id=1"_s, {{u":f"_s, env.dir.path() + u"/"_s}});
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     Tfrmxt_dataBackup w(env.ctx, nullptr, &p);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -49,6 +50,7 @@ void MaintenanceWindowsTest::restoreWindowClearsAWrongPassword()
 {
     test::TestEnv env;
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     Tfrmxt_dataBackupsys w(env.ctx, nullptr, &p);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -66,6 +68,7 @@ void MaintenanceWindowsTest::resetWindowMovesItsBar()
 {
     test::TestEnv env;
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     Tfrmxt_InitData w(env.ctx, nullptr, &p);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -1,3 +1,4 @@
+#include "app/config.h"
 #include "fixtures/loopback_http_server.h"
 #include "fixtures/member_cards.h"
 #include "fixtures/scripted_prompter.h"
@@ -23,6 +24,7 @@
 #include <QTableView>
 
 using namespace hy;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -34,12 +36,9 @@ void showActive(QWidget &w)
         qFatal("window not active");
 }
 
-void pointAt(const AppContext &ctx, const test::LoopbackHttpServer &server)
+void pointAt(AppContext &ctx, const test::LoopbackHttpServer &server)
 {
-    QFile ini(ctx.configPath());
-    if (!ini.open(QIODevice::WriteOnly))
-        qFatal("cannot write config.ini");
-    ini.write((u"[配置]\n短信网关="_qs + server.baseAddress() + u"\n"_qs).toUtf8());
+    ctx.setConfig(Config::parse((u"[配置]\n短信网关="_s + server.baseAddress() + u"\n"_s).toUtf8()));
 }
 
 QStringList cardIds(QAbstractItemModel *m, int column)
@@ -63,20 +62,20 @@ private slots:
 void SmsWindowsTest::settingsTabShowsAndSaves()
 {
     test::TestEnv env;
-    exec(env.db(), u"UPDATE smsuser SET smsid='shop', smsname='secret'"_qs);
-    exec(env.db(), u"UPDATE setsms SET Isset=2 WHERE PID='Consumesms'"_qs);
+    exec(env.db(), u"UPDATE smsuser SET smsid='shop', smsname='secret'"_s);
+    exec(env.db(), u"UPDATE setsms SET Isset=2 WHERE PID='Consumesms'"_s);
     Tfrmsettx w(env.ctx);
     test::ScriptedPrompter p;
     showActive(w);
     SmsSettingsPage *page = w.smsPage();
     QCOMPARE(w.tabs()->currentWidget(), static_cast<QWidget *>(page));
-    QCOMPARE(page->accountField()->text(), u"shop"_qs);
-    QCOMPARE(page->passwordField()->text(), u"secret"_qs);
+    QCOMPARE(page->accountField()->text(), u"shop"_s);
+    QCOMPARE(page->passwordField()->text(), u"secret"_s);
     QCOMPARE(page->passwordField()->echoMode(), QLineEdit::Password);
     QCOMPARE(page->newPasswordField()->echoMode(), QLineEdit::Password);
     QVERIFY(!page->sendBox(0)->isChecked());
     QVERIFY(page->sendBox(2)->isChecked());
-    QCOMPARE(page->previewField(0)->text(), u"尊敬的[会员姓名][会员卡号],欢迎您成为本店会员!"_qs);
+    QCOMPARE(page->previewField(0)->text(), u"尊敬的[会员姓名][会员卡号],欢迎您成为本店会员!"_s);
 
     // Enter in a box of this tab does nothing.
     page->pieceField(1, 1)->setFocus();
@@ -89,14 +88,14 @@ void SmsWindowsTest::settingsTabShowsAndSaves()
     // The preview follows the stored pieces, not the typing.
     SmsSettingsPage alone(env.ctx, p);
     alone.reload();
-    alone.pieceField(1, 1)->setText(u"先生"_qs);
+    alone.pieceField(1, 1)->setText(u"先生"_s);
     alone.sendBox(1)->setChecked(true);
     const QString before = alone.previewField(1)->text();
-    QCOMPARE(before, u"尊敬的会员,[会员姓名][会员卡号],感谢您的惠顾!"_qs);
-    alone.button(u"修改信息"_qs)->click();
-    QCOMPARE(p.texts(), QStringList{u"信息保存成功"_qs});
-    QCOMPARE(scalar(env.db(), u"SELECT set2 FROM setsms WHERE PID='Addmoneysms'"_qs).toString(), u"先生"_qs);
-    QCOMPARE(scalar(env.db(), u"SELECT Isset FROM setsms WHERE PID='Addmoneysms'"_qs).toInt(), 2);
+    QCOMPARE(before, u"尊敬的会员,[会员姓名][会员卡号],感谢您的惠顾!"_s);
+    alone.button(u"修改信息"_s)->click();
+    QCOMPARE(p.texts(), QStringList{u"信息保存成功"_s});
+    QCOMPARE(scalar(env.db(), u"SELECT set2 FROM setsms WHERE PID='Addmoneysms'"_s).toString(), u"先生"_s);
+    QCOMPARE(scalar(env.db(), u"SELECT Isset FROM setsms WHERE PID='Addmoneysms'"_s).toInt(), 2);
     QCOMPARE(alone.previewField(1)->text(), before);
 }
 
@@ -112,19 +111,19 @@ void SmsWindowsTest::settingsTabAccountAndBalance()
     page.reload();
     showActive(page);
 
-    page.accountField()->setText(u"shop"_qs);
-    page.button(u"修改帐号(&A)"_qs)->click();
-    QCOMPARE(p.texts(), QStringList{u"请输入帐号和密码"_qs});
+    page.accountField()->setText(u"shop"_s);
+    page.button(u"修改帐号(&A)"_s)->click();
+    QCOMPARE(p.texts(), QStringList{u"请输入帐号和密码"_s});
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page.accountField()));
 
-    page.passwordField()->setText(u"pw"_qs);
-    page.button(u"修改帐号(&A)"_qs)->click();
-    QCOMPARE(p.lastText(), u"帐号修改成功"_qs);
-    QCOMPARE(env.ctx.smsPassword, u"pw"_qs);
+    page.passwordField()->setText(u"pw"_s);
+    page.button(u"修改帐号(&A)"_s)->click();
+    QCOMPARE(p.lastText(), u"帐号修改成功"_s);
+    QCOMPARE(env.ctx.smsPassword, u"pw"_s);
 
-    page.button(u"查询余额(&F)"_qs)->click();
+    page.button(u"查询余额(&F)"_s)->click();
     QCOMPARE(server.requests.size(), 1);
-    QVERIFY(page.replyView()->toPlainText().contains(u"余额"_qs));
+    QVERIFY(page.replyView()->toPlainText().contains(u"余额"_s));
 }
 
 void SmsWindowsTest::bulkWindowMovesAndSends()
@@ -133,11 +132,11 @@ void SmsWindowsTest::bulkWindowMovesAndSends()
     test::MemberCard a;
     test::addMemberCard(env.db(), a);
     test::MemberCard b = a;
-    b.cardId = u"80002"_qs;
-    b.mobile = u"13900000002"_qs;
+    b.cardId = u"80002"_s;
+    b.mobile = u"13900000002"_s;
     test::addMemberCard(env.db(), b);
     refillSmsRecipients(env.db());
-    exec(env.db(), u"INSERT INTO smsset(cardid,cardxm,mob) VALUES('old','旧','1')"_qs);
+    exec(env.db(), u"INSERT INTO smsset(cardid,cardxm,mob) VALUES('old','旧','1')"_s);
     test::LoopbackHttpServer server;
     pointAt(env.ctx, server);
     server.page = "0";
@@ -146,54 +145,54 @@ void SmsWindowsTest::bulkWindowMovesAndSends()
     TfrmVip_setsms w(env.ctx);
     w.setPrompter(&p);
     showActive(w);
-    QCOMPARE(w.windowTitle(), u"短信群发"_qs);
+    QCOMPARE(w.windowTitle(), u"短信群发"_s);
     QVERIFY(!w.actAdd()->isVisible());
     QVERIFY(!w.actExport()->isVisible());
-    QCOMPARE(w.actReturn()->text(), u"返回(F8)"_qs);
+    QCOMPARE(w.actReturn()->text(), u"返回(F8)"_s);
     // Opening empties the recipients.
     QCOMPARE(w.recipients()->rowCount(), 0);
-    QCOMPARE(cardIds(w.model(), 1), (QStringList{u"80002"_qs, u"80001"_qs}));
-    auto *type = w.findChild<QComboBox *>(u"cbbType"_qs);
-    QCOMPARE(type->itemText(0), u"所有类型"_qs);
+    QCOMPARE(cardIds(w.model(), 1), (QStringList{u"80002"_s, u"80001"_s}));
+    auto *type = w.findChild<QComboBox *>(u"cbbType"_s);
+    QCOMPARE(type->itemText(0), u"所有类型"_s);
 
     // Byte counter: a Chinese character counts two.
-    QTest::keyClicks(w.messageBox(), u"ab"_qs);
-    QCOMPARE(w.lengthLabel()->text(), u"2"_qs);
-    w.messageBox()->setPlainText(u"ab店"_qs);
-    QCOMPARE(w.lengthLabel()->text(), u"4"_qs);
+    QTest::keyClicks(w.messageBox(), u"ab"_s);
+    QCOMPARE(w.lengthLabel()->text(), u"2"_s);
+    w.messageBox()->setPlainText(u"ab店"_s);
+    QCOMPARE(w.lengthLabel()->text(), u"4"_s);
 
     w.grid()->setCurrentIndex(w.model()->index(1, 0));
-    w.button(u">"_qs)->click();
-    QCOMPARE(cardIds(w.recipients(), 0), QStringList{u"80001"_qs});
-    QCOMPARE(cardIds(w.model(), 1), QStringList{u"80002"_qs});
+    w.button(u">"_s)->click();
+    QCOMPARE(cardIds(w.recipients(), 0), QStringList{u"80001"_s});
+    QCOMPARE(cardIds(w.model(), 1), QStringList{u"80002"_s});
     const QRect cell = w.grid()->visualRect(w.model()->index(0, 0));
     QTest::mouseClick(w.grid()->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(w.grid()->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(cardIds(w.recipients(), 0), (QStringList{u"80002"_qs, u"80001"_qs}));
+    QCOMPARE(cardIds(w.recipients(), 0), (QStringList{u"80002"_s, u"80001"_s}));
     QCOMPARE(w.model()->rowCount(), 0);
     // Nothing to move: nothing happens.
-    w.button(u">"_qs)->click();
+    w.button(u">"_s)->click();
     QCOMPARE(w.recipients()->rowCount(), 2);
 
-    w.button(u"发送短信"_qs)->click();
+    w.button(u"发送短信"_s)->click();
     QCOMPARE(server.requests.size(), 1);
     QVERIFY(server.requests.first().target.contains("&hm=13900000002,13812345678&nr=ab%B5%EA&"));
-    QCOMPARE(w.replyView()->toPlainText(), u"0"_qs);
+    QCOMPARE(w.replyView()->toPlainText(), u"0"_s);
     QCOMPARE(w.recipients()->rowCount(), 2);
 
     w.recipientGrid()->setCurrentIndex(w.recipients()->index(0, 0));
-    w.button(u"<"_qs)->click();
-    QCOMPARE(cardIds(w.recipients(), 0), QStringList{u"80001"_qs});
-    w.button(u"<<<"_qs)->click();
+    w.button(u"<"_s)->click();
+    QCOMPARE(cardIds(w.recipients(), 0), QStringList{u"80001"_s});
+    w.button(u"<<<"_s)->click();
     QCOMPARE(w.recipients()->rowCount(), 0);
-    QCOMPARE(cardIds(w.model(), 1), (QStringList{u"80002"_qs, u"80001"_qs}));
+    QCOMPARE(cardIds(w.model(), 1), (QStringList{u"80002"_s, u"80001"_s}));
 
     // Search by mobile prefix, then ">>>" takes exactly the matches.
-    QTest::keyClicks(w.findChild<QLineEdit *>(u"fedtMobile"_qs), u"139"_qs);
-    w.button(u"查询"_qs)->click();
-    QCOMPARE(cardIds(w.model(), 1), QStringList{u"80002"_qs});
-    w.button(u">>>"_qs)->click();
-    QCOMPARE(cardIds(w.recipients(), 0), QStringList{u"80002"_qs});
+    QTest::keyClicks(w.findChild<QLineEdit *>(u"fedtMobile"_s), u"139"_s);
+    w.button(u"查询"_s)->click();
+    QCOMPARE(cardIds(w.model(), 1), QStringList{u"80002"_s});
+    w.button(u">>>"_s)->click();
+    QCOMPARE(cardIds(w.recipients(), 0), QStringList{u"80002"_s});
     QVERIFY(p.entries.isEmpty());
 
     QTest::keyClick(&w, Qt::Key_F8);

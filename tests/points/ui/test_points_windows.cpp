@@ -55,6 +55,7 @@ void TestPointsWindows::adjustmentDropsTheCardWhenAnotherNumberIsTyped()
 {
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     addCards(db);
     CardReader reader;
@@ -81,6 +82,7 @@ void TestPointsWindows::carryOverShowsAllPointsAgainWhenTooManyAreAsked()
 {
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     addCards(db);
     CardReader reader;
@@ -105,6 +107,7 @@ void TestPointsWindows::exchangeWindowFollowsTheLoadedCard()
 {
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     addCards(db);
     const int g = test::addGoodsRow(db, {.code = QStringLiteral("DH1"), .name = QStringLiteral("围巾"), .quantity = 5});

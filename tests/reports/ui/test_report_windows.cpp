@@ -2,7 +2,7 @@
 #include "reports/report_fixture.h"
 
 #include "app/purviews.h"
-#include "app/ui/window_registry.h"
+#include "app/ui/main_commands.h"
 #include "reports/ui/period_fields.h"
 #include "reports/ui/query_grid.h"
 #include "reports/ui/report_window.h"
@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include <algorithm>
 #include <QTimeEdit>
 
 using namespace hy;
@@ -188,12 +190,12 @@ void ReportWindowsTest::queryMenuOpensEveryWindow()
         QStringLiteral("支出查询表"), QStringLiteral("消费汇总表"), QStringLiteral("业务员统计"),
         QStringLiteral("交班统计表"), QStringLiteral("进退货查询"), QStringLiteral("盘点信息表"),
         QStringLiteral("销量汇总表"), QStringLiteral("销量排行榜")};
-    QStringList inMenus;
-    for (const MenuLayout &m : mainMenuLayout())
-        inMenus << m.items;
     for (const QString &c : captions) {
-        QVERIFY2(inMenus.contains(c), qPrintable(c));
-        QVERIFY2(mainWindowOpeners().value(c), qPrintable(c));
+        const auto &all = mainCommands();
+        const auto row = std::find_if(all.begin(), all.end(), [&](const MainCommand &m) { return m.caption == c; });
+        QVERIFY2(row != all.end(), qPrintable(c));
+        QCOMPARE(row->menu, QStringLiteral("查询统计"));
+        QVERIFY2(row->open, qPrintable(c));
     }
 }
 

@@ -96,6 +96,7 @@ void CheckoutWindowsTest::opensOnTheVerifiedCard()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     Till t(shop, {u("80001")}, p);
     QCOMPARE(t.w.windowTitle(), u("消费"));
     QCOMPARE(child<QComboBox>(t.w, "cbKind")->currentText(), u("卡消费"));
@@ -114,6 +115,7 @@ void CheckoutWindowsTest::invalidCardAsksAgainThenWalkIn()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     exec(env.db(), u("UPDATE CardInfo SET CardState='已挂失'"));
     Till t(shop, {u("80001"), u("nope")}, p);
     QCOMPARE(p.texts(),
@@ -130,6 +132,7 @@ void CheckoutWindowsTest::keysAddDeleteAndSettle()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     Till t(shop, {u("80001")}, p);
     auto *code = child<QLineEdit>(t.w, "fedtCode");
     auto *qty = child<QLineEdit>(t.w, "fedtQuantity");
@@ -192,6 +195,7 @@ void CheckoutWindowsTest::modePanels()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     Till t(shop, {u("80001")}, p);
     addByCode(t.w, "1002"); // the coat at 85 %: 109.65
     t.w.choosePaymentMode(PaymentMode::Cash);
@@ -214,6 +218,7 @@ void CheckoutWindowsTest::walkInCannotPayByCard()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     Till t(shop, {}, p);
     addByCode(t.w, "1002");
     t.w.choosePaymentMode(PaymentMode::Card);
@@ -229,6 +234,7 @@ void CheckoutWindowsTest::closingGivesStockBack()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     {
         Till t(shop, {u("80001")}, p);
         addByCode(t.w, "1002");
@@ -244,6 +250,7 @@ void CheckoutWindowsTest::settledSaleTakesNoMoreInput()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     exec(env.db(), u("UPDATE setsms SET Isset=2,set1='您好',set2='',set3='' WHERE PID='Consumesms'"));
     Till t(shop, {u("80001")}, p);
     addByCode(t.w, "1002");
@@ -267,6 +274,7 @@ void CheckoutWindowsTest::reversalWindowListsAndReverses()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     {
         Till t(shop, {}, p);
         addByCode(t.w, "1002");
@@ -296,6 +304,7 @@ void CheckoutWindowsTest::expenseWindowFocusesTheMissingName()
 {
     test::TestEnv env;
     test::ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     Tfzcmoney w(env.ctx, nullptr, &p);
     showActive(w);
     auto *amount = child<QLineEdit>(w, "fedtAmount");

@@ -49,6 +49,7 @@ void TestStockWindows::countsAreWrittenBackAsTyped()
 {
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     const int a = test::addGoodsRow(db, {.code = QStringLiteral("A"), .quantity = 5});
     test::addGoodsRow(db, {.code = QStringLiteral("B"), .quantity = 7});
@@ -86,6 +87,7 @@ void TestStockWindows::aCountBeingTypedIsSavedBeforeConfirming()
 {
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     const int a = test::addGoodsRow(db, {.code = QStringLiteral("A"), .quantity = 5});
     Tfrmxf_sppd w(env.ctx);
@@ -109,6 +111,7 @@ void TestStockWindows::receiptsCancelKeepsReturnLines()
 {
     TestEnv env;
     ScriptedPrompter p;
+    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     const int a = test::addGoodsRow(db, {.code = QStringLiteral("A"), .quantity = 5});
     for (auto kind : {movement::Kind::Receipt, movement::Kind::Return}) {
