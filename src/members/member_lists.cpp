@@ -147,7 +147,9 @@ std::vector<ColumnSpec> cardColumns()
         c.footer = FooterKind::Sum;
         return c;
     };
-    ColumnSpec points = sum(column("currentscore1", "可用积分", CellFormat::Number, 10));
+    // Points show whole, as everywhere on screen; the footer sums the stored values.
+    ColumnSpec points = sum(column("currentscore1", "可用积分", CellFormat::Integer, 10));
+    points.compute = [](const QVariant &v) { return QVariant(static_cast<qint64>(v.toDouble())); };
     return {id,
             column("TypeName", "卡类型", CellFormat::Text, 10),
             column("CustomerName", "姓名", CellFormat::Text, 10),
