@@ -29,8 +29,7 @@
 using namespace hy;
 using namespace hy::checkout;
 
-namespace
-{
+namespace {
 
 QTextStream out(stdout);
 
@@ -40,8 +39,7 @@ QString u(const char *t)
 }
 
 // Answers every question with Yes and prints any message.
-class BenchPrompter : public Prompter
-{
+class BenchPrompter : public Prompter {
 public:
     void message(const QString &text, const QString &, Icon) override { out << "message: " << text << Qt::endl; }
     bool question(const QString &, const QString &, Icon) override { return true; }

@@ -32,8 +32,7 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 
 QTextStream out(stdout);
 
@@ -266,8 +265,10 @@ int main(int argc, char **argv)
             if (c.field == QLatin1String(f))
                 c.footer = FooterKind::Sum;
     QList<double> sums;
-    p = best(runs, [&] { sums = plainSums(plain, u"SELECT TOTAL(spinfo.jj), TOTAL(spinfo.sj), TOTAL(spinfo.kc)"_s +
-                                                      from.mid(from.indexOf(u" FROM"_s))); });
+    p = best(runs, [&] {
+        sums = plainSums(plain, u"SELECT TOTAL(spinfo.jj), TOTAL(spinfo.sj), TOTAL(spinfo.kc)"_s +
+                                    from.mid(from.indexOf(u" FROM"_s)));
+    });
     l = best(runs, [&] { model.setColumns(withSums); });
     // Sums of the same values added in another order may differ in the last
     // bits; the footer shows cents.
@@ -277,7 +278,8 @@ int main(int argc, char **argv)
     lines << Line{u"footer sums (进价, 售价, 数量)"_s, l, p, sameSums};
 
     out << "rows " << rows << ", best of " << runs << " runs" << Qt::endl;
-    out << qSetFieldWidth(36) << Qt::left << "" << qSetFieldWidth(12) << Qt::right << "list ms" << "plain ms"
+    out << qSetFieldWidth(36) << Qt::left << "" << qSetFieldWidth(12) << Qt::right << "list ms"
+        << "plain ms"
         << "ratio" << qSetFieldWidth(0) << "  same result" << Qt::endl;
     bool ok = true;
     for (const Line &line : lines) {
@@ -289,8 +291,8 @@ int main(int argc, char **argv)
     }
     const double peak = peakRssMiB();
     ok = ok && peak < 200;
-    out << "peak RSS " << QString::number(peak, 'f', 1) << " MiB (after generating: "
-        << QString::number(startRss, 'f', 1) << " MiB)" << Qt::endl;
+    out << "peak RSS " << QString::number(peak, 'f', 1)
+        << " MiB (after generating: " << QString::number(startRss, 'f', 1) << " MiB)" << Qt::endl;
     out << (ok ? "within 2x of the plain queries and under 200 MiB" : "OUT OF BOUNDS") << Qt::endl;
     model.clear();
     model.setQuery(QSqlDatabase(), QString());

@@ -22,8 +22,7 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 
 QTextStream out(stdout);
 

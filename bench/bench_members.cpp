@@ -27,8 +27,7 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 
 QTextStream out(stdout);
 
@@ -65,8 +64,7 @@ int readAll(QSqlQuery q)
     return n;
 }
 
-class Yes : public Prompter
-{
+class Yes : public Prompter {
 public:
     void message(const QString &, const QString &, Icon) override {}
     bool question(const QString &, const QString &, Icon) override { return true; }
@@ -108,9 +106,7 @@ int main(int argc, char **argv)
             model.setQuery(db, q);
             model.select();
         });
-        const double plain = timeIt(5, [&](int) {
-            readAll(exec(db, q.sql + u" LIMIT 256"_s, q.binds));
-        });
+        const double plain = timeIt(5, [&](int) { readAll(exec(db, q.sql + u" LIMIT 256"_s, q.binds)); });
         report(cards ? u"card list: open"_s : u"member list: open"_s, ours, plain);
     }
 
@@ -141,8 +137,7 @@ int main(int argc, char **argv)
     // The same rows, joined with member and card type, read straight from
     // SQLite through the card number index.
     const double cardPlain = timeIt(prefixes.size(), [&](int i) {
-        readAll(exec(db,
-                     memberlists::cardQuery().sql + u" WHERE CardInfo.CardID >= :lo AND CardInfo.CardID < :hi"_s,
+        readAll(exec(db, memberlists::cardQuery().sql + u" WHERE CardInfo.CardID >= :lo AND CardInfo.CardID < :hi"_s,
                      {{u":lo"_s, prefixes[i]}, {u":hi"_s, prefixes[i] + QChar(0xFFFF)}}));
     });
     report(u"card list: quick search by card number"_s, cardOurs, cardPlain);

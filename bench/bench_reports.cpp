@@ -31,8 +31,7 @@ using namespace hy;
 using namespace hy::reports;
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 
 QTextStream out(stdout);
 
@@ -157,8 +156,8 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "the database holds no sales" << Qt::endl;
         return 1;
     }
-    for (const char *t : {"CardBill", "ConsumeMaster", "ConsumeDetail", "ChangeCard", "jf_thsp", "ywy", "zcqd", "jhd",
-                          "pdmx"}) {
+    for (const char *t :
+         {"CardBill", "ConsumeMaster", "ConsumeDetail", "ChangeCard", "jf_thsp", "ywy", "zcqd", "jhd", "pdmx"}) {
         QSqlQuery q = exec(db, u"SELECT count(*) FROM "_s + QString::fromLatin1(t));
         q.next();
         out << "  " << t << ": " << q.value(0).toLongLong() << " rows" << Qt::endl;
@@ -180,7 +179,7 @@ int main(int argc, char **argv)
             QueryTableModel model;
             model.setColumns(reportColumns(p.report));
             model.setQuery(db, reportQuery(p.report, month));
-            model.select(); // first rows and the footer's sums
+            model.select();   // first rows and the footer's sums
             model.fetchAll(); // and every other row, as the plain statement reads them
         });
         line(QString::fromUtf8(p.name), rows, plain, ours);
@@ -190,11 +189,12 @@ int main(int argc, char **argv)
         const QVariantMap binds{{u":a"_s, fmt::dbDateTime(half.from)}, {u":b"_s, fmt::dbDateTime(half.to)}};
         qint64 rows = 0;
         const double plain = best([&] {
-            rows = drain(exec(db,
-                              u"SELECT d.ConItemName, d.SM1, d.Price, d.conTM, total(d.Num), total(d.RealPay)"
-                              " FROM ConsumeMaster m JOIN ConsumeDetail d ON d.ConsumeSN = m.ConsumeSN"
-                              " WHERE m.ConsumeTime BETWEEN :a AND :b GROUP BY d.ConItemName, d.SM1, d.Price, d.conTM"_s,
-                              binds));
+            rows =
+                drain(exec(db,
+                           u"SELECT d.ConItemName, d.SM1, d.Price, d.conTM, total(d.Num), total(d.RealPay)"
+                           " FROM ConsumeMaster m JOIN ConsumeDetail d ON d.ConsumeSN = m.ConsumeSN"
+                           " WHERE m.ConsumeTime BETWEEN :a AND :b GROUP BY d.ConItemName, d.SM1, d.Price, d.conTM"_s,
+                           binds));
             drain(exec(db,
                        u"SELECT total(realcard), total(cardzsje), total(RealCash), total(xyk), total(djq)"
                        " FROM ConsumeMaster WHERE ConsumeTime BETWEEN :a AND :b"_s,

@@ -53,9 +53,10 @@ void build(const QString &path, int goods)
         db.transaction();
         exec(db, QStringLiteral("INSERT INTO cplb(cpname, jm, lbbz) VALUES('上衣','SY','')"));
         QSqlQuery ins(db);
-        ins.prepare(QStringLiteral("INSERT INTO spinfo(lbid,spmc,jm,dw,jj,sj,bz,kc,jrkc,jy,dhsp,dhjf,spys,spcc,sppp,pds,yks)"
-                                   " VALUES(1,:spmc,:jm,'件',50,99,'',:kc,'库存商品','上架','不允许',0,'白色','XL','雅戈尔',"
-                                   ":pds,:yks)"));
+        ins.prepare(
+            QStringLiteral("INSERT INTO spinfo(lbid,spmc,jm,dw,jj,sj,bz,kc,jrkc,jy,dhsp,dhjf,spys,spcc,sppp,pds,yks)"
+                           " VALUES(1,:spmc,:jm,'件',50,99,'',:kc,'库存商品','上架','不允许',0,'白色','XL','雅戈尔',"
+                           ":pds,:yks)"));
         for (int i = 0; i < goods; ++i) {
             const double kc = 10 + i % 37;
             const double pds = (i % 5 == 0) ? kc - 1 - i % 3 : kc;
@@ -129,7 +130,8 @@ double confirmBare(const QString &path)
     run(db, "BEGIN");
     step("INSERT INTO pdinfo(bxt) VALUES(?)", {number});
     step("INSERT INTO pdmx(lbid,spmc,jm,dw,jj,sj,bz,kc,jrkc,zdzk,jy,dhsp,dhjf,pds,yks,pdtime,pdh)"
-         " SELECT lbid,spmc,jm,dw,jj,sj,bz,kc,jrkc,?,jy,dhsp,dhjf,kc+yks,yks,?,? FROM spinfo WHERE jrkc=? ORDER BY id DESC",
+         " SELECT lbid,spmc,jm,dw,jj,sj,bz,kc,jrkc,?,jy,dhsp,dhjf,kc+yks,yks,?,? FROM spinfo WHERE jrkc=? ORDER BY id "
+         "DESC",
          {QByteArray("9999"), time, number, flag});
     step("UPDATE spinfo SET kc=kc+yks, pds=kc+yks, yks=0 WHERE jrkc=?", {flag});
     step("INSERT INTO OpLog(UserID,PurviewID,Result,Description) VALUES('9999',1020,'成功',?)", {log});

@@ -18,7 +18,8 @@ QList<OperatorEntry> operatorEntries(const QSqlDatabase &db)
                        {{QStringLiteral(":super"), AppContext::superuserId()}});
     while (q.next()) {
         const QString id = q.value(0).toString();
-        out.append({id, q.value(1).toString() + QString(8, QLatin1Char(' ')) + QLatin1Char('[') + id + QLatin1Char(']')});
+        out.append(
+            {id, q.value(1).toString() + QString(8, QLatin1Char(' ')) + QLatin1Char('[') + id + QLatin1Char(']')});
     }
     return out;
 }

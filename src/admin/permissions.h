@@ -34,6 +34,9 @@ struct PermissionsInput {
 // takes effect at the operator's next sign-in.
 Outcome save(const AppContext &ctx, Prompter &prompter, const PermissionsInput &input);
 
-inline QString operatorField() { return QStringLiteral("operator"); }
+inline QString operatorField()
+{
+    return QStringLiteral("operator");
+}
 
 } // namespace hy::permissions

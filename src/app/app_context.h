@@ -36,12 +36,12 @@ public:
     AppContext();
     explicit AppContext(std::shared_ptr<Clock> clock);
 
-    QString operatorId;  // Users.UserID of the signed-in operator; "9999" is the superuser
-    QString programDir;  // program folder, ending in '/'
-    QString branchCode;  // BM.bmbh of the first row
-    QString branchName;  // BM.bmmc of the first row, written into BMMC columns
-    QString cardKind;    // setklx: "磁条卡", "条码卡", "IC4442", "M1卡", "ID卡" or empty
-    QString cardKey;     // key for the card reader (hex digits), empty for typed card kinds
+    QString operatorId; // Users.UserID of the signed-in operator; "9999" is the superuser
+    QString programDir; // program folder, ending in '/'
+    QString branchCode; // BM.bmbh of the first row
+    QString branchName; // BM.bmmc of the first row, written into BMMC columns
+    QString cardKind;   // setklx: "磁条卡", "条码卡", "IC4442", "M1卡", "ID卡" or empty
+    QString cardKey;    // key for the card reader (hex digits), empty for typed card kinds
     QString smsAccount;
     QString smsPassword;
     QString supportText;

@@ -42,9 +42,9 @@ struct Config {
     enum class DeviceType { None, Simulated };
     enum class SmsBackend { None, Spool };
 
-    QString shopInfo;        // 单位信息
-    QString systemIcon;      // 系统图标, as written
-    QString title;           // 标题
+    QString shopInfo;                                     // 单位信息
+    QString systemIcon;                                   // 系统图标, as written
+    QString title;                                        // 标题
     QString accessCode = defaultAccessCode();             // 访问码
     QString databasePassword = defaultDatabasePassword(); // 数据库密码
 
@@ -67,9 +67,9 @@ struct Config {
     } sms;
 
     struct Pos {
-        int port = 4;        // Port: index into the port list
-        int pauseMs = 200;   // YS: a value that is not a number counts as 100
-        int rowLength = 32;  // RowLength: characters of a rule line
+        int port = 4;       // Port: index into the port list
+        int pauseMs = 200;  // YS: a value that is not a number counts as 100
+        int rowLength = 32; // RowLength: characters of a rule line
     } pos;
 
     // The file at `path` (AppContext::configPath()); a missing file gives

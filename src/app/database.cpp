@@ -81,8 +81,9 @@ DbFileCheck classify(const QSqlError &e, const QString &path)
 // The tables whose absence marks a database of another program.
 const QStringList &signatureTables()
 {
-    static const QStringList t = {QStringLiteral("Users"), QStringLiteral("CardInfo"), QStringLiteral("CustomerInfo"),
-                                  QStringLiteral("RebateInfo"), QStringLiteral("OpLog"), QStringLiteral("sysSet")};
+    static const QStringList t = {QStringLiteral("Users"),        QStringLiteral("CardInfo"),
+                                  QStringLiteral("CustomerInfo"), QStringLiteral("RebateInfo"),
+                                  QStringLiteral("OpLog"),        QStringLiteral("sysSet")};
     return t;
 }
 
@@ -206,8 +207,8 @@ bool Database::open(const QString &path, QString *error, const QString &name, co
             // readers, so reading alone would let the till start on a file
             // it cannot change. Only then come the pragmas.
             QSqlQuery q(db);
-            for (const char *sql : {"BEGIN IMMEDIATE", "ROLLBACK", "PRAGMA busy_timeout=3000", "PRAGMA journal_mode=WAL",
-                                    "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
+            for (const char *sql : {"BEGIN IMMEDIATE", "ROLLBACK", "PRAGMA busy_timeout=3000",
+                                    "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
                 if (!q.exec(QString::fromLatin1(sql))) {
                     why = classify(q.lastError(), path).reason;
                     break;

@@ -1,9 +1,9 @@
 #include "demo_data.h"
 
 #include "database.h"
-#include "sql_text.h"
 #include "password_hash.h"
 #include "purviews.h"
+#include "sql_text.h"
 #include "text_format.h"
 
 #include <QSqlError>
@@ -14,11 +14,9 @@
 #include <memory>
 #include <vector>
 
-namespace hy::demo
-{
+namespace hy::demo {
 
-namespace
-{
+namespace {
 
 QString u(const char *s)
 {
@@ -26,8 +24,7 @@ QString u(const char *s)
 }
 
 // splitmix64: the same sequence on every platform and compiler.
-class Rng
-{
+class Rng {
 public:
     explicit Rng(quint64 seed) : m_state(seed) {}
     quint64 next()
@@ -40,7 +37,8 @@ public:
     int below(int n) { return n <= 0 ? 0 : static_cast<int>(next() % static_cast<quint64>(n)); }
     int between(int lo, int hi) { return lo + below(hi - lo + 1); }
     bool chance(int percent) { return below(100) < percent; }
-    template <typename T> const T &pick(const std::vector<T> &v)
+    template <typename T>
+    const T &pick(const std::vector<T> &v)
     {
         return v[static_cast<size_t>(below(static_cast<int>(v.size())))];
     }
@@ -53,8 +51,7 @@ private:
 // each value; they are bound by generated names (":p0", ":p1"...), which
 // Qt's SQLite driver binds with a plain lookup, where positional binding
 // formats a name per value.
-class Stmt
-{
+class Stmt {
 public:
     Stmt(const QSqlDatabase &db, const char *sql) : m_q(db)
     {
@@ -158,8 +155,7 @@ QChar idCheckDigit(const QString &first17)
     return QLatin1Char("10X98765432"[sum % 11]);
 }
 
-class Builder
-{
+class Builder {
 public:
     Builder(QSqlDatabase &db, const Options &o)
         : m_db(db), m_o(o), m_rng(0x6875697975616EULL), m_now(o.now.isValid() ? o.now : QDateTime::currentDateTime())
@@ -283,12 +279,14 @@ private:
         m_summary.goods = static_cast<int>(m_goods.size());
 
         // A goods kept for points exchanges: 100 points a piece, ten in stock.
-        Stmt exchangeable(m_db, "INSERT INTO spinfo(lbid, spmc, jm, dw, jj, sj, kc, jrkc, jy, dhsp, dhjf, spys, spcc, sppp,"
-                                " bz) VALUES(?,?,?,?,?,?,10,?,?,?,100,?,?,?,'')");
+        Stmt exchangeable(m_db,
+                          "INSERT INTO spinfo(lbid, spmc, jm, dw, jj, sj, kc, jrkc, jy, dhsp, dhjf, spys, spcc, sppp,"
+                          " bz) VALUES(?,?,?,?,?,?,10,?,?,?,100,?,?,?,'')");
         const Category &giftCategory = m_categories[5];
-        exchangeable.run({giftCategory.id, QStringLiteral("会员纪念围巾"), QStringLiteral("DH0001"), u(giftCategory.unit),
-                          15.0, 39.0, QStringLiteral("库存商品"), QStringLiteral("上架"), QStringLiteral("允许"),
-                          QStringLiteral("不关心颜色"), QStringLiteral("不关心尺码"), m_brands.front()});
+        exchangeable.run({giftCategory.id, QStringLiteral("会员纪念围巾"), QStringLiteral("DH0001"),
+                          u(giftCategory.unit), 15.0, 39.0, QStringLiteral("库存商品"), QStringLiteral("上架"),
+                          QStringLiteral("允许"), QStringLiteral("不关心颜色"), QStringLiteral("不关心尺码"),
+                          m_brands.front()});
         ++m_summary.goods;
 
         Stmt gift(m_db, "INSERT INTO ZKSP(ItemName, ConsumeItemID, jf_num, ksrq, jsrq) VALUES(?,1,?,?,?)");
@@ -431,9 +429,9 @@ private:
                   " Num, Price, Cost, Rebate, RealPay, yhj, jhj, zcb, Detbz, iscancelM, BMMC)"
                   " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'',0,?)");
 
-        m_expense = std::make_unique<Stmt>(
-            m_db, "INSERT INTO zcqd(OpType, Amount, Description, lkr, jbr, OpUser, OpTime, BMMC)"
-                  " VALUES('支出费用',?,?,?,?,?,?,?)");
+        m_expense =
+            std::make_unique<Stmt>(m_db, "INSERT INTO zcqd(OpType, Amount, Description, lkr, jbr, OpUser, OpTime, BMMC)"
+                                         " VALUES('支出费用',?,?,?,?,?,?,?)");
         m_movement = std::make_unique<Stmt>(
             m_db, "INSERT INTO jhd(jhid, spid, dj, sl, zje, czy, jhrq, bz, jhdjhth, jhys, jhcm, jhpp)"
                   " VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");

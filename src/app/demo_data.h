@@ -3,8 +3,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 
-namespace hy::demo
-{
+namespace hy::demo {
 
 struct Options {
     int members = 12;    // members, each with one card

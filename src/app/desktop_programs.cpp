@@ -26,8 +26,8 @@ QString calculator()
 
 QString textEditor()
 {
-    return firstInstalled({"gnome-text-editor", "gedit", "mousepad", "kate", "kwrite", "xed", "pluma",
-                           "featherpad", "leafpad", "xedit"});
+    return firstInstalled(
+        {"gnome-text-editor", "gedit", "mousepad", "kate", "kwrite", "xed", "pluma", "featherpad", "leafpad", "xedit"});
 }
 
 bool start(const QString &program)
@@ -44,7 +44,8 @@ QUrl homePageUrl(const QString &address)
         text.prepend(QStringLiteral("http://"));
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
         return {};
     return url;
 }

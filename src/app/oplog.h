@@ -5,8 +5,14 @@
 
 namespace hy {
 
-inline QString resultSuccess() { return QStringLiteral("成功"); }
-inline QString resultFailure() { return QStringLiteral("失败"); }
+inline QString resultSuccess()
+{
+    return QStringLiteral("成功");
+}
+inline QString resultFailure()
+{
+    return QStringLiteral("失败");
+}
 
 // Appends one OpLog row; OpTime is filled by the database. Opens no
 // transaction: a success row goes inside the operation's transaction, a

@@ -14,11 +14,9 @@
 #include <cmath>
 #include <numeric>
 
-namespace hy
-{
+namespace hy {
 
-namespace
-{
+namespace {
 
 bool isNumeric(CellFormat f)
 {
@@ -49,8 +47,7 @@ QString quoted(const QString &name)
 }
 
 // Resets the model on every path out of a scope, including a thrown error.
-class ResetGuard
-{
+class ResetGuard {
 public:
     explicit ResetGuard(std::function<void()> end) : m_end(std::move(end)) {}
     ~ResetGuard() { m_end(); }

@@ -10,8 +10,7 @@
 #include <functional>
 #include <vector>
 
-namespace hy
-{
+namespace hy {
 
 // How a column's values are shown, sorted and exported.
 enum class CellFormat {
@@ -46,8 +45,7 @@ struct ColumnSpec {
 // A read-only table over one SELECT with bound values, read on demand in
 // batches (large results are never read at once), or over rows given by the
 // caller. Grids, print and export all read through it.
-class QueryTableModel : public QAbstractTableModel
-{
+class QueryTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     // The untransformed value of a cell (after compute), for export and sort.

@@ -230,8 +230,9 @@ void seed(QSqlDatabase &db, const QString &superuserPasswordHash)
          {{QStringLiteral(":id"), QStringLiteral("9999")},
           {QStringLiteral(":name"), QStringLiteral("系统管理员")},
           {QStringLiteral(":pwd"), superuserPasswordHash}});
-    exec(db, QStringLiteral("INSERT INTO sysSet(id,CPID,SoftMainName,SoftTitleName,SoftBZ,CPName,CPWeb,lxr,Tel,"
-                            "Addr,pjtp,dltp,bflj) VALUES(1,'2008',:name,'','','','','','','','','','')"),
+    exec(db,
+         QStringLiteral("INSERT INTO sysSet(id,CPID,SoftMainName,SoftTitleName,SoftBZ,CPName,CPWeb,lxr,Tel,"
+                        "Addr,pjtp,dltp,bflj) VALUES(1,'2008',:name,'','','','','','','','','','')"),
          {{QStringLiteral(":name"), QStringLiteral("服装专卖店会员积分管理系统")}});
     const struct {
         const char *pid, *title, *foot;
@@ -263,9 +264,9 @@ void seed(QSqlDatabase &db, const QString &superuserPasswordHash)
          {{QStringLiteral(":name"), QStringLiteral("总店")}});
     const struct {
         const char *name, *value;
-    } params[] = {{"setklx", "磁条卡"}, {"hbje", "2"},    {"nzkl", "1"},    {"fedttwqz", "1"},
-                  {"fedtjwqz", "1"},   {"fedtzdjz", "1"}, {"fedttcck", "1"}, {"fedtsrtx", "7"},
-                  {"fedtkdq", "10"},   {"fedtkye", "10"}, {"fedtkctx", "10"}, {"ysb", "0"}};
+    } params[] = {{"setklx", "磁条卡"}, {"hbje", "2"},     {"nzkl", "1"},      {"fedttwqz", "1"},
+                  {"fedtjwqz", "1"},    {"fedtzdjz", "1"}, {"fedttcck", "1"},  {"fedtsrtx", "7"},
+                  {"fedtkdq", "10"},    {"fedtkye", "10"}, {"fedtkctx", "10"}, {"ysb", "0"}};
     for (const auto &p : params)
         exec(db, QStringLiteral("INSERT INTO SysParameters(PName,PValue) VALUES(:n,:v)"),
              {{QStringLiteral(":n"), QString::fromUtf8(p.name)}, {QStringLiteral(":v"), QString::fromUtf8(p.value)}});

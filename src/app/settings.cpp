@@ -10,8 +10,8 @@ namespace settings {
 
 QString sysParam(const QSqlDatabase &db, const QString &name, bool *found)
 {
-    QSqlQuery q = exec(db, QStringLiteral("SELECT PValue FROM SysParameters WHERE PName=:n"),
-                       {{QStringLiteral(":n"), name}});
+    QSqlQuery q =
+        exec(db, QStringLiteral("SELECT PValue FROM SysParameters WHERE PName=:n"), {{QStringLiteral(":n"), name}});
     const bool has = q.next();
     if (found)
         *found = has;

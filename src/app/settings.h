@@ -13,8 +13,14 @@ QString LoadSettings(AppContext &ctx);
 
 namespace settings {
 
-inline QString on() { return QStringLiteral("2"); }
-inline QString off() { return QStringLiteral("1"); }
+inline QString on()
+{
+    return QStringLiteral("2");
+}
+inline QString off()
+{
+    return QStringLiteral("1");
+}
 
 // PValue of SysParameters row `name`; `found` tells whether the row exists.
 // Throws DbError.
@@ -25,8 +31,14 @@ void setSysParam(const QSqlDatabase &db, const QString &name, const QString &val
 bool flagOn(const QSqlDatabase &db, const QString &name, bool whenMissing = false);
 
 // The factory transport keys of the chips.
-inline QString sle4442DefaultKey() { return QStringLiteral("FFFFFF"); }
-inline QString mifareDefaultKeyA() { return QStringLiteral("FFFFFFFFFFFF"); }
+inline QString sle4442DefaultKey()
+{
+    return QStringLiteral("FFFFFF");
+}
+inline QString mifareDefaultKeyA()
+{
+    return QStringLiteral("FFFFFFFFFFFF");
+}
 
 // Stored card keys are scrambled character by character: position i is
 // stored as its code plus i+1 (mod 256).
@@ -34,7 +46,10 @@ QString scrambleKey(const QString &plain);
 QString unscrambleKey(const QString &stored);
 
 // The fixed key of the one smsuser row (the SMS gateway account).
-inline QString smsUserKey() { return QStringLiteral("1"); }
+inline QString smsUserKey()
+{
+    return QStringLiteral("1");
+}
 
 } // namespace settings
 

@@ -12,8 +12,9 @@ namespace hy::shop {
 
 ShopInfo readShopInfo(const QSqlDatabase &db)
 {
-    QSqlQuery q = exec(db, QStringLiteral("SELECT SoftMainName, CPName, Addr, Tel, lxr, CPWeb, pjtp, dltp"
-                                          " FROM sysSet WHERE id=:id"),
+    QSqlQuery q = exec(db,
+                       QStringLiteral("SELECT SoftMainName, CPName, Addr, Tel, lxr, CPWeb, pjtp, dltp"
+                                      " FROM sysSet WHERE id=:id"),
                        {{QStringLiteral(":id"), 1}});
     ShopInfo info;
     if (q.next()) {

@@ -34,8 +34,9 @@ bool signIn(AppContext &ctx, Prompter &prompter, const QString &name, const QStr
     const QSqlDatabase db = ctx.db();
     QString userId;
     if (!name.isEmpty()) {
-        QSqlQuery q = exec(db, QStringLiteral("SELECT UserID, UserPwd FROM Users WHERE UserName=:UserName ORDER BY rowid"),
-                           {{QStringLiteral(":UserName"), name}});
+        QSqlQuery q =
+            exec(db, QStringLiteral("SELECT UserID, UserPwd FROM Users WHERE UserName=:UserName ORDER BY rowid"),
+                 {{QStringLiteral(":UserName"), name}});
         while (q.next()) {
             bool rehash = false;
             if (password::verify(password, q.value(1).toString(), &rehash)) {
@@ -59,7 +60,8 @@ bool signIn(AppContext &ctx, Prompter &prompter, const QString &name, const QStr
 
 bool checkOperatorPassword(const QSqlDatabase &db, const QString &userId, const QString &password)
 {
-    QSqlQuery q = exec(db, QStringLiteral("SELECT UserPwd FROM Users WHERE UserID=:u"), {{QStringLiteral(":u"), userId}});
+    QSqlQuery q =
+        exec(db, QStringLiteral("SELECT UserPwd FROM Users WHERE UserID=:u"), {{QStringLiteral(":u"), userId}});
     if (!q.next())
         return false;
     bool rehash = false;

@@ -15,11 +15,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace hy
-{
+namespace hy {
 
-namespace
-{
+namespace {
 
 // Longest text one cell holds.
 constexpr qsizetype maxCellText = 32767;
@@ -65,8 +63,7 @@ QDateTime dateTimeOf(const QVariant &v)
     return fmt::parseDbDateTime(v.toString());
 }
 
-class SheetWriter
-{
+class SheetWriter {
 public:
     SheetWriter(lxw_workbook *wb, const std::vector<ColumnSpec> &columns, const Formats &f)
         : m_wb(wb), m_columns(columns), m_f(f)

@@ -8,15 +8,13 @@
 
 #include <functional>
 
-namespace hy
-{
+namespace hy {
 
 // Opens a written file with the desktop's default program. Windows pass one
 // that goes through the desktop services; tests pass one that records.
 using FileOpener = std::function<void(const QString &path)>;
 
-namespace exporting
-{
+namespace exporting {
 inline QString defaultFileName()
 {
     return QStringLiteral("vip.xls");

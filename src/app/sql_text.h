@@ -15,7 +15,10 @@ QString sqlErrorText(const QSqlError &e);
 QString likePrefix(const QString &text);
 
 // The escape clause that goes with likePrefix.
-inline QString likeEscape() { return QStringLiteral(" ESCAPE '\\'"); }
+inline QString likeEscape()
+{
+    return QStringLiteral(" ESCAPE '\\'");
+}
 
 // A condition with its bound values.
 struct SqlCondition {

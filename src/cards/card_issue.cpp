@@ -111,7 +111,8 @@ using namespace cardissue;
 Outcome checkIssue(const AppContext &ctx, Prompter &prompter, CardIssueInput &in, const QString &cardNo)
 {
     const QSqlDatabase db = ctx.db();
-    const auto refuse = [&](const QString &text, const QString &field, const QString &caption = Prompter::sysCaption()) {
+    const auto refuse = [&](const QString &text, const QString &field,
+                            const QString &caption = Prompter::sysCaption()) {
         prompter.info(text, caption);
         return Outcome::refused(field);
     };
@@ -173,8 +174,8 @@ Outcome issueCard(const AppContext &ctx, Prompter &prompter, CardReader &reader,
         prompter.info(u("请先添加卡类型."));
         return Outcome::refused(fieldCardType());
     }
-    if (usesCardReader(ctx.cardKind)
-        && !writeCardNumber(ctx.cardKind, cardNo, reader, prompter, cardtext::issueNotIc4442()))
+    if (usesCardReader(ctx.cardKind) &&
+        !writeCardNumber(ctx.cardKind, cardNo, reader, prompter, cardtext::issueNotIc4442()))
         return Outcome::refused(fieldCardNo());
 
     // The password is hashed before the transaction, which then holds the
@@ -193,21 +194,22 @@ Outcome issueCard(const AppContext &ctx, Prompter &prompter, CardReader &reader,
         const qint64 balance = money::toCents(in.amount) + (mergeGift ? money::toCents(in.giftAmount) : 0);
         const double gift = money::round2(in.giftAmount);
         const double deposit = money::round2(in.deposit);
-        exec(db,
-             QStringLiteral("INSERT INTO CardBill(CardID,OpTime,OpType,OpUser,Amount,Description,zsje,fkyj,BMMC,CardType)"
-                            " VALUES(:id,:t,:op,:u,:a,:d,:z,:f,:b,:ct)"),
-             {{QStringLiteral(":id"), cardNo},
-              {QStringLiteral(":t"), nowText},
-              {QStringLiteral(":op"), u("发卡管理")},
-              {QStringLiteral(":u"), ctx.operatorId},
-              {QStringLiteral(":a"), money::toCents(in.amount)},
-              {QStringLiteral(":d"), u("卡号：") + cardNo + u("，发卡金额：") + fmt::yuan(in.amount)
-                                         + u("，赠送金额:") + fmt::yuan(in.giftAmount) + u("，卡押金：")
-                                         + fmt::yuan(in.deposit)},
-              {QStringLiteral(":z"), gift},
-              {QStringLiteral(":f"), deposit},
-              {QStringLiteral(":b"), ctx.branchName},
-              {QStringLiteral(":ct"), type->cardType}});
+        exec(
+            db,
+            QStringLiteral(
+                "INSERT INTO CardBill(CardID,OpTime,OpType,OpUser,Amount,Description,zsje,fkyj,BMMC,CardType)"
+                " VALUES(:id,:t,:op,:u,:a,:d,:z,:f,:b,:ct)"),
+            {{QStringLiteral(":id"), cardNo},
+             {QStringLiteral(":t"), nowText},
+             {QStringLiteral(":op"), u("发卡管理")},
+             {QStringLiteral(":u"), ctx.operatorId},
+             {QStringLiteral(":a"), money::toCents(in.amount)},
+             {QStringLiteral(":d"), u("卡号：") + cardNo + u("，发卡金额：") + fmt::yuan(in.amount) + u("，赠送金额:") +
+                                        fmt::yuan(in.giftAmount) + u("，卡押金：") + fmt::yuan(in.deposit)},
+             {QStringLiteral(":z"), gift},
+             {QStringLiteral(":f"), deposit},
+             {QStringLiteral(":b"), ctx.branchName},
+             {QStringLiteral(":ct"), type->cardType}});
         if (!in.salesperson.isEmpty())
             exec(db,
                  QStringLiteral("INSERT INTO ywy(ywy,fcardje,fcardzsje,fcardkyj,fdatetime,fbmbh,fcardid,fuserid,BMMC)"

@@ -80,15 +80,42 @@ inline constexpr int maxNotesBytes = 500;  // GBK bytes
 inline constexpr int foreverDays = 182500; // expiry of a type without a validity
 
 // Field names an Outcome asks the window to focus.
-inline QString fieldCardNo() { return QStringLiteral("cardNo"); }
-inline QString fieldCardType() { return QStringLiteral("cardType"); }
-inline QString fieldNotes() { return QStringLiteral("notes"); }
-inline QString fieldSmsText() { return QStringLiteral("smsText"); }
-inline QString fieldAmount() { return QStringLiteral("amount"); }
-inline QString fieldGiftAmount() { return QStringLiteral("giftAmount"); }
-inline QString fieldDeposit() { return QStringLiteral("deposit"); }
-inline QString fieldConfirmPassword() { return QStringLiteral("confirmPassword"); }
-inline QString fieldMobile() { return QStringLiteral("mobile"); }
+inline QString fieldCardNo()
+{
+    return QStringLiteral("cardNo");
+}
+inline QString fieldCardType()
+{
+    return QStringLiteral("cardType");
+}
+inline QString fieldNotes()
+{
+    return QStringLiteral("notes");
+}
+inline QString fieldSmsText()
+{
+    return QStringLiteral("smsText");
+}
+inline QString fieldAmount()
+{
+    return QStringLiteral("amount");
+}
+inline QString fieldGiftAmount()
+{
+    return QStringLiteral("giftAmount");
+}
+inline QString fieldDeposit()
+{
+    return QStringLiteral("deposit");
+}
+inline QString fieldConfirmPassword()
+{
+    return QStringLiteral("confirmPassword");
+}
+inline QString fieldMobile()
+{
+    return QStringLiteral("mobile");
+}
 
 // Names of all card types in table order. Throws DbError.
 QStringList cardTypeNames(const QSqlDatabase &db);

@@ -25,6 +25,9 @@ Outcome saveCardKey(const AppContext &ctx, Prompter &prompter, const CardKeyInpu
 void useCardKey(AppContext &ctx, const QString &key);
 
 // The key in use, shown (masked) when a key window opens.
-inline QString cardKeyInUse(const AppContext &ctx) { return ctx.cardKey; }
+inline QString cardKeyInUse(const AppContext &ctx)
+{
+    return ctx.cardKey;
+}
 
 } // namespace hy

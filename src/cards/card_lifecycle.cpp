@@ -40,11 +40,9 @@ Outcome changeState(const AppContext &ctx, Prompter &prompter, const SelectedCar
                     const QString &to, const LoggedOp &op, const QString &done)
 {
     const Outcome out = runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) {
-        const QSqlQuery q = exec(db,
-                                 QStringLiteral("UPDATE CardInfo SET CardState=:to WHERE CardID=:id AND CardState=:from"),
-                                 {{QStringLiteral(":to"), to},
-                                  {QStringLiteral(":id"), card.cardId},
-                                  {QStringLiteral(":from"), from}});
+        const QSqlQuery q =
+            exec(db, QStringLiteral("UPDATE CardInfo SET CardState=:to WHERE CardID=:id AND CardState=:from"),
+                 {{QStringLiteral(":to"), to}, {QStringLiteral(":id"), card.cardId}, {QStringLiteral(":from"), from}});
         if (q.numRowsAffected() != 1)
             throw OperationRefused{QStringLiteral("卡号[") + card.cardId + QStringLiteral("]已不是") + from +
                                    QStringLiteral("状态,请重新查询。")};
@@ -59,13 +57,13 @@ Outcome changeState(const AppContext &ctx, Prompter &prompter, const SelectedCar
 QueryTableModel::Query searchQuery(CardSearchKind kind, const CardSearchFilter &filter)
 {
     QueryTableModel::Query q;
-    q.sql = QStringLiteral(
-        "SELECT CardInfo.CardID, CardInfo.Balance/100.0 AS CardJe, CardInfo.zsje, CardInfo.KJE AS kje,"
-        " CustomerInfo.CPH AS cph, CustomerInfo.CustomerID, CardInfo.CurrentScore AS Currentj,"
-        " RebateInfo.TypeName, CustomerInfo.CustomerName, CustomerInfo.Telephone, CardInfo.CardType"
-        " FROM CardInfo JOIN CustomerInfo ON CardInfo.CustomerID=CustomerInfo.CustomerID"
-        " JOIN RebateInfo ON CardInfo.CardType=RebateInfo.CardType"
-        " WHERE CardInfo.CardState=:state");
+    q.sql =
+        QStringLiteral("SELECT CardInfo.CardID, CardInfo.Balance/100.0 AS CardJe, CardInfo.zsje, CardInfo.KJE AS kje,"
+                       " CustomerInfo.CPH AS cph, CustomerInfo.CustomerID, CardInfo.CurrentScore AS Currentj,"
+                       " RebateInfo.TypeName, CustomerInfo.CustomerName, CustomerInfo.Telephone, CardInfo.CardType"
+                       " FROM CardInfo JOIN CustomerInfo ON CardInfo.CustomerID=CustomerInfo.CustomerID"
+                       " JOIN RebateInfo ON CardInfo.CardType=RebateInfo.CardType"
+                       " WHERE CardInfo.CardState=:state");
     q.binds.insert(QStringLiteral(":state"), stateSearched(kind));
     const struct {
         const QString &text;
@@ -240,12 +238,13 @@ Outcome changeCard(const AppContext &ctx, Prompter &prompter, CardReader &reader
             input.newCardId.clear();
             return Outcome::refused(newCardIdField());
         }
-        QSqlQuery old = exec(db,
-                             QStringLiteral("SELECT RebateInfo.TypeName, CustomerInfo.CustomerName, CardInfo.CustomerID"
-                                            " FROM CardInfo LEFT JOIN RebateInfo ON CardInfo.CardType=RebateInfo.CardType"
-                                            " LEFT JOIN CustomerInfo ON CardInfo.CustomerID=CustomerInfo.CustomerID"
-                                            " WHERE CardInfo.CardID=:id"),
-                             {{QStringLiteral(":id"), oldId}});
+        QSqlQuery old =
+            exec(db,
+                 QStringLiteral("SELECT RebateInfo.TypeName, CustomerInfo.CustomerName, CardInfo.CustomerID"
+                                " FROM CardInfo LEFT JOIN RebateInfo ON CardInfo.CardType=RebateInfo.CardType"
+                                " LEFT JOIN CustomerInfo ON CardInfo.CustomerID=CustomerInfo.CustomerID"
+                                " WHERE CardInfo.CardID=:id"),
+                 {{QStringLiteral(":id"), oldId}});
         if (old.next()) {
             oldTypeName = old.value(0).toString();
             customerName = old.value(1).toString();
@@ -262,8 +261,8 @@ Outcome changeCard(const AppContext &ctx, Prompter &prompter, CardReader &reader
 
     LoggedOp op;
     op.purview = kChangePurview;
-    op.successText = QStringLiteral("换卡成功.原卡号为[") + oldId + QStringLiteral("].新卡号为[") + newId +
-                     QLatin1Char(']');
+    op.successText =
+        QStringLiteral("换卡成功.原卡号为[") + oldId + QStringLiteral("].新卡号为[") + newId + QLatin1Char(']');
     op.failureText = QStringLiteral("换卡失败.原卡号为[") + oldId + QLatin1Char(']');
     const QString now = fmt::dbDateTime(ctx.now());
     const Outcome out = runLogged(ctx, prompter, op, [&](const QSqlDatabase &tdb, LoggedOp &) {

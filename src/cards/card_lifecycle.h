@@ -16,9 +16,18 @@ namespace hy::cardops {
 // card change and card return act on cards in use; cancel loss on lost ones.
 enum class CardSearchKind { Loss, CancelLoss, Change, Return };
 
-inline QString stateInUse() { return QStringLiteral("正使用"); }
-inline QString stateLost() { return QStringLiteral("已挂失"); }
-inline QString stateReturned() { return QStringLiteral("已退卡"); }
+inline QString stateInUse()
+{
+    return QStringLiteral("正使用");
+}
+inline QString stateLost()
+{
+    return QStringLiteral("已挂失");
+}
+inline QString stateReturned()
+{
+    return QStringLiteral("已退卡");
+}
 
 inline constexpr int kLossPurview = 1040;
 inline constexpr int kCancelLossPurview = 1050;
@@ -63,13 +72,16 @@ struct CardReturnInput {
 Outcome returnCard(const AppContext &ctx, Prompter &prompter, const CardReturnInput &input);
 
 struct CardChangeInput {
-    SelectedCard card;      // the old card (empty when the grid is empty)
-    QString newCardId;      // "新卡卡号："
-    QString newTypeName;    // "新卡类型："
+    SelectedCard card;   // the old card (empty when the grid is empty)
+    QString newCardId;   // "新卡卡号："
+    QString newTypeName; // "新卡类型："
 };
 
 // Field names an outcome of changeCard can focus.
-inline QString newCardIdField() { return QStringLiteral("fedtNewCardID"); }
+inline QString newCardIdField()
+{
+    return QStringLiteral("fedtNewCardID");
+}
 
 // "换卡(&G)": the checks, the new number written onto the card, then every
 // table moved to the new number in one transaction with the history row, the

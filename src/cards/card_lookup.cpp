@@ -83,8 +83,7 @@ bool CardLookup::run(By by, const QString &text, const QString &notFound, Prompt
         sql = selectPart(true) + QStringLiteral("CustomerInfo.CPH = :v LIMIT 1");
         break;
     case By::Telephone:
-        sql = selectPart(false) +
-              QStringLiteral("(CustomerInfo.Telephone = :v OR CustomerInfo.Mobile = :v) LIMIT 1");
+        sql = selectPart(false) + QStringLiteral("(CustomerInfo.Telephone = :v OR CustomerInfo.Mobile = :v) LIMIT 1");
         break;
     }
     // An empty field finds nothing: it would match any member whose

@@ -13,15 +13,15 @@ enum class TextColour { Black, Red, Navy };
 // What the quick lookup group "卡资料速查" of the main window shows.
 struct CardPanel {
     QString cardNo;
-    QString balance;   // "0.00"
+    QString balance; // "0.00"
     QString cardType;
     QString name;
     QString identityNo;
     QString state;
-    QString points;    // whole number
-    QString birthday;  // "mm-dd", empty when the stored birthday is no date
+    QString points;   // whole number
+    QString birthday; // "mm-dd", empty when the stored birthday is no date
     QString telephone;
-    QString expiry;    // "YYYY-MM-DD"
+    QString expiry; // "YYYY-MM-DD"
     QString notes;
     QString photoFile; // existing picture file, empty = no photo
     TextColour expiryColour = TextColour::Black;

@@ -73,8 +73,7 @@ CardReadResult readCardNumber(CardReader &reader, Prompter &prompter, const Card
     return readContactNumber(reader);
 }
 
-CardReadResult readCardNumberContactless(CardReader &reader, const ContactlessReadOptions &options,
-                                         Prompter *prompter)
+CardReadResult readCardNumberContactless(CardReader &reader, const ContactlessReadOptions &options, Prompter *prompter)
 {
     if (reader.dcCard(CardReader::requestAll) != 0) {
         if (options.reportNoCard && prompter) {

@@ -24,7 +24,13 @@ QString rechargeText(const SmsTemplate &t, const QString &cardNo, const QString 
 inline constexpr int maxTextBytes = 70;
 
 // The notices shown while the gateway is asked.
-inline QString issueSendingNotice() { return QStringLiteral("正在发送短信，请稍等......"); }
-inline QString rechargeSendingNotice() { return QStringLiteral("正在发送短信，请稍等....."); }
+inline QString issueSendingNotice()
+{
+    return QStringLiteral("正在发送短信，请稍等......");
+}
+inline QString rechargeSendingNotice()
+{
+    return QStringLiteral("正在发送短信，请稍等.....");
+}
 
 } // namespace hy::cardsms

@@ -46,7 +46,9 @@ Outcome checkCardPassword(const AppContext &ctx, Prompter &prompter, const CardC
                          {{QStringLiteral(":h"), hashed}, {QStringLiteral(":id"), number}});
                 else
                     exec(db, QStringLiteral("UPDATE CardInfo SET CardPwd=:h WHERE CardID=:id AND CardPwd=:old"),
-                         {{QStringLiteral(":h"), hashed}, {QStringLiteral(":id"), number}, {QStringLiteral(":old"), stored}});
+                         {{QStringLiteral(":h"), hashed},
+                          {QStringLiteral(":id"), number},
+                          {QStringLiteral(":old"), stored}});
             } catch (const DbError &) {
                 // The card stays usable; the hash is stored at its next check.
             }

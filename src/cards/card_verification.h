@@ -9,9 +9,18 @@ namespace hy {
 
 // The fields of the card-verification dialog, as named in an Outcome.
 namespace cardverify {
-inline QString fieldCardNumber() { return QStringLiteral("fedtCardNo"); }
-inline QString fieldPassword() { return QStringLiteral("fedtPassword"); }
-inline QString fieldOk() { return QStringLiteral("fbtnOk"); }
+inline QString fieldCardNumber()
+{
+    return QStringLiteral("fedtCardNo");
+}
+inline QString fieldPassword()
+{
+    return QStringLiteral("fedtPassword");
+}
+inline QString fieldOk()
+{
+    return QStringLiteral("fbtnOk");
+}
 } // namespace cardverify
 
 struct CardCheckInput {

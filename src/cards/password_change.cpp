@@ -21,10 +21,11 @@ Outcome changeCardPassword(const AppContext &ctx, Prompter &prompter, const Pass
     }
     try {
         const QSqlDatabase db = ctx.db();
-        QSqlQuery q = exec(db,
-                           QStringLiteral("SELECT CardInfo.CardPwd, CustomerInfo.CPH FROM CardInfo LEFT JOIN CustomerInfo"
-                                          " ON CustomerInfo.CustomerID=CardInfo.CustomerID WHERE CardInfo.CardID=:id"),
-                           {{QStringLiteral(":id"), number}});
+        QSqlQuery q =
+            exec(db,
+                 QStringLiteral("SELECT CardInfo.CardPwd, CustomerInfo.CPH FROM CardInfo LEFT JOIN CustomerInfo"
+                                " ON CustomerInfo.CustomerID=CardInfo.CustomerID WHERE CardInfo.CardID=:id"),
+                 {{QStringLiteral(":id"), number}});
         if (!q.next()) {
             prompter.info(QStringLiteral("你输入的卡号不存在,请重新输入。"));
             return Outcome::refused(passwordfield::number());
@@ -32,8 +33,8 @@ Outcome changeCardPassword(const AppContext &ctx, Prompter &prompter, const Pass
         bool matched = false;
         do {
             const QString identity = q.value(1).toString();
-            matched = password::verify(in.oldPassword, q.value(0).toString())
-                      || (!identity.isEmpty() && identity == in.oldPassword);
+            matched = password::verify(in.oldPassword, q.value(0).toString()) ||
+                      (!identity.isEmpty() && identity == in.oldPassword);
         } while (!matched && q.next());
         if (!matched) {
             prompter.info(QStringLiteral("原密码或卡号不正确"));

@@ -15,10 +15,22 @@ enum class PasswordMode {
 
 // The fields of the password window, as named in an Outcome.
 namespace passwordfield {
-inline QString number() { return QStringLiteral("fedtNumber"); }
-inline QString oldPassword() { return QStringLiteral("fedtOldPassword"); }
-inline QString newPassword() { return QStringLiteral("fedtNewPassword"); }
-inline QString confirmation() { return QStringLiteral("fedtConfirm"); }
+inline QString number()
+{
+    return QStringLiteral("fedtNumber");
+}
+inline QString oldPassword()
+{
+    return QStringLiteral("fedtOldPassword");
+}
+inline QString newPassword()
+{
+    return QStringLiteral("fedtNewPassword");
+}
+inline QString confirmation()
+{
+    return QStringLiteral("fedtConfirm");
+}
 } // namespace passwordfield
 
 struct PasswordChangeInput {

@@ -136,8 +136,8 @@ Outcome rechargeCard(const AppContext &ctx, Prompter &prompter, RechargeInput &i
     const QDateTime now = ctx.now();
     LoggedOp op;
     op.purview = purview;
-    op.successText = u("充值成功.卡号[") + card.cardNo + u("],充值金额:") + fmt::general(money::round2(in.amount))
-                     + u("赠送金额：") + fmt::general(money::round2(in.giftAmount));
+    op.successText = u("充值成功.卡号[") + card.cardNo + u("],充值金额:") + fmt::general(money::round2(in.amount)) +
+                     u("赠送金额：") + fmt::general(money::round2(in.giftAmount));
     op.failureText = u("充值失败.卡号[") + card.cardNo + u("],充值金额:") + fmt::general(money::round2(in.amount));
     op.showError = false;
     const Outcome written = runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) {
@@ -157,8 +157,9 @@ Outcome rechargeCard(const AppContext &ctx, Prompter &prompter, RechargeInput &i
         if (q.numRowsAffected() != 1)
             throw OperationRefused();
         exec(db,
-             QStringLiteral("INSERT INTO CardBill(CardID,OpType,OpUser,OpTime,Amount,Description,BMMC,zsje,kycs,CardType)"
-                            " VALUES(:id,:op,:u,:t,:a,:d,:b,:z,0,:ct)"),
+             QStringLiteral(
+                 "INSERT INTO CardBill(CardID,OpType,OpUser,OpTime,Amount,Description,BMMC,zsje,kycs,CardType)"
+                 " VALUES(:id,:op,:u,:t,:a,:d,:b,:z,0,:ct)"),
              {{QStringLiteral(":id"), card.cardNo},
               {QStringLiteral(":op"), u("充值管理")},
               {QStringLiteral(":u"), ctx.operatorId},

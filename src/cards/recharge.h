@@ -60,11 +60,26 @@ namespace recharge {
 inline constexpr int purview = 1020;
 inline constexpr int maxNotesBytes = 500;
 
-inline QString fieldCardNo() { return QStringLiteral("cardNo"); }
-inline QString fieldNotes() { return QStringLiteral("notes"); }
-inline QString fieldSmsText() { return QStringLiteral("smsText"); }
-inline QString fieldAmount() { return QStringLiteral("amount"); }
-inline QString fieldGiftAmount() { return QStringLiteral("giftAmount"); }
+inline QString fieldCardNo()
+{
+    return QStringLiteral("cardNo");
+}
+inline QString fieldNotes()
+{
+    return QStringLiteral("notes");
+}
+inline QString fieldSmsText()
+{
+    return QStringLiteral("smsText");
+}
+inline QString fieldAmount()
+{
+    return QStringLiteral("amount");
+}
+inline QString fieldGiftAmount()
+{
+    return QStringLiteral("giftAmount");
+}
 
 // The card `cardNo` in any state, with its member and type; nothing when
 // there is no such card. Throws DbError.
@@ -82,8 +97,8 @@ QStringList receiptBody(const RechargeInput &in, const QString &operatorId, cons
 
 // "确定(&O)": the checks, the question, then the card update and its
 // journal row in one logged transaction, the receipt, the SMS (box ticked,
-// mobile number of 11 characters) and the closing message. The recharge books against the card looked up, never against a
-// number typed afterwards.
+// mobile number of 11 characters) and the closing message. The recharge books against the card looked up, never against
+// a number typed afterwards.
 Outcome rechargeCard(const AppContext &ctx, Prompter &prompter, RechargeInput &in);
 
 } // namespace hy

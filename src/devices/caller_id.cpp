@@ -16,7 +16,6 @@ CallerId::CallerId(std::unique_ptr<CallerIdDevice> device)
     setDevice(std::move(device));
 }
 
-
 void CallerId::setDevice(std::unique_ptr<CallerIdDevice> device)
 {
     m_device = device ? std::move(device) : std::make_unique<NoCallerId>();

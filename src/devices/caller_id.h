@@ -47,7 +47,6 @@ public:
     // nothing when no line did.
     std::optional<QString> poll();
 
-
 private:
     std::unique_ptr<CallerIdDevice> m_device;
     bool m_ready = false;

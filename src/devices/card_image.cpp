@@ -39,8 +39,8 @@ QByteArray blankMifare(const QByteArray &keyA, quint32 serial)
     block0[5] = '\x08';
     block0[6] = '\x04';
     setMifareBlock(image, 0, block0);
-    const QByteArray trailer = keyA.left(6).leftJustified(6, '\xFF') + QByteArray::fromHex("FF078069")
-                               + QByteArray::fromHex("FFFFFFFFFFFF");
+    const QByteArray trailer =
+        keyA.left(6).leftJustified(6, '\xFF') + QByteArray::fromHex("FF078069") + QByteArray::fromHex("FFFFFFFFFFFF");
     for (int sector = 0; sector < mifareBlocks / 4; ++sector)
         setMifareBlock(image, sector * 4 + 3, trailer);
     return image;

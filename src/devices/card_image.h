@@ -31,8 +31,14 @@ inline constexpr int mifareBlockSize = 16;
 inline constexpr int mifareBlocks = 64;
 inline constexpr int mifareImageSize = mifareBlockSize * mifareBlocks;
 
-inline QString sle4442FileName() { return QStringLiteral("card.4442"); }
-inline QString mifareFileName() { return QStringLiteral("card.m1"); }
+inline QString sle4442FileName()
+{
+    return QStringLiteral("card.4442");
+}
+inline QString mifareFileName()
+{
+    return QStringLiteral("card.m1");
+}
 
 // A fresh SLE4442 card: main memory erased (0xFF), the given security code
 // and error counter (the factory code is FF FF FF).
@@ -40,8 +46,7 @@ QByteArray blankSle4442(const QByteArray &securityCode = QByteArray::fromHex("FF
                         int errorCounter = sle4442MaxAttempts);
 // A fresh Mifare 1K card: data blocks zero, every sector trailer with `keyA`,
 // the transport access bits and key B FF..FF.
-QByteArray blankMifare(const QByteArray &keyA = QByteArray::fromHex("FFFFFFFFFFFF"),
-                       quint32 serial = 0x1A2B3C4D);
+QByteArray blankMifare(const QByteArray &keyA = QByteArray::fromHex("FFFFFFFFFFFF"), quint32 serial = 0x1A2B3C4D);
 
 QByteArray sle4442Memory(const QByteArray &image, int address, int count);
 QByteArray sle4442SecurityCode(const QByteArray &image);

@@ -14,12 +14,10 @@ CardReader::CardReader()
 {
 }
 
-CardReader::CardReader(std::unique_ptr<ContactCardLibrary> contact,
-                       std::unique_ptr<ContactlessCardLibrary> contactless)
+CardReader::CardReader(std::unique_ptr<ContactCardLibrary> contact, std::unique_ptr<ContactlessCardLibrary> contactless)
 {
     setLibraries(std::move(contact), std::move(contactless));
 }
-
 
 void CardReader::setLibraries(std::unique_ptr<ContactCardLibrary> contact,
                               std::unique_ptr<ContactlessCardLibrary> contactless)

@@ -48,21 +48,19 @@ public:
     CardReader(const CardReader &) = delete;
     CardReader &operator=(const CardReader &) = delete;
 
-    qint32 deviceHandle = 0;      // <= 0: not open
-    qint16 lastStatus = 0;        // result of the last call
-    bool contactReady = false;    // contact reader opened and answered
+    qint32 deviceHandle = 0;       // <= 0: not open
+    qint16 lastStatus = 0;         // result of the last call
+    bool contactReady = false;     // contact reader opened and answered
     bool contactlessReady = false; // contactless reader opened
-    QString cardKey;              // hex digits: 6 for SLE4442, 12 for Mifare
+    QString cardKey;               // hex digits: 6 for SLE4442, 12 for Mifare
 
     // Replaces the libraries and forgets the state of the old ones.
-    void setLibraries(std::unique_ptr<ContactCardLibrary> contact,
-                      std::unique_ptr<ContactlessCardLibrary> contactless);
+    void setLibraries(std::unique_ptr<ContactCardLibrary> contact, std::unique_ptr<ContactlessCardLibrary> contactless);
     // Sets the libraries named in `config`; a relative folder is taken from
     // `programDir`.
     void useConfiguredLibraries(const Config &config, const QString &programDir);
     ContactCardLibrary &contactLibrary() { return *m_contact; }
     ContactlessCardLibrary &contactlessLibrary() { return *m_contactless; }
-
 
     // Contact library. icInitComm stores the handle in deviceHandle.
     qint32 icInitComm();

@@ -28,8 +28,7 @@ int SimulatedCallerId::getCount()
 void SimulatedCallerId::takeNewEvents()
 {
     const QDir dir(m_folder);
-    const QString taken =
-        dir.filePath(QStringLiteral(".calls-taken-%1").arg(QCoreApplication::applicationPid()));
+    const QString taken = dir.filePath(QStringLiteral(".calls-taken-%1").arg(QCoreApplication::applicationPid()));
     if (!QFile::exists(dir.filePath(callsFileName())) || !QFile::rename(dir.filePath(callsFileName()), taken))
         return;
     QFile f(taken);

@@ -22,12 +22,12 @@ namespace hy {
 class SimulatedContactlessCardLibrary : public ContactlessCardLibrary {
 public:
     enum Result : qint16 {
-        NoReader = -1,    // folder missing, reader not opened or wrong handle
-        NoCard = 1,       // no card answered, or no card selected
-        AuthFailed = 2,   // no key loaded for that mode and sector, or wrong key
-        NotOpened = 3,    // block outside the sector opened by authentication
-        BadArgument = 4,  // sector, block, key text or data size
-        ReadOnly = 5,     // block 0
+        NoReader = -1,   // folder missing, reader not opened or wrong handle
+        NoCard = 1,      // no card answered, or no card selected
+        AuthFailed = 2,  // no key loaded for that mode and sector, or wrong key
+        NotOpened = 3,   // block outside the sector opened by authentication
+        BadArgument = 4, // sector, block, key text or data size
+        ReadOnly = 5,    // block 0
     };
 
     explicit SimulatedContactlessCardLibrary(QString folder);

@@ -21,8 +21,8 @@ class SmsLibrary {
 public:
     virtual ~SmsLibrary() = default;
 
-    virtual bool Sendsms(const QString &account, const QString &password, const QString &mobile,
-                         const QString &text, const QString &extra1, const QString &extra2) = 0;
+    virtual bool Sendsms(const QString &account, const QString &password, const QString &mobile, const QString &text,
+                         const QString &extra1, const QString &extra2) = 0;
     virtual bool Editpwd(const QString &account, const QString &currentPassword, const QString &newPassword) = 0;
 
     static QString configSection() { return QStringLiteral("短信"); }

@@ -47,8 +47,8 @@ bool SpoolSmsLibrary::Sendsms(const QString &, const QString &, const QString &m
     if (tmp.write(content) != content.size() || !tmp.flush())
         return false;
     // The daemon runs as its own user: it must be able to read the file.
-    tmp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                       | QFileDevice::WriteGroup | QFileDevice::ReadOther);
+    tmp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                       QFileDevice::WriteGroup | QFileDevice::ReadOther);
     const QString hidden = QFileInfo(tmp.fileName()).fileName();
     const QString visible = dir.filePath(hidden.mid(1));
     tmp.close();

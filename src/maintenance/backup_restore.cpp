@@ -66,7 +66,8 @@ Outcome backupDatabase(const AppContext &ctx, Prompter &prompter, const BackupIn
     QString why;
     if (!Database::backupTo(db, name, &why)) {
         if (input.byOperator)
-            log(ctx, kBackupPurview, resultFailure(), QStringLiteral("备份数据库失败.数据库名:[") + name + QLatin1Char(']'));
+            log(ctx, kBackupPurview, resultFailure(),
+                QStringLiteral("备份数据库失败.数据库名:[") + name + QLatin1Char(']'));
         prompter.info(withReason(QStringLiteral("备份数据库文件失败."), why));
         return Outcome::refused();
     }
@@ -76,7 +77,8 @@ Outcome backupDatabase(const AppContext &ctx, Prompter &prompter, const BackupIn
             WriteOpLog(db, ctx.operatorId, kBackupPurview, resultSuccess(),
                        QStringLiteral("备份数据库成功.数据库名:[") + name + QLatin1Char(']'));
             exec(db, QStringLiteral("UPDATE sysSet SET bflj=:bflj WHERE id=1"),
-                 {{QStringLiteral(":bflj"), QDir::toNativeSeparators(QFileInfo(name).absolutePath() + QLatin1Char('/'))}});
+                 {{QStringLiteral(":bflj"),
+                   QDir::toNativeSeparators(QFileInfo(name).absolutePath() + QLatin1Char('/'))}});
             tx.commit();
         } catch (const DbError &) {
             // The backup is made; only the log row and the proposed folder are missing.
@@ -126,7 +128,8 @@ Outcome restoreDatabase(const AppContext &ctx, Prompter &prompter, const Restore
     if (!Database::restoreFrom(db, name, &why))
         return fail(why);
     if (input.byOperator)
-        log(ctx, kRestorePurview, resultSuccess(), QStringLiteral("恢复数据库成功.源数据库名:[") + name + QLatin1Char(']'));
+        log(ctx, kRestorePurview, resultSuccess(),
+            QStringLiteral("恢复数据库成功.源数据库名:[") + name + QLatin1Char(']'));
     prompter.info(QStringLiteral("恢复数据库文件成功."));
     return Outcome::success();
 }

@@ -11,8 +11,14 @@ inline constexpr int kBackupPurview = 4070;
 inline constexpr int kRestorePurview = 4080;
 
 // Fields an outcome names.
-inline QString fileField() { return QStringLiteral("file"); }
-inline QString passwordField() { return QStringLiteral("password"); }
+inline QString fileField()
+{
+    return QStringLiteral("file");
+}
+inline QString passwordField()
+{
+    return QStringLiteral("password");
+}
 
 struct BackupInput {
     QString fileName;

@@ -30,6 +30,9 @@ inline constexpr int kResetProgressMax = 150;
 // superuser stay. A refusal of the password names the password field.
 Outcome resetSystem(const AppContext &ctx, Prompter &prompter, const ResetInput &input);
 
-inline QString resetPasswordField() { return QStringLiteral("password"); }
+inline QString resetPasswordField()
+{
+    return QStringLiteral("password");
+}
 
 } // namespace hy::maintenance

@@ -27,16 +27,19 @@ struct Choice {
 };
 
 // Quick-search choices and the result column each one matches.
-const Choice kMemberChoices[] = {{"会员姓名", "CustomerName"}, {"身份证号", "CPH"}, {"所属公司", "Company"},
-                                 {"联系地址", "Addr"},         {"会员性别", "Sex"}};
-const Choice kCardChoices[] = {{"会员卡号", "CardID"},   {"身份证号", "cph"},        {"卡类型", "TypeName"},
-                               {"会员姓名", "CustomerName"}, {"卡状态", "CardState"},   {"公司名称", "Company"},
-                               {"会员性别", "Sex"},        {"手机号码", "Mobile"},      {"联系电话", "Telephone"},
-                               {"会员邮箱", "E_Mail"},     {"会员生日", "BirthDay"},    {"所属职务", "Business"},
-                               {"邮政编码", "PostalCode"}, {"QQ号码", "qq"},            {"联系地址", "Addr"},
-                               {"备注信息", "BZ1"}};
+const Choice kMemberChoices[] = {{"会员姓名", "CustomerName"},
+                                 {"身份证号", "CPH"},
+                                 {"所属公司", "Company"},
+                                 {"联系地址", "Addr"},
+                                 {"会员性别", "Sex"}};
+const Choice kCardChoices[] = {
+    {"会员卡号", "CardID"},     {"身份证号", "cph"},     {"卡类型", "TypeName"},   {"会员姓名", "CustomerName"},
+    {"卡状态", "CardState"},    {"公司名称", "Company"}, {"会员性别", "Sex"},      {"手机号码", "Mobile"},
+    {"联系电话", "Telephone"},  {"会员邮箱", "E_Mail"},  {"会员生日", "BirthDay"}, {"所属职务", "Business"},
+    {"邮政编码", "PostalCode"}, {"QQ号码", "qq"},        {"联系地址", "Addr"},     {"备注信息", "BZ1"}};
 
-template <size_t N> QStringList captions(const Choice (&choices)[N])
+template <size_t N>
+QStringList captions(const Choice (&choices)[N])
 {
     QStringList out;
     for (const Choice &c : choices)
@@ -44,7 +47,8 @@ template <size_t N> QStringList captions(const Choice (&choices)[N])
     return out;
 }
 
-template <size_t N> const char *columnOf(const Choice (&choices)[N], const QString &caption)
+template <size_t N>
+const char *columnOf(const Choice (&choices)[N], const QString &caption)
 {
     for (const Choice &c : choices)
         if (QString::fromUtf8(c.caption) == caption)

@@ -14,7 +14,10 @@ namespace hy::memberlists {
 inline constexpr int kMemberDeletePurview = 4083;
 inline constexpr int kCardDeletePurview = 4082;
 
-inline QString exportFileName() { return QStringLiteral("hyfk_data.xls"); }
+inline QString exportFileName()
+{
+    return QStringLiteral("hyfk_data.xls");
+}
 
 // The member list "会员汇总表": every member, newest first.
 QueryTableModel::Query memberQuery();

@@ -57,10 +57,10 @@ Outcome saveMember(const AppContext &ctx, Prompter &prompter, const MemberEditIn
         return Outcome::refused(members::fieldIdentityNo());
     }
     try {
-        if (m.identityNo != in.loadedIdentityNo
-            && scalar(ctx.db(), QStringLiteral("SELECT 1 FROM CustomerInfo WHERE CPH=:c AND CustomerID<>:id"),
-                      {{QStringLiteral(":c"), m.identityNo}, {QStringLiteral(":id"), in.customerId}})
-                   .isValid()) {
+        if (m.identityNo != in.loadedIdentityNo &&
+            scalar(ctx.db(), QStringLiteral("SELECT 1 FROM CustomerInfo WHERE CPH=:c AND CustomerID<>:id"),
+                   {{QStringLiteral(":c"), m.identityNo}, {QStringLiteral(":id"), in.customerId}})
+                .isValid()) {
             prompter.info(u("身份证号码已经存在"));
             return Outcome::refused(members::fieldIdentityNo());
         }

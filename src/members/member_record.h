@@ -40,7 +40,10 @@ namespace members {
 
 inline constexpr int editPurview = 3075;
 
-inline QString fieldIdentityNo() { return QStringLiteral("identityNo"); }
+inline QString fieldIdentityNo()
+{
+    return QStringLiteral("identityNo");
+}
 
 // The member `customerId`, or nothing when there is no such row. A birthday
 // that is no "yyyy-mm-dd" date loads as an invalid date. Throws DbError.

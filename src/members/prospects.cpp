@@ -47,9 +47,9 @@ std::vector<ColumnSpec> columns()
         c.width = width;
         return c;
     };
-    return {col("xdate", "时间", CellFormat::Text, 19),  col("xname", "姓名", CellFormat::Text, 10),
-            col("xtel", "电话", CellFormat::Text, 14),   col("xb", "性别", CellFormat::Text, 6),
-            col("yx", "邮箱", CellFormat::Text, 18),     col("xbz", "备注", CellFormat::Text, 20),
+    return {col("xdate", "时间", CellFormat::Text, 19), col("xname", "姓名", CellFormat::Text, 10),
+            col("xtel", "电话", CellFormat::Text, 14),  col("xb", "性别", CellFormat::Text, 6),
+            col("yx", "邮箱", CellFormat::Text, 18),    col("xbz", "备注", CellFormat::Text, 20),
             col("xadd", "地址", CellFormat::Text, 24)};
 }
 

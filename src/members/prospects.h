@@ -29,7 +29,10 @@ struct ProspectInput {
     QString notes;
 };
 
-inline QString nameField() { return QStringLiteral("fedtName"); }
+inline QString nameField()
+{
+    return QStringLiteral("fedtName");
+}
 
 // "新增(&A)": a named prospect entered now.
 Outcome add(const AppContext &ctx, Prompter &prompter, const ProspectInput &input);

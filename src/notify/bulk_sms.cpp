@@ -42,8 +42,8 @@ QString toRecipientsSql(const QString &where)
 {
     return QStringLiteral("INSERT INTO smsset(cardid,cardxm,mob,Balance,CardState,FDH,fzr,KJE,CurrentScore,cardxb)"
                           " SELECT CardID,cardxm,mob,Balance/100.0,CardState,cardlx,viptz,KJE,CurrentScore,cardxb"
-                          " FROM smsset1")
-           + where + QStringLiteral(" ORDER BY CardID DESC");
+                          " FROM smsset1") +
+           where + QStringLiteral(" ORDER BY CardID DESC");
 }
 
 // smsset -> smsset1, for the rows chosen by `where`.
@@ -51,8 +51,8 @@ QString toCandidatesSql(const QString &where)
 {
     return QStringLiteral("INSERT INTO smsset1(CardID,cardxm,mob,Balance,CardState,cardlx,viptz,KJE,CurrentScore,"
                           "cardxb) SELECT cardid,cardxm,mob,ROUND(Balance*100),CardState,FDH,fzr,COALESCE(KJE,0),"
-                          "COALESCE(CurrentScore,0),cardxb FROM smsset")
-           + where + QStringLiteral(" ORDER BY cardid DESC");
+                          "COALESCE(CurrentScore,0),cardxb FROM smsset") +
+           where + QStringLiteral(" ORDER BY cardid DESC");
 }
 
 } // namespace
@@ -84,7 +84,12 @@ std::vector<ColumnSpec> candidateColumns()
 {
     const auto points = [](const QVariant &v) { return QVariant(money::pointsFromStored(qRound64(v.toDouble()))); };
     return {
-        {QStringLiteral("cardxm"), QStringLiteral("姓名"), CellFormat::Text, 6, {}, FooterKind::Label,
+        {QStringLiteral("cardxm"),
+         QStringLiteral("姓名"),
+         CellFormat::Text,
+         6,
+         {},
+         FooterKind::Label,
          QStringLiteral("汇总")},
         {QStringLiteral("CardID"), QStringLiteral("会员卡号"), CellFormat::Text, 9},
         {QStringLiteral("mob"), QStringLiteral("手机"), CellFormat::Text, 11},
@@ -104,7 +109,12 @@ QueryTableModel::Query recipientQuery()
 std::vector<ColumnSpec> recipientColumns()
 {
     return {
-        {QStringLiteral("cardid"), QStringLiteral("卡号"), CellFormat::Text, 9, {}, FooterKind::Label,
+        {QStringLiteral("cardid"),
+         QStringLiteral("卡号"),
+         CellFormat::Text,
+         9,
+         {},
+         FooterKind::Label,
          QStringLiteral("汇总")},
         {QStringLiteral("cardxm"), QStringLiteral("姓名"), CellFormat::Text, 6},
         {QStringLiteral("mob"), QStringLiteral("手机号"), CellFormat::Text, 13},

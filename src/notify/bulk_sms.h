@@ -19,7 +19,10 @@ namespace hy {
 // other; the search boxes filter the candidates by prefix.
 namespace bulksms {
 
-inline QString allTypes() { return QStringLiteral("所有类型"); }
+inline QString allTypes()
+{
+    return QStringLiteral("所有类型");
+}
 
 struct Filter {
     QString cardId; // "会员卡号" prefix

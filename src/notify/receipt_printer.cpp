@@ -86,8 +86,8 @@ QString padRightBytes(const QString &text, int bytes)
 
 QString saleItemLine(const QString &name, const QString &quantity, double price, double amount)
 {
-    return padRightBytes(name.trimmed(), 14)
-        + padRightBytes(quantity.trimmed() + u'/' + fmt::fixed2(price), 11) + fmt::fixed2(amount);
+    return padRightBytes(name.trimmed(), 14) + padRightBytes(quantity.trimmed() + u'/' + fmt::fixed2(price), 11) +
+           fmt::fixed2(amount);
 }
 
 } // namespace hy

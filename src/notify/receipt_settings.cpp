@@ -28,8 +28,8 @@ QString flag(bool on)
     return on ? receipt::flagOn() : receipt::flagOff();
 }
 
-void saveGroup(const QSqlDatabase &db, const ReceiptSettings &s, const QString &pid,
-               const ReceiptSettings::Group &g, bool withOptions)
+void saveGroup(const QSqlDatabase &db, const ReceiptSettings &s, const QString &pid, const ReceiptSettings::Group &g,
+               bool withOptions)
 {
     QVariantMap binds{{QStringLiteral(":xyhs"), s.feedLines},
                       {QStringLiteral(":IsPrint"), flag(g.autoPrint)},
@@ -42,10 +42,11 @@ void saveGroup(const QSqlDatabase &db, const ReceiptSettings &s, const QString &
                       {QStringLiteral(":pid"), pid}};
     // A template row that went missing is created, so the save is never
     // reported for an update that changed nothing.
-    exec(db,
-         QStringLiteral("INSERT INTO PrintSetPos(PID,IsPrint,NumPrint,xyhs,by1,by2,con) SELECT :pid,'1','1',0,'1','1',''"
-                        " WHERE NOT EXISTS (SELECT 1 FROM PrintSetPos WHERE PID=:pid2)"),
-         {{QStringLiteral(":pid"), pid}, {QStringLiteral(":pid2"), pid}});
+    exec(
+        db,
+        QStringLiteral("INSERT INTO PrintSetPos(PID,IsPrint,NumPrint,xyhs,by1,by2,con) SELECT :pid,'1','1',0,'1','1',''"
+                       " WHERE NOT EXISTS (SELECT 1 FROM PrintSetPos WHERE PID=:pid2)"),
+        {{QStringLiteral(":pid"), pid}, {QStringLiteral(":pid2"), pid}});
     if (withOptions) {
         binds.insert(QStringLiteral(":by1"), flag(g.option1));
         binds.insert(QStringLiteral(":by2"), flag(g.option2));

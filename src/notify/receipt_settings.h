@@ -13,7 +13,7 @@ namespace hy {
 // group per template row and the printer and feed lines shared by all three.
 struct ReceiptSettings {
     struct Group {
-        bool autoPrint = false; // IsPrint "2"
+        bool autoPrint = false;               // IsPrint "2"
         QString copies = QStringLiteral("1"); // NumPrint, stored as typed
         QString title1;
         QString title2;

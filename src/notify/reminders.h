@@ -16,10 +16,10 @@ enum class ReminderTab { Birthdays, LowBalance, Expiry, LowStock, Anniversaries 
 
 // The stored thresholds, with the values a missing row stands for.
 struct ReminderThresholds {
-    int birthdayDays = 7;    // fedtsrtx: birthdays from today up to today + N
+    int birthdayDays = 7;     // fedtsrtx: birthdays from today up to today + N
     int lowBalanceYuan = 100; // fedtkye: balances below this many yuan
-    int expiryDays = 0;      // fedtkdq: cards expiring up to today + N
-    double lowStock = 0;     // fedtkctx: stock below this quantity
+    int expiryDays = 0;       // fedtkdq: cards expiring up to today + N
+    double lowStock = 0;      // fedtkctx: stock below this quantity
 };
 
 namespace reminders {

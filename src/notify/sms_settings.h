@@ -26,11 +26,23 @@ struct SmsTemplate {
 };
 
 namespace smstemplate {
-inline QString cardIssue() { return QStringLiteral("Fcardsms"); }
-inline QString recharge() { return QStringLiteral("Addmoneysms"); }
-inline QString sale() { return QStringLiteral("Consumesms"); }
+inline QString cardIssue()
+{
+    return QStringLiteral("Fcardsms");
+}
+inline QString recharge()
+{
+    return QStringLiteral("Addmoneysms");
+}
+inline QString sale()
+{
+    return QStringLiteral("Consumesms");
+}
 // In the order of the settings tab and of its save.
-inline std::array<QString, 3> all() { return {cardIssue(), recharge(), sale()}; }
+inline std::array<QString, 3> all()
+{
+    return {cardIssue(), recharge(), sale()};
+}
 } // namespace smstemplate
 
 // Template `pid`; a missing row reads as unticked with empty pieces. Throws DbError.
@@ -47,7 +59,10 @@ SmsSettingsForm loadSmsSettings(const QSqlDatabase &db);
 
 // The fields of the tab, as named in an Outcome.
 namespace smsfield {
-inline QString account() { return QStringLiteral("fedtSmsAccount"); }
+inline QString account()
+{
+    return QStringLiteral("fedtSmsAccount");
+}
 } // namespace smsfield
 
 // "修改信息": the three templates in order; "信息保存成功". All three or none.

@@ -48,15 +48,15 @@ QByteArray encodeValue(const QString &value)
 
 QByteArray sendPath(const SmsAccount &account, const QString &mobiles, const QString &text)
 {
-    return pathStart() + "smsComputersend.asp?zh=" + encodeValue(account.account)
-           + "&mm=" + encodeValue(account.password) + "&hm=" + encodeValue(mobiles) + "&nr=" + encodeValue(text)
-           + "&dxlbid=39";
+    return pathStart() + "smsComputersend.asp?zh=" + encodeValue(account.account) +
+           "&mm=" + encodeValue(account.password) + "&hm=" + encodeValue(mobiles) + "&nr=" + encodeValue(text) +
+           "&dxlbid=39";
 }
 
 QByteArray balancePath(const SmsAccount &account)
 {
-    return pathStart() + "pwd.asp?zh=" + encodeValue(account.account)
-           + "&mm=" + encodeValue(account.password) + "&dxlbid=39";
+    return pathStart() + "pwd.asp?zh=" + encodeValue(account.account) + "&mm=" + encodeValue(account.password) +
+           "&dxlbid=39";
 }
 
 QByteArray loginBody()
@@ -113,8 +113,8 @@ WebSmsReply post(const QByteArray &url, int limitMs)
         out.status = WebSmsReply::Status::Answered;
         out.httpStatus = code.toInt();
         out.page = decodePage(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
-    } else if (timedOut || reply->error() == QNetworkReply::OperationCanceledError
-               || reply->error() == QNetworkReply::TimeoutError) {
+    } else if (timedOut || reply->error() == QNetworkReply::OperationCanceledError ||
+               reply->error() == QNetworkReply::TimeoutError) {
         out.status = WebSmsReply::Status::TimedOut;
         out.page = QStringLiteral("短信网关没有应答。");
     } else {
@@ -149,8 +149,7 @@ WebSmsReply sendWebSms(const AppContext &ctx, const QString &mobiles, const QStr
     return sendWebSms(ctx, SmsAccount{ctx.smsAccount, ctx.smsPassword}, mobiles, text);
 }
 
-WebSmsReply sendWebSms(const AppContext &ctx, const SmsAccount &account, const QString &mobiles,
-                       const QString &text)
+WebSmsReply sendWebSms(const AppContext &ctx, const SmsAccount &account, const QString &mobiles, const QString &text)
 {
     return request(ctx, websms::sendPath(account, mobiles, text));
 }

@@ -65,8 +65,7 @@ WebSmsReply post(const QByteArray &url, int timeLimitMs);
 WebSmsReply sendWebSms(const AppContext &ctx, const QString &mobiles, const QString &text);
 // The same with an account read by the caller (the bulk SMS window reads it
 // fresh from smsuser).
-WebSmsReply sendWebSms(const AppContext &ctx, const SmsAccount &account, const QString &mobiles,
-                       const QString &text);
+WebSmsReply sendWebSms(const AppContext &ctx, const SmsAccount &account, const QString &mobiles, const QString &text);
 // The balance query of the SMS settings: the reply page states the balance.
 WebSmsReply queryWebSmsBalance(const AppContext &ctx, const SmsAccount &account);
 

@@ -16,8 +16,10 @@ QueryTableModel::Query giftStatement()
 std::vector<ColumnSpec> giftColumns()
 {
     return {ColumnSpec{.field = QStringLiteral("ItemName"), .title = QStringLiteral("礼品名称"), .width = 16},
-            ColumnSpec{.field = QStringLiteral("jf_num"), .title = QStringLiteral("积分"),
-                       .format = CellFormat::Integer, .width = 6},
+            ColumnSpec{.field = QStringLiteral("jf_num"),
+                       .title = QStringLiteral("积分"),
+                       .format = CellFormat::Integer,
+                       .width = 6},
             ColumnSpec{.field = QStringLiteral("ksrq"), .title = QStringLiteral("开始日期"), .width = 10},
             ColumnSpec{.field = QStringLiteral("jsrq"), .title = QStringLiteral("结束日期"), .width = 10}};
 }

@@ -19,10 +19,10 @@ QueryTableModel::Query giftStatement();
 std::vector<ColumnSpec> giftColumns();
 
 struct GiftInput {
-    QString name;  // "礼品名称"
+    QString name;   // "礼品名称"
     int points = 0; // "使用积分"
-    QDate from;    // "有效期从"
-    QDate to;      // "到结束期"
+    QDate from;     // "有效期从"
+    QDate to;       // "到结束期"
 };
 
 // The checks of "增加" and of Enter in the name, in their order.

@@ -60,13 +60,14 @@ Outcome adjustPoints(const AppContext &ctx, Prompter &prompter, const Adjustment
                 .failureText = QStringLiteral("操作失败.卡号[%1],积分:%2").arg(card.cardNo, fmt::general(in.points)),
                 .showError = false};
     const Outcome done = runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) {
-        QSqlQuery q = exec(db,
-                           QStringLiteral("UPDATE CardInfo SET CurrentScore=CurrentScore+:je, TotalScore=TotalScore+:zsje1"
-                                          " WHERE CardID=:CardID AND CardState=:state"),
-                           {{QStringLiteral(":je"), stored},
-                            {QStringLiteral(":zsje1"), stored},
-                            {QStringLiteral(":CardID"), card.cardNo},
-                            {QStringLiteral(":state"), cardInUse()}});
+        QSqlQuery q =
+            exec(db,
+                 QStringLiteral("UPDATE CardInfo SET CurrentScore=CurrentScore+:je, TotalScore=TotalScore+:zsje1"
+                                " WHERE CardID=:CardID AND CardState=:state"),
+                 {{QStringLiteral(":je"), stored},
+                  {QStringLiteral(":zsje1"), stored},
+                  {QStringLiteral(":CardID"), card.cardNo},
+                  {QStringLiteral(":state"), cardInUse()}});
         // The card left use (or was removed) since it was loaded.
         if (q.numRowsAffected() != 1)
             throw OperationRefused{QStringLiteral("卡号不正确."), fieldCardNo()};

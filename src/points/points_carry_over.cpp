@@ -109,18 +109,20 @@ Outcome carryOver(const AppContext &ctx, Prompter &prompter, const CarryOverInpu
                 .showError = false};
     const Outcome done = runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) {
         // The points must still be there when the booking is made.
-        QSqlQuery q = exec(db,
-                           QStringLiteral("UPDATE CardInfo SET Balance=Balance+:je, CurrentScore=CurrentScore-:CurrentScore1"
-                                          " WHERE CardID=:CardID AND CurrentScore>=:CurrentScore2"),
-                           {{QStringLiteral(":je"), moneyStored},
-                            {QStringLiteral(":CurrentScore1"), pointsStored},
-                            {QStringLiteral(":CardID"), card.cardNo},
-                            {QStringLiteral(":CurrentScore2"), pointsStored}});
+        QSqlQuery q =
+            exec(db,
+                 QStringLiteral("UPDATE CardInfo SET Balance=Balance+:je, CurrentScore=CurrentScore-:CurrentScore1"
+                                " WHERE CardID=:CardID AND CurrentScore>=:CurrentScore2"),
+                 {{QStringLiteral(":je"), moneyStored},
+                  {QStringLiteral(":CurrentScore1"), pointsStored},
+                  {QStringLiteral(":CardID"), card.cardNo},
+                  {QStringLiteral(":CurrentScore2"), pointsStored}});
         if (q.numRowsAffected() != 1)
             throw OperationRefused{tooMany(), fieldPoints()};
         exec(db,
-             QStringLiteral("INSERT INTO CardBill(CardID,OpType,OpUser,OpTime,Amount,Description,BMMC,zsje,kycs,CardType)"
-                            " VALUES(:CardID,:OpType,:OpUser,:OpTime,:Amount,:Description,:BMMC,0,:kycs,:CardType)"),
+             QStringLiteral(
+                 "INSERT INTO CardBill(CardID,OpType,OpUser,OpTime,Amount,Description,BMMC,zsje,kycs,CardType)"
+                 " VALUES(:CardID,:OpType,:OpUser,:OpTime,:Amount,:Description,:BMMC,0,:kycs,:CardType)"),
              {{QStringLiteral(":CardID"), card.cardNo},
               {QStringLiteral(":OpType"), opCarryOver()},
               {QStringLiteral(":OpUser"), ctx.operatorId},

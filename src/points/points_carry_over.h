@@ -20,12 +20,12 @@ struct CarryOverCard {
     QString name;
     int cardType = 0;
     QString typeName;
-    QString state;    // any state loads; the window shows it red unless in use
+    QString state; // any state loads; the window shows it red unless in use
     double balance = 0;
-    double points = 0; // CurrentScore / 100
-    double jzgz = 0;   // points per yuan; 0: the type has no rule
-    QString expiry;    // Kyxq as stored
-    QString remark;    // CardInfo.BZ
+    double points = 0;  // CurrentScore / 100
+    double jzgz = 0;    // points per yuan; 0: the type has no rule
+    QString expiry;     // Kyxq as stored
+    QString remark;     // CardInfo.BZ
     QString identityNo; // CustomerInfo.CPH
 };
 

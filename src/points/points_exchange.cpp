@@ -1,10 +1,10 @@
 #include "points_exchange.h"
 
 #include "app/app_context.h"
-#include "cards/card_lookup.h"
 #include "app/database.h"
 #include "app/logged_operation.h"
 #include "app/text_format.h"
+#include "cards/card_lookup.h"
 #include "points/points_texts.h"
 #include "stock/goods_values.h"
 
@@ -23,9 +23,9 @@ QString orEmpty(const QString &text)
 
 qint64 wholePoints(const QSqlDatabase &db, const QString &cardNo)
 {
-    return money::pointsFromStored(
-        scalar(db, QStringLiteral("SELECT CurrentScore FROM CardInfo WHERE CardID=:id"), {{QStringLiteral(":id"), cardNo}})
-            .toLongLong());
+    return money::pointsFromStored(scalar(db, QStringLiteral("SELECT CurrentScore FROM CardInfo WHERE CardID=:id"),
+                                          {{QStringLiteral(":id"), cardNo}})
+                                       .toLongLong());
 }
 
 bool loadedCardMatches(const std::optional<ExchangeCard> &card, const QString &typed)
@@ -106,18 +106,22 @@ QueryTableModel::Query goodsStatement(qint64 points)
 
 std::vector<ColumnSpec> goodsColumns()
 {
-    return {ColumnSpec{.field = QStringLiteral("spmc"), .title = QStringLiteral("商品"), .width = 12},
-            ColumnSpec{.field = QStringLiteral("jm"), .title = QStringLiteral("编号"), .width = 8},
-            ColumnSpec{.field = QStringLiteral("dw"), .title = QStringLiteral("单位"), .width = 4},
-            ColumnSpec{.field = QStringLiteral("kc"), .title = QStringLiteral("库存"), .format = CellFormat::Number,
-                       .width = 6},
-            ColumnSpec{.field = QStringLiteral("dhjf"), .title = QStringLiteral("使用积分"),
-                       .format = CellFormat::Number, .width = 8}};
+    return {
+        ColumnSpec{.field = QStringLiteral("spmc"), .title = QStringLiteral("商品"), .width = 12},
+        ColumnSpec{.field = QStringLiteral("jm"), .title = QStringLiteral("编号"), .width = 8},
+        ColumnSpec{.field = QStringLiteral("dw"), .title = QStringLiteral("单位"), .width = 4},
+        ColumnSpec{
+            .field = QStringLiteral("kc"), .title = QStringLiteral("库存"), .format = CellFormat::Number, .width = 6},
+        ColumnSpec{.field = QStringLiteral("dhjf"),
+                   .title = QStringLiteral("使用积分"),
+                   .format = CellFormat::Number,
+                   .width = 8}};
 }
 
 QueryTableModel::Query todayStatement(const QString &cardNo, const QDate &day)
 {
-    return {QStringLiteral("SELECT * FROM JF_THSP WHERE THRQ>=:rq1 AND THRQ<:rq2 AND CardID=:CardID ORDER BY THRQ DESC, ID DESC"),
+    return {QStringLiteral(
+                "SELECT * FROM JF_THSP WHERE THRQ>=:rq1 AND THRQ<:rq2 AND CardID=:CardID ORDER BY THRQ DESC, ID DESC"),
             {{QStringLiteral(":rq1"), fmt::date(day)},
              {QStringLiteral(":rq2"), fmt::date(day.addDays(1))},
              {QStringLiteral(":CardID"), cardNo}}};
@@ -126,9 +130,13 @@ QueryTableModel::Query todayStatement(const QString &cardNo, const QDate &day)
 std::vector<ColumnSpec> todayColumns()
 {
     return {ColumnSpec{.field = QStringLiteral("CardID"), .title = QStringLiteral("卡号"), .width = 10},
-            ColumnSpec{.field = QStringLiteral("spnum"), .title = QStringLiteral("数量"), .format = CellFormat::Number,
+            ColumnSpec{.field = QStringLiteral("spnum"),
+                       .title = QStringLiteral("数量"),
+                       .format = CellFormat::Number,
                        .width = 4},
-            ColumnSpec{.field = QStringLiteral("jf_num"), .title = QStringLiteral("积分"), .format = CellFormat::Number,
+            ColumnSpec{.field = QStringLiteral("jf_num"),
+                       .title = QStringLiteral("积分"),
+                       .format = CellFormat::Number,
                        .width = 6},
             ColumnSpec{.field = QStringLiteral("ThItemName"), .title = QStringLiteral("名称"), .width = 10},
             ColumnSpec{.field = QStringLiteral("THRQ"), .title = QStringLiteral("日期"), .width = 19}};
@@ -256,8 +264,9 @@ Outcome undoExchange(const AppContext &ctx, Prompter &prompter, const UndoInput 
     double perUnit = 0;
     double quantity = 0;
     try {
-        QSqlQuery r = exec(db, QStringLiteral("SELECT CardID, ThItemName, ConsumeItemID, jf_num, spnum FROM JF_THSP WHERE ID=:id"),
-                           {{QStringLiteral(":id"), in.exchangeId}});
+        QSqlQuery r = exec(
+            db, QStringLiteral("SELECT CardID, ThItemName, ConsumeItemID, jf_num, spnum FROM JF_THSP WHERE ID=:id"),
+            {{QStringLiteral(":id"), in.exchangeId}});
         if (!r.next()) {
             prompter.info(QStringLiteral("取消商品积分兑换操作失败。"));
             return Outcome::refused();
@@ -285,7 +294,8 @@ Outcome undoExchange(const AppContext &ctx, Prompter &prompter, const UndoInput 
              {{QStringLiteral(":kcq"), quantity},
               {QStringLiteral(":id1"), goodsId},
               {QStringLiteral(":jrkc"), goods::stockCounted()}});
-        QSqlQuery del = exec(tdb, QStringLiteral("DELETE FROM JF_THSP WHERE ID=:id"), {{QStringLiteral(":id"), in.exchangeId}});
+        QSqlQuery del =
+            exec(tdb, QStringLiteral("DELETE FROM JF_THSP WHERE ID=:id"), {{QStringLiteral(":id"), in.exchangeId}});
         // Undone meanwhile: nothing is given back twice.
         if (del.numRowsAffected() != 1)
             throw DbError(QStringLiteral("exchange %1 is gone").arg(in.exchangeId));

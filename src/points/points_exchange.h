@@ -23,10 +23,10 @@ struct ExchangeCard {
     int cardType = 0;
     double balance = 0;
     QString typeName;
-    int rebate = 100;     // whole percent
+    int rebate = 100; // whole percent
     QString name;
-    qint64 points = 0;    // whole points: CurrentScore / 100 truncated
-    QString birthday;     // "mm-dd"
+    qint64 points = 0; // whole points: CurrentScore / 100 truncated
+    QString birthday;  // "mm-dd"
     bool birthdaySoon = false;
 };
 
@@ -50,7 +50,7 @@ struct ExchangeInput {
     std::optional<ExchangeCard> card; // the card loaded in the window
     QString typedCardNo;
     bool goodsListEmpty = false;
-    int goodsId = -1;   // the goods chosen in the left list
+    int goodsId = -1;    // the goods chosen in the left list
     double quantity = 1; // "兑换数量:"
 };
 
@@ -65,7 +65,6 @@ struct UndoInput {
 };
 
 // "<取消(&C)". On success `pointsLeft` holds the card's whole points now.
-Outcome undoExchange(const AppContext &ctx, Prompter &prompter, const UndoInput &input,
-                     qint64 *pointsLeft = nullptr);
+Outcome undoExchange(const AppContext &ctx, Prompter &prompter, const UndoInput &input, qint64 *pointsLeft = nullptr);
 
 } // namespace hy::points

@@ -4,8 +4,7 @@
 #include "app/sql_text.h"
 #include "app/text_format.h"
 
-namespace hy::reports
-{
+namespace hy::reports {
 
 QueryTableModel::Query opLogQuery(const OpLogFilter &filter)
 {

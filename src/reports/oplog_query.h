@@ -7,8 +7,7 @@
 
 #include <vector>
 
-namespace hy::reports
-{
+namespace hy::reports {
 
 // What the operation log list shows. With no dates every entry is listed.
 struct OpLogFilter {

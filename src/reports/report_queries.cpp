@@ -4,15 +4,12 @@
 #include "app/sql_text.h"
 #include "app/text_format.h"
 
-namespace hy::reports
-{
+namespace hy::reports {
 
-namespace
-{
+namespace {
 
 // Gathers the conditions of one statement with their bound values.
-class Where
-{
+class Where {
 public:
     explicit Where(QueryTableModel::Query &q) : m_q(q) {}
 
@@ -37,8 +34,9 @@ public:
     // Both ends included; times compared as their stored text.
     void period(const QString &column, const QDateTime &from, const QDateTime &to)
     {
-        add(QStringLiteral("(") + column + QStringLiteral(" >= ") + bind(fmt::dbDateTime(from)) + QStringLiteral(" AND ")
-            + column + QStringLiteral(" <= ") + bind(fmt::dbDateTime(to)) + QStringLiteral(")"));
+        add(QStringLiteral("(") + column + QStringLiteral(" >= ") + bind(fmt::dbDateTime(from)) +
+            QStringLiteral(" AND ") + column + QStringLiteral(" <= ") + bind(fmt::dbDateTime(to)) +
+            QStringLiteral(")"));
     }
     // A date-only text column: a day counts as its midnight, so the day of
     // a period's start is in when the start is that midnight, and every day
@@ -47,14 +45,14 @@ public:
     void dayPeriod(const QString &column, const QDateTime &from, const QDateTime &to)
     {
         const QDate first = from.time() == QTime(0, 0) ? from.date() : from.date().addDays(1);
-        add(QStringLiteral("(") + column + QStringLiteral(" >= ") + bind(fmt::date(first)) + QStringLiteral(" AND ")
-            + column + QStringLiteral(" < ") + bind(fmt::date(to.date().addDays(1))) + QStringLiteral(")"));
+        add(QStringLiteral("(") + column + QStringLiteral(" >= ") + bind(fmt::date(first)) + QStringLiteral(" AND ") +
+            column + QStringLiteral(" < ") + bind(fmt::date(to.date().addDays(1))) + QStringLiteral(")"));
     }
     // The checkout bill still being entered is no sale.
     void settledBills(const QString &table)
     {
-        add(QStringLiteral("(") + table + QStringLiteral(".CardID IS NULL OR ") + table + QStringLiteral(".CardID <> ")
-            + bind(pendingBillCard()) + QStringLiteral(")"));
+        add(QStringLiteral("(") + table + QStringLiteral(".CardID IS NULL OR ") + table +
+            QStringLiteral(".CardID <> ") + bind(pendingBillCard()) + QStringLiteral(")"));
     }
 
 private:
@@ -115,8 +113,8 @@ QueryTableModel::Query cardChangeQuery(const ReportFilter *f)
         Where w(q);
         if (!f->cardId.isEmpty()) {
             const QString card = w.bind(likePrefix(f->cardId));
-            w.add(QStringLiteral("(NewCardID LIKE ") + card + likeEscape() + QStringLiteral(" OR OldCardID LIKE ") + card
-                  + likeEscape() + QStringLiteral(")"));
+            w.add(QStringLiteral("(NewCardID LIKE ") + card + likeEscape() + QStringLiteral(" OR OldCardID LIKE ") +
+                  card + likeEscape() + QStringLiteral(")"));
         }
         w.prefix(QStringLiteral("OpUser"), f->operatorId);
         w.period(QStringLiteral("OpTime"), f->from, f->to);
@@ -198,15 +196,16 @@ QueryTableModel::Query soldLinesQuery(const ReportFilter &f)
     w.settledBills(QStringLiteral("ConsumeMaster"));
     w.period(QStringLiteral("ConsumeMaster.ConsumeTime"), f.from, f.to);
     if (!f.billNo.isEmpty())
-        w.add(QStringLiteral("CAST(ConsumeDetail.ConsumeSN AS TEXT) LIKE ") + w.bind(likePrefix(f.billNo))
-              + likeEscape());
+        w.add(QStringLiteral("CAST(ConsumeDetail.ConsumeSN AS TEXT) LIKE ") + w.bind(likePrefix(f.billNo)) +
+              likeEscape());
     w.prefix(QStringLiteral("ConsumeMaster.CardID"), f.cardId);
     w.prefix(QStringLiteral("ConsumeMaster.UserID"), f.operatorId);
     w.exact(QStringLiteral("ConsumeDetail.dsppp"), f.brand);
     w.prefix(QStringLiteral("ConsumeDetail.conTM"), f.goodsCode);
     w.prefix(QStringLiteral("ConsumeDetail.ConItemName"), f.goodsName);
     // The time index gives the order; a bill's lines follow their bill.
-    q.sql += QStringLiteral(" ORDER BY ConsumeMaster.ConsumeTime DESC, ConsumeMaster.ConsumeSN DESC, ConsumeDetail.ID DESC");
+    q.sql +=
+        QStringLiteral(" ORDER BY ConsumeMaster.ConsumeTime DESC, ConsumeMaster.ConsumeSN DESC, ConsumeDetail.ID DESC");
     return q;
 }
 
@@ -274,11 +273,15 @@ ColumnSpec integer(const char *field, const char *title, bool sum = false)
 }
 ColumnSpec time(const char *field, const char *title)
 {
-    return {.field = QString::fromUtf8(field), .title = QString::fromUtf8(title), .format = CellFormat::DateTime, .width = 19};
+    return {.field = QString::fromUtf8(field),
+            .title = QString::fromUtf8(title),
+            .format = CellFormat::DateTime,
+            .width = 19};
 }
 ColumnSpec day(const char *field, const char *title)
 {
-    return {.field = QString::fromUtf8(field), .title = QString::fromUtf8(title), .format = CellFormat::Date, .width = 11};
+    return {
+        .field = QString::fromUtf8(field), .title = QString::fromUtf8(title), .format = CellFormat::Date, .width = 11};
 }
 
 // The first column carries the footer's caption, the second the number of
@@ -325,7 +328,7 @@ QString storedPayMode(PayMode mode)
 
 QStringList payModeCaptions()
 {
-    return {QStringLiteral("所有方式"), QStringLiteral("会员卡"), QStringLiteral("现金"), QStringLiteral("信用卡"),
+    return {QStringLiteral("所有方式"), QStringLiteral("会员卡"),   QStringLiteral("现金"), QStringLiteral("信用卡"),
             QStringLiteral("代金券"),   QStringLiteral("联合结帐"), QStringLiteral("免单")};
 }
 
@@ -402,8 +405,8 @@ std::vector<ColumnSpec> reportColumns(Report report)
                            text("Description", "描述", 40)});
     case Report::CardChange:
         return withFooter({text("OldCardID", "原卡号", 14), text("OldKLXName", "原卡类型", 10),
-                           text("NewCardID", "新卡卡号", 14), text("NewKlxName", "新卡类型", 10), time("OpTime", "时间"),
-                           text("OpUser", "操作员", 8), text("CustomerName", "姓名", 10)});
+                           text("NewCardID", "新卡卡号", 14), text("NewKlxName", "新卡类型", 10),
+                           time("OpTime", "时间"), text("OpUser", "操作员", 8), text("CustomerName", "姓名", 10)});
     case Report::Reversal:
         return withFooter({text("CardID", "会员卡号", 14), text("OpType", "操作类型", 10), money("je", "金额", true),
                            text("OpUser", "操作员", 8), time("OpTime", "时间"), text("Description", "描述", 40)});
@@ -411,30 +414,33 @@ std::vector<ColumnSpec> reportColumns(Report report)
         return withFooter({text("CardID", "卡号", 14), text("OpType", "操作类型", 10), money("je", "操作积分", true),
                            time("OpTime", "时间"), text("OpUser", "操作员", 8), text("Description", "描述", 40)});
     case Report::PointsCarryOver:
-        return withFooter({text("CardID", "卡号", 14), text("OpType", "操作类型", 10), integer("kycs", "使用积分", true),
-                           money("je", "结转金额", true), time("OpTime", "时间"), text("OpUser", "操作员", 8),
-                           text("Description", "描述", 40)});
+        return withFooter({text("CardID", "卡号", 14), text("OpType", "操作类型", 10),
+                           integer("kycs", "使用积分", true), money("je", "结转金额", true), time("OpTime", "时间"),
+                           text("OpUser", "操作员", 8), text("Description", "描述", 40)});
     case Report::CardJournal:
         return withFooter({text("CardID", "卡号", 14), text("OpType", "操作类型", 10), money("je", "金额"),
                            money("zsje", "赠送金额"), money("fkyj", "卡押金"), time("OpTime", "时间"),
                            text("OpUser", "操作员", 8), text("Description", "描述", 40)});
     case Report::Exchange:
-        return withFooter({text("CardID", "卡号", 14), text("ThItemName", "商品名称", 16), number("spnum", "数量", true),
-                           integer("jf_num", "积分"), text("opuser", "操作员", 8), time("THRQ", "兑换日期")});
+        return withFooter({text("CardID", "卡号", 14), text("ThItemName", "商品名称", 16),
+                           number("spnum", "数量", true), integer("jf_num", "积分"), text("opuser", "操作员", 8),
+                           time("THRQ", "兑换日期")});
     case Report::Salesperson:
-        return withFooter({text("ywy", "业务员", 10), text("fcardid", "会员卡号", 14), money("fcardje", "发卡金额", true),
-                           money("fcardzsje", "赠送金额", true), money("fcardkyj", "卡押金", true),
-                           text("fuserid", "操作员", 8), time("fdatetime", "发卡时间")});
+        return withFooter({text("ywy", "业务员", 10), text("fcardid", "会员卡号", 14),
+                           money("fcardje", "发卡金额", true), money("fcardzsje", "赠送金额", true),
+                           money("fcardkyj", "卡押金", true), text("fuserid", "操作员", 8),
+                           time("fdatetime", "发卡时间")});
     case Report::Expense:
         return withFooter({text("lkr", "领款人", 10), text("jbr", "经办人", 10), money("Amount", "金额", true),
                            time("OpTime", "时间"), text("OpUser", "操作员", 8), text("Description", "备注", 30)});
     case Report::SalesSummary:
-        return withFooter({text("fkfs", "付款方式", 10), text("CardID", "会员卡号", 14), money("FeeTotal", "应收金额", true),
-                           money("RealFeeTotal", "实收金额", true), money("realcard", "卡支付", true),
-                           money("cardzsje", "赠送金额支付", true), money("RealCash", "现金支付", true),
-                           money("xyk", "信用卡", true), money("djq", "代金券", true), money("mdan", "免单", true),
-                           money("jf", "积分", true), integer("ConsumeSN", "帐单号"), text("UserID", "操作员", 8),
-                           time("ConsumeTime", "消费时间"), text("MastBZ", "备注", 20)},
+        return withFooter({text("fkfs", "付款方式", 10), text("CardID", "会员卡号", 14),
+                           money("FeeTotal", "应收金额", true), money("RealFeeTotal", "实收金额", true),
+                           money("realcard", "卡支付", true), money("cardzsje", "赠送金额支付", true),
+                           money("RealCash", "现金支付", true), money("xyk", "信用卡", true),
+                           money("djq", "代金券", true), money("mdan", "免单", true), money("jf", "积分", true),
+                           integer("ConsumeSN", "帐单号"), text("UserID", "操作员", 8), time("ConsumeTime", "消费时间"),
+                           text("MastBZ", "备注", 20)},
                           "合计");
     case Report::SoldLines:
         return withFooter({text("CardID", "会员卡号", 14), text("cpname", "分类", 10), text("dsppp", "品牌", 10),

@@ -10,8 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace hy::reports
-{
+namespace hy::reports {
 
 // The read-only query windows over card operations, sales, points, expenses
 // and stock. Each has one statement built from its filters, its columns with

@@ -10,8 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace hy::reports
-{
+namespace hy::reports {
 
 QueryTableModel::Query rankingQuery(const RankingHalf &half)
 {

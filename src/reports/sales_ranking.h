@@ -8,8 +8,7 @@
 
 #include <vector>
 
-namespace hy::reports
-{
+namespace hy::reports {
 
 // One half of the sales ranking ("上午查询" or "下午查询").
 struct RankingHalf {

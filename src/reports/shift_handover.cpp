@@ -12,11 +12,9 @@
 
 #include <QSqlQuery>
 
-namespace hy::reports
-{
+namespace hy::reports {
 
-namespace
-{
+namespace {
 
 // Sums of one kind of card operation of the shift. Amounts are hundredths,
 // turned back into yuan as decimals.
@@ -145,8 +143,8 @@ QByteArray shiftHandoverReceipt(const AppContext &ctx, Prompter &prompter, const
                          figure("发卡押金:", f.issueDeposit), figure("发卡张数:", f.issueCount)});
     section("充值统计", {figure("充值金额:", f.rechargeAmount), figure("赠送金额:", f.rechargeGift),
                          figure("充值次数:", f.rechargeCount)});
-    section("消费统计", {figure("卡消费:", f.cardSales), figure("现金消费:", f.cashSales),
-                         figure("消费次数:", f.salesCount)});
+    section("消费统计",
+            {figure("卡消费:", f.cardSales), figure("现金消费:", f.cashSales), figure("消费次数:", f.salesCount)});
     section("购次项目", {figure("购次项目:", f.itemAmount), figure("购次次数:", f.itemCount)});
     section("结转统计", {figure("使用积分:", f.carryPoints), figure("结转金额:", f.carryAmount),
                          figure("结转次数:", f.carryCount)});

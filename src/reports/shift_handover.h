@@ -8,8 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-namespace hy::reports
-{
+namespace hy::reports {
 
 // Whose takings over which period: one operator ("" for all of them), both
 // ends of the period included.

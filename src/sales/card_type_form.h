@@ -10,22 +10,22 @@ namespace hy {
 // The values of the card-type dialog: what it loads from a RebateInfo row
 // and what it writes back. Money amounts are plain yuan values.
 struct CardTypeForm {
-    QString name;              // TypeName as typed; stored trimmed
-    QString description;       // Description
-    double rebate = 100;       // Rebate, percent of the price paid
-    QString rebateText;        // the discount field's text, as the log shows it
-    int validDays = 0;         // FeeTotal; 0 means fifty years
-    double pointsRule = 0;     // jfgz: money per point
-    double carryOverRule = 0;  // jzgz: points per yuan of card money
-    double presetAmount = 0;   // ysj
-    double giftAmount = 0;     // clxzsje
-    double giftPoints = 0;     // clxzsjf
-    double deposit = 0;        // clxkyj
-    bool timeLimited = false;  // sd: 2 on, 1 off
-    bool daily = false;        // sdlx 2
-    bool weekly = false;       // sdlx 3
-    QTime from;                // time1
-    QTime to;                  // time2
+    QString name;                   // TypeName as typed; stored trimmed
+    QString description;            // Description
+    double rebate = 100;            // Rebate, percent of the price paid
+    QString rebateText;             // the discount field's text, as the log shows it
+    int validDays = 0;              // FeeTotal; 0 means fifty years
+    double pointsRule = 0;          // jfgz: money per point
+    double carryOverRule = 0;       // jzgz: points per yuan of card money
+    double presetAmount = 0;        // ysj
+    double giftAmount = 0;          // clxzsje
+    double giftPoints = 0;          // clxzsjf
+    double deposit = 0;             // clxkyj
+    bool timeLimited = false;       // sd: 2 on, 1 off
+    bool daily = false;             // sdlx 2
+    bool weekly = false;            // sdlx 3
+    QTime from;                     // time1
+    QTime to;                       // time2
     std::array<bool, 7> weekdays{}; // sdnr1 (Monday) .. sdnr7 (Sunday)
 
     // Field names an engine refusal asks the dialog to focus.

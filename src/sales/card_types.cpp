@@ -92,7 +92,8 @@ Outcome addRow(const AppContext &ctx, Prompter &prompter, const CardTypeForm &fo
     op.errorText = QStringLiteral("增加卡类型失败。");
     op.errorCaption = QStringLiteral("提示");
     op.doneText = QStringLiteral("增加卡类型成功.");
-    return runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) { exec(db, insertSql(), rowValues(form)); });
+    return runLogged(ctx, prompter, op,
+                     [&](const QSqlDatabase &db, LoggedOp &) { exec(db, insertSql(), rowValues(form)); });
 }
 
 Outcome modifyRow(const AppContext &ctx, Prompter &prompter, int key, const CardTypeForm &form)
@@ -119,7 +120,8 @@ CardTypeForm load(const QSqlDatabase &db, int key, QString *loadedName)
     form.to = CardTypeForm::newTo();
     if (loadedName)
         loadedName->clear();
-    QSqlQuery q = exec(db, QStringLiteral("SELECT * FROM RebateInfo WHERE CardType=:key"), {{QStringLiteral(":key"), key}});
+    QSqlQuery q =
+        exec(db, QStringLiteral("SELECT * FROM RebateInfo WHERE CardType=:key"), {{QStringLiteral(":key"), key}});
     if (!q.next())
         return form;
     auto value = [&](const char *column) { return q.value(QString::fromLatin1(column)); };

@@ -10,11 +10,9 @@
 
 #include <cmath>
 
-namespace hy::checkout
-{
+namespace hy::checkout {
 
-namespace
-{
+namespace {
 
 QString s(const char *text)
 {

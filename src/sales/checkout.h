@@ -13,8 +13,7 @@
 // The till's sale entry: the pending sale, the member's card, goods lines
 // priced by the card type's discount or a per-item rule, stock reserved line
 // by line, and the totals. Settlement is in settlement.h.
-namespace hy::checkout
-{
+namespace hy::checkout {
 
 enum class SaleKind { Card, WalkIn };
 

@@ -4,8 +4,7 @@
 #include "app/logged_operation.h"
 #include "app/text_format.h"
 
-namespace hy::expenses
-{
+namespace hy::expenses {
 
 Outcome recordExpense(const AppContext &ctx, Prompter &prompter, const ExpenseInput &in)
 {

@@ -6,8 +6,7 @@
 #include <QString>
 
 // Money paid out of the till ("支出费用"), one zcqd row per payment.
-namespace hy::expenses
-{
+namespace hy::expenses {
 
 inline constexpr int kPurview = 2040;
 

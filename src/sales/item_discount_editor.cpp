@@ -9,7 +9,8 @@ namespace hy {
 
 namespace {
 
-const QString kJoin = QStringLiteral(" FROM spinfo INNER JOIN spzk ON spzk.spid=spinfo.id WHERE spzk.cardtype=:cardtype");
+const QString kJoin =
+    QStringLiteral(" FROM spinfo INNER JOIN spzk ON spzk.spid=spinfo.id WHERE spzk.cardtype=:cardtype");
 
 QList<ItemRuleRow> readRows(const QSqlDatabase &db, int cardType, bool active)
 {
@@ -70,9 +71,10 @@ void ItemDiscountEditor::ensureRows()
 {
     try {
         Transaction tx(m_db);
-        QSqlQuery goods = exec(m_db, QStringLiteral("SELECT id,sj FROM spinfo WHERE NOT EXISTS (SELECT 1 FROM spzk "
-                                                    "WHERE spzk.cardtype=:cardtype AND spzk.spid=spinfo.id) "
-                                                    "ORDER BY id DESC"),
+        QSqlQuery goods = exec(m_db,
+                               QStringLiteral("SELECT id,sj FROM spinfo WHERE NOT EXISTS (SELECT 1 FROM spzk "
+                                              "WHERE spzk.cardtype=:cardtype AND spzk.spid=spinfo.id) "
+                                              "ORDER BY id DESC"),
                                {{QStringLiteral(":cardtype"), m_cardType}});
         QList<std::pair<int, double>> missing;
         while (goods.next())
@@ -152,14 +154,17 @@ void ItemDiscountEditor::activateAll()
 void ItemDiscountEditor::deactivate(const ItemRuleRow &row)
 {
     exec(m_db, QStringLiteral("UPDATE spzk SET spzkxz=0,spzkl=:spzkl,ssje=:ssje WHERE id=:sid"),
-         {{QStringLiteral(":spzkl"), m_first}, {QStringLiteral(":ssje"), row.special}, {QStringLiteral(":sid"), row.id}});
+         {{QStringLiteral(":spzkl"), m_first},
+          {QStringLiteral(":ssje"), row.special},
+          {QStringLiteral(":sid"), row.id}});
 }
 
 void ItemDiscountEditor::deactivateAll(double special)
 {
     exec(m_db,
          QStringLiteral("UPDATE spzk SET spzkxz=0,spzkl=:spzkl,ssje=:ssje WHERE cardtype=:cardtype AND spzkxz<>0"),
-         {{QStringLiteral(":spzkl"), m_first}, {QStringLiteral(":ssje"), special},
+         {{QStringLiteral(":spzkl"), m_first},
+          {QStringLiteral(":ssje"), special},
           {QStringLiteral(":cardtype"), m_cardType}});
 }
 

@@ -12,11 +12,9 @@
 
 #include <cmath>
 
-namespace hy::reversal
-{
+namespace hy::reversal {
 
-namespace
-{
+namespace {
 
 QString s(const char *text)
 {

@@ -13,8 +13,7 @@
 // Reversal of a settled sale ("冲帐"): the sale and its lines go, the goods
 // go back to stock, and a card sale's money, gift money, points and totals
 // go back to the card exactly as the sale recorded them.
-namespace hy::reversal
-{
+namespace hy::reversal {
 
 inline constexpr int kPurview = 2020;
 

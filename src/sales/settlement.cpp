@@ -13,11 +13,9 @@
 
 #include <cmath>
 
-namespace hy::checkout
-{
+namespace hy::checkout {
 
-namespace
-{
+namespace {
 
 QString s(const char *text)
 {

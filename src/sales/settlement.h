@@ -7,8 +7,7 @@
 // Settling the pending sale: payment modes and their checks, the one
 // transaction that records the sale, the card's money and points, the
 // automatic card-type upgrade and points conversion, and the receipt.
-namespace hy::checkout
-{
+namespace hy::checkout {
 
 enum class PaymentMode { Card = 0, Cash = 1, CreditCard = 2, Voucher = 3, Combined = 4, Waived = 5 };
 

@@ -34,8 +34,8 @@ QList<UpgradeRuleRow> rules(const QSqlDatabase &db)
 {
     QList<UpgradeRuleRow> out;
     QSqlQuery q = exec(db, QStringLiteral("SELECT zdsj.id, jesj, jfsj, je1, je2, jf1, jf2, klxid, sfsj, typename "
-                                            "FROM zdsj, RebateInfo WHERE RebateInfo.CardType=zdsj.klxid "
-                                            "ORDER BY zdsj.id"));
+                                          "FROM zdsj, RebateInfo WHERE RebateInfo.CardType=zdsj.klxid "
+                                          "ORDER BY zdsj.id"));
     while (q.next()) {
         UpgradeRuleRow r;
         r.id = q.value(0).toInt();

@@ -13,11 +13,11 @@ namespace hy {
 // One line of the upgrade rule list, as shown.
 struct UpgradeRuleRow {
     int id = 0;
-    QString automatic;  // 自动升级: "是" / "否"
-    QString bySpending; // 按金额
-    QString byPoints;   // 按积分
+    QString automatic;          // 自动升级: "是" / "否"
+    QString bySpending;         // 按金额
+    QString byPoints;           // 按积分
     QString je1, je2, jf1, jf2; // "0.00"
-    QString typeName;   // 卡类型
+    QString typeName;           // 卡类型
 };
 
 // Automatic card upgrade rules (table zdsj), read by checkout and reversal.

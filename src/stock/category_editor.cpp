@@ -26,7 +26,8 @@ QString stored(const QString &text)
 
 std::optional<CategoryRecord> load(const QSqlDatabase &db, int id)
 {
-    QSqlQuery q = exec(db, QStringLiteral("SELECT id, cpname, lbbz FROM cplb WHERE id=:id"), {{QStringLiteral(":id"), id}});
+    QSqlQuery q =
+        exec(db, QStringLiteral("SELECT id, cpname, lbbz FROM cplb WHERE id=:id"), {{QStringLiteral(":id"), id}});
     if (!q.next())
         return std::nullopt;
     return CategoryRecord{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};

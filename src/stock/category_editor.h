@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/prompter.h"
-#include "stock/category_record.h"
 #include "app/query_table_model.h"
+#include "stock/category_record.h"
 
 #include <QSqlDatabase>
 
@@ -15,7 +15,10 @@ class AppContext;
 // Goods categories: the category dialog ("产品分类") and list ("商品分类").
 namespace hy::categories {
 
-inline QString fieldName() { return QStringLiteral("name"); }
+inline QString fieldName()
+{
+    return QStringLiteral("name");
+}
 
 std::optional<CategoryRecord> load(const QSqlDatabase &db, int id);
 

@@ -16,11 +16,26 @@ class AppContext;
 namespace hy::goods {
 
 // Fields a refusal puts the focus on (Outcome::focus).
-inline QString fieldName() { return QStringLiteral("name"); }
-inline QString fieldCode() { return QStringLiteral("code"); }
-inline QString fieldCategory() { return QStringLiteral("category"); }
-inline QString fieldBrand() { return QStringLiteral("brand"); }
-inline QString fieldUnit() { return QStringLiteral("unit"); }
+inline QString fieldName()
+{
+    return QStringLiteral("name");
+}
+inline QString fieldCode()
+{
+    return QStringLiteral("code");
+}
+inline QString fieldCategory()
+{
+    return QStringLiteral("category");
+}
+inline QString fieldBrand()
+{
+    return QStringLiteral("brand");
+}
+inline QString fieldUnit()
+{
+    return QStringLiteral("unit");
+}
 
 GoodsPickLists loadPickLists(const QSqlDatabase &db);
 

@@ -40,9 +40,12 @@ QueryTableModel::Query filteredStatement(const GoodsFilter &filter)
         const char *condition;
         const char *bind;
     } conditions[] = {
-        {filter.code, " AND spinfo.jm=:jm", ":jm"},         {filter.name, " AND spinfo.spmc=:spmc", ":spmc"},
-        {filter.category, " AND cplb.cpname=:cpname", ":cpname"}, {filter.status, " AND spinfo.jy=:jy", ":jy"},
-        {filter.brand, " AND spinfo.sppp=:sppp", ":sppp"},  {filter.colour, " AND spinfo.spys=:spys", ":spys"},
+        {filter.code, " AND spinfo.jm=:jm", ":jm"},
+        {filter.name, " AND spinfo.spmc=:spmc", ":spmc"},
+        {filter.category, " AND cplb.cpname=:cpname", ":cpname"},
+        {filter.status, " AND spinfo.jy=:jy", ":jy"},
+        {filter.brand, " AND spinfo.sppp=:sppp", ":sppp"},
+        {filter.colour, " AND spinfo.spys=:spys", ":spys"},
         {filter.size, " AND spinfo.spcc=:spcc", ":spcc"},
     };
     for (const auto &c : conditions) {
@@ -66,11 +69,14 @@ std::vector<ColumnSpec> listColumns()
                           .width = 7};
     };
     std::vector<ColumnSpec> cols{
-        text("sppp", "品牌", 8),     text("cpname", "类别", 8),   text("spmc", "商品名称", 12),
-        text("spcc", "尺码", 10),     text("spys", "颜色", 10),     text("jm", "编号", 8),
-        amount("jj", "进价"),         amount("sj", "售价"),         amount("kc", "数量"),
-        text("dw", "单位", 4),        text("jy", "状态", 4),        text("jrkc", "是否库存", 8),
-        text("bz", "备注", 8),       text("dhsp", "是否允许兑换", 12), amount("dhjf", "积分"),
+        text("sppp", "品牌", 8),      text("cpname", "类别", 8),
+        text("spmc", "商品名称", 12), text("spcc", "尺码", 10),
+        text("spys", "颜色", 10),     text("jm", "编号", 8),
+        amount("jj", "进价"),         amount("sj", "售价"),
+        amount("kc", "数量"),         text("dw", "单位", 4),
+        text("jy", "状态", 4),        text("jrkc", "是否库存", 8),
+        text("bz", "备注", 8),        text("dhsp", "是否允许兑换", 12),
+        amount("dhjf", "积分"),
     };
     cols.front().footer = FooterKind::Label;
     cols.front().footerText = QStringLiteral("汇总");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "stock/goods_filter.h"
 #include "app/query_table_model.h"
+#include "stock/goods_filter.h"
 
 #include <QSqlDatabase>
 

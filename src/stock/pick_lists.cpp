@@ -9,19 +9,33 @@ namespace hy {
 
 const PickListKind &PickLists::kind(PickList list)
 {
-    static const PickListKind units{QStringLiteral("计量单位"), QStringLiteral("单位名称"), QStringLiteral("dw"),
-                                    QStringLiteral("dwmc"),     QStringLiteral("单位"),     QStringLiteral("单位不能为空"),
+    static const PickListKind units{QStringLiteral("计量单位"),
+                                    QStringLiteral("单位名称"),
+                                    QStringLiteral("dw"),
+                                    QStringLiteral("dwmc"),
+                                    QStringLiteral("单位"),
+                                    QStringLiteral("单位不能为空"),
                                     true};
-    static const PickListKind brands{QStringLiteral("品牌设置"), QStringLiteral("品牌名称"), QStringLiteral("ppset"),
-                                     QStringLiteral("ppname"),   QStringLiteral("品牌"),     QStringLiteral("品牌不能为空"),
+    static const PickListKind brands{QStringLiteral("品牌设置"),
+                                     QStringLiteral("品牌名称"),
+                                     QStringLiteral("ppset"),
+                                     QStringLiteral("ppname"),
+                                     QStringLiteral("品牌"),
+                                     QStringLiteral("品牌不能为空"),
                                      true};
-    static const PickListKind colours{QStringLiteral("颜色设置"), QStringLiteral("颜色名称"),
-                                      QStringLiteral("ysset"),    QStringLiteral("ysname"),
-                                      QStringLiteral("颜色"),     QStringLiteral("颜色不能为空"),
+    static const PickListKind colours{QStringLiteral("颜色设置"),
+                                      QStringLiteral("颜色名称"),
+                                      QStringLiteral("ysset"),
+                                      QStringLiteral("ysname"),
+                                      QStringLiteral("颜色"),
+                                      QStringLiteral("颜色不能为空"),
                                       false};
-    static const PickListKind sizes{QStringLiteral("尺码设置"), QStringLiteral("尺码型号"),
-                                    QStringLiteral("cmset"),    QStringLiteral("cmname"),
-                                    QStringLiteral("尺码"),     QStringLiteral("尺码型号不能为空"),
+    static const PickListKind sizes{QStringLiteral("尺码设置"),
+                                    QStringLiteral("尺码型号"),
+                                    QStringLiteral("cmset"),
+                                    QStringLiteral("cmname"),
+                                    QStringLiteral("尺码"),
+                                    QStringLiteral("尺码型号不能为空"),
                                     false};
     switch (list) {
     case PickList::Units:
@@ -67,11 +81,11 @@ Outcome PickLists::add(const AppContext &ctx, Prompter &prompter, PickList list,
         prompter.info(k.emptyMessage);
         return Outcome::refused(fieldName());
     }
-    const Outcome out = runLogged(ctx, prompter, unlogged(QStringLiteral("信息增加成功")),
-                                  [&](const QSqlDatabase &db, LoggedOp &) {
-                                      exec(db, QStringLiteral("INSERT INTO %1(%2) VALUES(:name)").arg(k.table, k.column),
-                                           {{QStringLiteral(":name"), name}});
-                                  });
+    const Outcome out =
+        runLogged(ctx, prompter, unlogged(QStringLiteral("信息增加成功")), [&](const QSqlDatabase &db, LoggedOp &) {
+            exec(db, QStringLiteral("INSERT INTO %1(%2) VALUES(:name)").arg(k.table, k.column),
+                 {{QStringLiteral(":name"), name}});
+        });
     return out ? out : Outcome::refused(fieldName());
 }
 

@@ -17,12 +17,12 @@ namespace hy {
 enum class PickList { Units, Brands, Colours, Sizes };
 
 struct PickListKind {
-    QString tabCaption;    // "计量单位" ...
-    QString label;         // label of the name box
-    QString table;         // one of our own table names, never outside input
-    QString column;        // its name column
-    QString header;        // list column caption
-    QString emptyMessage;  // shown when adding an empty name
+    QString tabCaption;      // "计量单位" ...
+    QString label;           // label of the name box
+    QString table;           // one of our own table names, never outside input
+    QString column;          // its name column
+    QString header;          // list column caption
+    QString emptyMessage;    // shown when adding an empty name
     bool enterAddsWhenEmpty; // Enter on an empty box behaves as "新增(&A)"
 };
 

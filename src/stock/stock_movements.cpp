@@ -61,17 +61,31 @@ SaveTexts saveTexts(Kind kind, LineMode mode, const QString &name)
 {
     if (kind == Kind::Receipt) {
         if (mode == LineMode::NewLine)
-            return {receiptPurview, receiptPurview, QStringLiteral("进货成功.名称[%1]").arg(name),
-                    QStringLiteral("进货失败.名称[%1]").arg(name), {}, QStringLiteral("进货失败.")};
-        return {receiptPurview, movementFailurePurview, QStringLiteral("修改进货单.名称[%1]").arg(name),
-                QStringLiteral("修改失败.名称[%1]").arg(name), QStringLiteral("修改信息成功."),
+            return {receiptPurview,
+                    receiptPurview,
+                    QStringLiteral("进货成功.名称[%1]").arg(name),
+                    QStringLiteral("进货失败.名称[%1]").arg(name),
+                    {},
+                    QStringLiteral("进货失败.")};
+        return {receiptPurview,
+                movementFailurePurview,
+                QStringLiteral("修改进货单.名称[%1]").arg(name),
+                QStringLiteral("修改失败.名称[%1]").arg(name),
+                QStringLiteral("修改信息成功."),
                 QStringLiteral("修改失败.")};
     }
     if (mode == LineMode::NewLine)
-        return {returnPurview, movementFailurePurview, QStringLiteral("退货成功.名称[%1]").arg(name),
-                QStringLiteral("退货失败.名称[%1]").arg(name), {}, QStringLiteral("退货失败.")};
-    return {returnPurview, returnPurview, QStringLiteral("修改成功.名称[%1]").arg(name),
-            QStringLiteral("退货失败.名称[%1]").arg(name), QStringLiteral("修改信息成功."),
+        return {returnPurview,
+                movementFailurePurview,
+                QStringLiteral("退货成功.名称[%1]").arg(name),
+                QStringLiteral("退货失败.名称[%1]").arg(name),
+                {},
+                QStringLiteral("退货失败.")};
+    return {returnPurview,
+            returnPurview,
+            QStringLiteral("修改成功.名称[%1]").arg(name),
+            QStringLiteral("退货失败.名称[%1]").arg(name),
+            QStringLiteral("修改信息成功."),
             QStringLiteral("退货失败.")};
 }
 
@@ -106,10 +120,9 @@ QueryTableModel::Query searchStatement(Kind kind, const QString &typed)
 std::vector<ColumnSpec> goodsColumns(Kind kind)
 {
     if (kind == Kind::Receipt)
-        return {text("jm", "编号", 8),      text("sppp", "品牌", 8),  text("spmc", "名称", 12),
-                text("spcc", "尺码", 8),    text("spys", "颜色", 8),  amount("kc", "库存"),
-                text("dw", "单位", 4),      amount("jj", "进货价"),   amount("sj", "售价"),
-                text("bz", "备注", 8),      text("jy", "状态", 4)};
+        return {text("jm", "编号", 8),   text("sppp", "品牌", 8), text("spmc", "名称", 12), text("spcc", "尺码", 8),
+                text("spys", "颜色", 8), amount("kc", "库存"),    text("dw", "单位", 4),    amount("jj", "进货价"),
+                amount("sj", "售价"),    text("bz", "备注", 8),   text("jy", "状态", 4)};
     return {text("jm", "编号", 8),   text("spmc", "名称", 12), text("sppp", "品牌", 8), text("spys", "颜色", 8),
             text("spcc", "尺码", 8), text("dw", "单位", 4),    amount("kc", "库存"),    amount("jj", "进货价"),
             text("bz", "备注", 8),   text("jy", "状态", 4)};
@@ -124,9 +137,12 @@ QueryTableModel::Query pendingStatement(Kind kind)
 
 std::vector<ColumnSpec> pendingColumns()
 {
-    std::vector<ColumnSpec> cols{text("spmc", "名称", 12),          text("dw", "单位", 4),
-                                 amount("dj", "单价"),              amount("sl", "数量", FooterKind::Sum),
-                                 amount("zje", "总金额", FooterKind::Sum), text("bz", "备注", 8)};
+    std::vector<ColumnSpec> cols{text("spmc", "名称", 12),
+                                 text("dw", "单位", 4),
+                                 amount("dj", "单价"),
+                                 amount("sl", "数量", FooterKind::Sum),
+                                 amount("zje", "总金额", FooterKind::Sum),
+                                 text("bz", "备注", 8)};
     cols.front().footer = FooterKind::Label;
     cols.front().footerText = QStringLiteral("汇总");
     return cols;
@@ -141,7 +157,7 @@ QueryTableModel::Query historyStatement(int goodsId)
 
 std::vector<ColumnSpec> historyColumns()
 {
-    return {text("spmc", "名称", 10), text("dw", "单位", 4),   amount("dj", "单价"), amount("sl", "数量"),
+    return {text("spmc", "名称", 10), text("dw", "单位", 4),    amount("dj", "单价"), amount("sl", "数量"),
             amount("zje", "总金额"),  text("jhrq", "日期", 10), text("bz", "备注", 8)};
 }
 
@@ -218,8 +234,8 @@ Outcome saveLine(const AppContext &ctx, Prompter &prompter, const LineInput &in)
 
     const SaveTexts t = saveTexts(in.kind, in.mode, l.name);
     const double total = money::round2(l.price * l.quantity);
-    LoggedOp op{.purview = t.purview, .successText = t.success, .failureText = {}, .showError = false,
-                .logFailure = false};
+    LoggedOp op{
+        .purview = t.purview, .successText = t.success, .failureText = {}, .showError = false, .logFailure = false};
     const Outcome done = runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) {
         if (in.mode == LineMode::NewLine) {
             exec(db,
@@ -278,7 +294,8 @@ Outcome confirm(const AppContext &ctx, Prompter &prompter, Kind kind)
         if (!scalar(db, QStringLiteral("SELECT id FROM jhdls WHERE jhth=:jhth LIMIT 1"),
                     {{QStringLiteral(":jhth"), kindText(kind)}})
                  .isValid()) {
-            prompter.info(kind == Kind::Receipt ? QStringLiteral("请先选择进货商品") : QStringLiteral("请先选择退货商品"));
+            prompter.info(kind == Kind::Receipt ? QStringLiteral("请先选择进货商品")
+                                                : QStringLiteral("请先选择退货商品"));
             return Outcome::refused();
         }
     } catch (const DbError &e) {
@@ -292,9 +309,8 @@ Outcome confirm(const AppContext &ctx, Prompter &prompter, Kind kind)
         QSqlQuery stock(db);
         stock.prepare(QStringLiteral("UPDATE spinfo SET kc=kc+:kc WHERE id=:sid"));
         QSqlQuery history(db);
-        history.prepare(QStringLiteral(
-            "INSERT INTO jhd(jhid,spid,dj,sl,zje,czy,jhrq,bz,jhdjhth,jhys,jhcm,jhpp)"
-            " VALUES(:jhid,:spid,:dj,:sl,:zje,:czy,:jhrq,:bz,:jhdjhth,:jhys,:jhcm,:jhpp)"));
+        history.prepare(QStringLiteral("INSERT INTO jhd(jhid,spid,dj,sl,zje,czy,jhrq,bz,jhdjhth,jhys,jhcm,jhpp)"
+                                       " VALUES(:jhid,:spid,:dj,:sl,:zje,:czy,:jhrq,:bz,:jhdjhth,:jhys,:jhcm,:jhpp)"));
         while (lines.next()) {
             auto v = [&](const char *name) { return lines.value(QString::fromLatin1(name)); };
             stock.bindValue(QStringLiteral(":kc"), v("sl").toDouble());

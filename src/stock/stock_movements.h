@@ -27,10 +27,22 @@ QString kindText(Kind kind);
 enum class LineMode { NewLine, EditLine };
 
 // Fields a refusal puts the focus on (Outcome::focus).
-inline QString fieldName() { return QStringLiteral("name"); }
-inline QString fieldCode() { return QStringLiteral("code"); }
-inline QString fieldUnit() { return QStringLiteral("unit"); }
-inline QString fieldQuantity() { return QStringLiteral("quantity"); }
+inline QString fieldName()
+{
+    return QStringLiteral("name");
+}
+inline QString fieldCode()
+{
+    return QStringLiteral("code");
+}
+inline QString fieldUnit()
+{
+    return QStringLiteral("unit");
+}
+inline QString fieldQuantity()
+{
+    return QStringLiteral("quantity");
+}
 
 // Purviews the line changes are logged under; 4010 files some failures.
 constexpr int receiptPurview = 4002;

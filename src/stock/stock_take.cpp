@@ -34,7 +34,8 @@ QStringList statusEntries()
 
 QueryTableModel::Query emptyStatement()
 {
-    return {QString::fromLatin1(kSelect) + QStringLiteral(" AND 1=0"), {{QStringLiteral(":jrkc"), goods::stockCounted()}}};
+    return {QString::fromLatin1(kSelect) + QStringLiteral(" AND 1=0"),
+            {{QStringLiteral(":jrkc"), goods::stockCounted()}}};
 }
 
 QueryTableModel::Query countingStatement()

@@ -44,9 +44,18 @@ QueryTableModel::Query filteredStatement(const Filter &filter);
 std::vector<ColumnSpec> columns();
 
 // Fields of the grid a count is typed into.
-inline QString countField() { return QStringLiteral("pds"); }
-inline QString differenceField() { return QStringLiteral("yks"); }
-inline QString remarkField() { return QStringLiteral("bz"); }
+inline QString countField()
+{
+    return QStringLiteral("pds");
+}
+inline QString differenceField()
+{
+    return QStringLiteral("yks");
+}
+inline QString remarkField()
+{
+    return QStringLiteral("bz");
+}
 
 // "开始盘点": every goods starts counted at its booked stock, no difference.
 bool startCounting(const AppContext &ctx, Prompter &prompter);

@@ -37,7 +37,8 @@ int count(const QSqlDatabase &db, const QString &sql, const QString &user)
 QList<int> stored(const QSqlDatabase &db, const QString &user)
 {
     QList<int> out;
-    QSqlQuery q = exec(db, u"SELECT PurviewID FROM UserPurviews WHERE UserID=:u ORDER BY PurviewID"_s, {{u":u"_s, user}});
+    QSqlQuery q =
+        exec(db, u"SELECT PurviewID FROM UserPurviews WHERE UserID=:u ORDER BY PurviewID"_s, {{u":u"_s, user}});
     while (q.next())
         out << q.value(0).toInt();
     return out;
@@ -69,8 +70,8 @@ void OperatorsTest::addRefusals_data()
     QTest::newRow("number in use") << u"9999"_s << u"王"_s << u"pw"_s << u"您输入的帐号已被使用,请输入别的帐号."_s
                                    << OperatorForm::userIdField();
     QTest::newRow("no name") << u"0001"_s << u""_s << u"pw"_s << u"请输入姓名."_s << OperatorForm::nameField();
-    QTest::newRow("confirmation differs") << u"0001"_s << u"王"_s << u"px"_s << u"请您确认一下密码正确否."_s
-                                          << OperatorForm::confirmationField();
+    QTest::newRow("confirmation differs")
+        << u"0001"_s << u"王"_s << u"px"_s << u"请您确认一下密码正确否."_s << OperatorForm::confirmationField();
     // Written and rolled back, with the failure row.
     QTest::newRow("number too long") << u"00001"_s << u"王"_s << u"pw"_s << u"增加帐号失败。"_s << QString();
 }
@@ -90,8 +91,10 @@ void OperatorsTest::addRefusals()
     QCOMPARE(out.focus, focus);
     QCOMPARE(p.texts(), QStringList{message});
     QCOMPARE(scalar(env.db(), u"SELECT count(*) FROM Users"_s).toInt(), 1);
-    const int failures = count(env.db(), u"SELECT count(*) FROM OpLog WHERE PurviewID=4050 AND Result='失败'"
-                                          u" AND Description='增加帐号失败.帐号:['||:u||']'"_s, id.trimmed());
+    const int failures = count(env.db(),
+                               u"SELECT count(*) FROM OpLog WHERE PurviewID=4050 AND Result='失败'"
+                               u" AND Description='增加帐号失败.帐号:['||:u||']'"_s,
+                               id.trimmed());
     QCOMPARE(failures, focus.isEmpty() ? 1 : 0);
 }
 

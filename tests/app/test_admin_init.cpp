@@ -17,8 +17,7 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 
 struct Run {
     int exitCode = -1;
@@ -46,8 +45,7 @@ Run admin(const QString &home, const QStringList &args)
 
 int mode(const QString &path)
 {
-    struct stat st {
-    };
+    struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return st.st_mode & 07777;
@@ -60,8 +58,7 @@ QByteArray bytes(const QString &path)
 }
 
 // Opens the created file on a connection of its own for the checks.
-class Opened
-{
+class Opened {
 public:
     explicit Opened(const QString &path)
     {
@@ -76,8 +73,7 @@ public:
 
 } // namespace
 
-class AdminInitTest : public QObject
-{
+class AdminInitTest : public QObject {
     Q_OBJECT
 private slots:
     void createsPrivateDatabase_data();

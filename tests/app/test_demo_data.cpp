@@ -12,8 +12,7 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 
 int count(const QSqlDatabase &db, const QString &sql, Binds binds = {})
 {
@@ -40,8 +39,7 @@ const QDateTime kNow(QDate(2026, 12, 13), QTime(15, 30, 0));
 
 } // namespace
 
-class DemoDataTest : public QObject
-{
+class DemoDataTest : public QObject {
     Q_OBJECT
 private slots:
     void consistentShop_data();

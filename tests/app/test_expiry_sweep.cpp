@@ -9,8 +9,7 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 
 const QString kInUse = QStringLiteral("正使用");
 const QString kLost = QStringLiteral("已挂失");
@@ -42,8 +41,7 @@ QString stateOf(const QSqlDatabase &db, const QString &id)
 
 } // namespace
 
-class ExpirySweepTest : public QObject
-{
+class ExpirySweepTest : public QObject {
     Q_OBJECT
 private slots:
     void sweep_data();

@@ -11,8 +11,7 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 
 void grant(const QSqlDatabase &db, const QString &user, int purview)
 {
@@ -26,8 +25,7 @@ QSet<QString> toSet(const QStringList &l)
 
 } // namespace
 
-class PurviewsTest : public QObject
-{
+class PurviewsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -138,8 +136,8 @@ void PurviewsTest::operatorMenus_data()
     QTest::newRow("card issue and backup")
         << QList<int>{1010, 4070} << QStringList{u"会员卡管理"_s, u"消费结算"_s, u"查询统计"_s, u"系统设置"_s}
         << QStringList{u"card-issue"_s, u"backup"_s};
-    QTest::newRow("checkout and exchange") << QList<int>{2030, 2010} << QStringList{u"消费结算"_s}
-                                           << QStringList{u"checkout"_s, u"points-exchange"_s};
+    QTest::newRow("checkout and exchange")
+        << QList<int>{2030, 2010} << QStringList{u"消费结算"_s} << QStringList{u"checkout"_s, u"points-exchange"_s};
     QTest::newRow("groups one to three") << QList<int>{1010, 3060}
                                          << QStringList{u"会员卡管理"_s, u"消费结算"_s, u"查询统计"_s}
                                          << QStringList{u"card-issue"_s, u"detail-query"_s};
@@ -157,8 +155,7 @@ void PurviewsTest::operatorMenus_data()
     QList<int> sixty;
     for (int n = 1000; n < 1060; ++n)
         sixty << n;
-    const QStringList groupOne{u"card-issue"_s, u"recharge"_s, u"card-password"_s, u"loss-report"_s,
-                               u"loss-cancel"_s};
+    const QStringList groupOne{u"card-issue"_s, u"recharge"_s, u"card-password"_s, u"loss-report"_s, u"loss-cancel"_s};
     QTest::newRow("61st purview ignored") << (QList<int>{4070} + sixty) << QStringList{u"会员卡管理"_s} << groupOne;
     QTest::newRow("60th purview counts") << (QList<int>{4070} + sixty.mid(0, 59))
                                          << QStringList{u"会员卡管理"_s, u"消费结算"_s, u"查询统计"_s, u"系统设置"_s}

@@ -9,8 +9,7 @@
 
 using namespace hy;
 
-namespace
-{
+namespace {
 
 // A small goods-like table: names with Chinese text and quotes, amounts
 // whose text order differs from their numeric order, dates, one NULL.
@@ -64,8 +63,7 @@ QList<int> ids(const QueryTableModel &m)
 
 } // namespace
 
-class QueryTableModelTest : public QObject
-{
+class QueryTableModelTest : public QObject {
     Q_OBJECT
 private slots:
     void displayFormats_data();

@@ -10,8 +10,7 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 
 void setParam(const QSqlDatabase &db, const QString &name, const QVariant &value)
 {
@@ -22,8 +21,7 @@ void setParam(const QSqlDatabase &db, const QString &name, const QVariant &value
 
 } // namespace
 
-class SettingsTest : public QObject
-{
+class SettingsTest : public QObject {
     Q_OBJECT
 private slots:
     void loadSettings_data();
@@ -274,13 +272,14 @@ void SettingsTest::typedConfig_data()
         << u"[读卡器]\n类型=pcsc\n[来电显示]\n类型=modem\n线路数=99\n"_s
         << u"reader=none:sim;callerId=none:sim:16;sms=:none:sms;pos=4:200:32"_s;
     QTest::newRow("lines not a number") << u"[来电显示]\n线路数=x\n"_s << defaults;
-    QTest::newRow("sms") << u"[配置]\n短信网关=http://gw.example/send\n[短信]\n类型=spool\n目录=/var/spool/sms/outgoing\n"_s
-                         << u"reader=none:sim;callerId=none:sim:4;sms=http://gw.example/send:spool:/var/spool/sms/outgoing;"
-                            "pos=4:200:32"_s;
+    QTest::newRow("sms")
+        << u"[配置]\n短信网关=http://gw.example/send\n[短信]\n类型=spool\n目录=/var/spool/sms/outgoing\n"_s
+        << u"reader=none:sim;callerId=none:sim:4;sms=http://gw.example/send:spool:/var/spool/sms/outgoing;"
+           "pos=4:200:32"_s;
     QTest::newRow("pos") << u"[Pos]\nPort=2\nYS=50\nRowLength=40\n"_s
                          << u"reader=none:sim;callerId=none:sim:4;sms=:none:sms;pos=2:50:40"_s;
-    QTest::newRow("pos, YS not a number") << u"[Pos]\nPort=x\nYS=slow\n"_s
-                                          << u"reader=none:sim;callerId=none:sim:4;sms=:none:sms;pos=4:100:32"_s;
+    QTest::newRow("pos, YS not a number")
+        << u"[Pos]\nPort=x\nYS=slow\n"_s << u"reader=none:sim;callerId=none:sim:4;sms=:none:sms;pos=4:100:32"_s;
 }
 
 void SettingsTest::typedConfig()
@@ -296,8 +295,8 @@ void SettingsTest::typedConfig()
     const Config c = Config::load(env.ctx.configPath());
     auto type = [](Config::DeviceType t) { return t == Config::DeviceType::Simulated ? u"simulated"_s : u"none"_s; };
     const QString got =
-        u"reader=%1:%2;callerId=%3:%4:%5;sms=%6:%7:%8;pos=%9:%10:%11"_s.arg(type(c.reader.type), c.reader.folder,
-                                                                            type(c.callerId.type), c.callerId.folder)
+        u"reader=%1:%2;callerId=%3:%4:%5;sms=%6:%7:%8;pos=%9:%10:%11"_s
+            .arg(type(c.reader.type), c.reader.folder, type(c.callerId.type), c.callerId.folder)
             .arg(c.callerId.lines)
             .arg(c.sms.gateway, c.sms.backend == Config::SmsBackend::Spool ? u"spool"_s : u"none"_s, c.sms.spoolFolder)
             .arg(c.pos.port)

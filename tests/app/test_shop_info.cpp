@@ -32,8 +32,8 @@ void ShopInfoTest::supportLine_data()
 
     const QString none;
     QTest::newRow("nothing set") << none << none << none << none << none << none << u"."_s;
-    QTest::newRow("base text only") << u"华元服饰 欢迎光临"_s << none << none << none << none
-                                    << u"华元服饰 欢迎光临"_s << u"华元服饰 欢迎光临"_s;
+    QTest::newRow("base text only") << u"华元服饰 欢迎光临"_s << none << none << none << none << u"华元服饰 欢迎光临"_s
+                                    << u"华元服饰 欢迎光临"_s;
     QTest::newRow("company, telephone and web")
         << u"基础"_s << u"华元软件"_s << u"0571-88886666"_s << u"www.hy.cn"_s << u"张三"_s
         << u"技术支持:华元软件  联系电话:0571-88886666  公司网址:www.hy.cn"_s
@@ -48,9 +48,8 @@ void ShopInfoTest::supportLine_data()
     QTest::newRow("contact person and telephone")
         << u"基础"_s << none << u"13900000000"_s << u"www.hy.cn"_s << u"李四"_s
         << u"技术技持     联系人:李四  电话:13900000000"_s << u"技术技持     联系人:李四  电话:13900000000"_s;
-    QTest::newRow("one-character contact keeps the base")
-        << u"基础"_s << none << u"13900000000"_s << none << u"李"_s << u"基础电话:13900000000"_s
-        << u"基础电话:13900000000"_s;
+    QTest::newRow("one-character contact keeps the base") << u"基础"_s << none << u"13900000000"_s << none << u"李"_s
+                                                          << u"基础电话:13900000000"_s << u"基础电话:13900000000"_s;
     QTest::newRow("contact without telephone") << none << none << none << none << u"李四"_s
                                                << u"技术技持     联系人:李四  "_s << u"技术技持     联系人:李四  "_s;
 }
@@ -75,8 +74,7 @@ void ShopInfoTest::supportLine()
 void ShopInfoTest::readsSysSet()
 {
     test::TestEnv env;
-    exec(env.db(),
-         u"UPDATE sysSet SET CPName=:n, Tel=:t, CPWeb=:w, lxr=:l, Addr=:a, pjtp=:p, dltp=:d WHERE id=1"_s,
+    exec(env.db(), u"UPDATE sysSet SET CPName=:n, Tel=:t, CPWeb=:w, lxr=:l, Addr=:a, pjtp=:p, dltp=:d WHERE id=1"_s,
          {{u":n"_s, u"华元软件"_s},
           {u":t"_s, u"0571-1"_s},
           {u":w"_s, u"www.hy.cn"_s},

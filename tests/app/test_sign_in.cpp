@@ -11,8 +11,7 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 
 const QString kWrong = u"帐号或密码错误,请重输入."_s;
 
@@ -40,8 +39,7 @@ QString storedPassword(const QSqlDatabase &db, const QString &id)
 
 } // namespace
 
-class SignInTest : public QObject
-{
+class SignInTest : public QObject {
     Q_OBJECT
 private slots:
     void signIn_data();

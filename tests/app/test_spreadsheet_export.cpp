@@ -10,8 +10,7 @@
 
 using namespace hy;
 
-namespace
-{
+namespace {
 
 void createSales(const QSqlDatabase &db, int rows)
 {
@@ -57,8 +56,7 @@ QStringList programFiles(const test::TestEnv &env)
 
 } // namespace
 
-class SpreadsheetExportTest : public QObject
-{
+class SpreadsheetExportTest : public QObject {
     Q_OBJECT
 private slots:
     void refusals_data();

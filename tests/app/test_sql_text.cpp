@@ -26,9 +26,8 @@ void SqlTextTest::prefixConditionFindsWhatLikeFinds_data()
     QTest::newRow("letters") << u"ab"_s << QStringList{u"ABC"_s, u"abc"_s};
     QTest::newRow("percent is literal") << u"5%"_s << QStringList{u"5%x"_s};
     QTest::newRow("underscore is literal") << u"5_"_s << QStringList{};
-    QTest::newRow("empty") << u""_s
-                           << QStringList{u"138"_s, u"13800"_s, u"1389"_s, u"139"_s, u"5%x"_s, u"5x"_s,
-                                          u"ABC"_s, u"abc"_s, u"王"_s, u"王芳"_s, u"王𠀀"_s, u"玉"_s};
+    QTest::newRow("empty") << u""_s << QStringList{u"138"_s, u"13800"_s, u"1389"_s, u"139"_s,  u"5%x"_s,  u"5x"_s,
+                                                   u"ABC"_s, u"abc"_s,   u"王"_s,   u"王芳"_s, u"王𠀀"_s, u"玉"_s};
 }
 
 void SqlTextTest::prefixConditionFindsWhatLikeFinds()
@@ -38,8 +37,8 @@ void SqlTextTest::prefixConditionFindsWhatLikeFinds()
     test::TestEnv env;
     exec(env.db(), u"CREATE TABLE t(v TEXT)"_s);
     exec(env.db(), u"CREATE INDEX ix_t ON t(v)"_s);
-    for (const QString &v : {u"138"_s, u"13800"_s, u"1389"_s, u"139"_s, u"5%x"_s, u"5x"_s, u"ABC"_s, u"abc"_s,
-                             u"王"_s, u"王芳"_s, u"王𠀀"_s, u"玉"_s})
+    for (const QString &v : {u"138"_s, u"13800"_s, u"1389"_s, u"139"_s, u"5%x"_s, u"5x"_s, u"ABC"_s, u"abc"_s, u"王"_s,
+                             u"王芳"_s, u"王𠀀"_s, u"玉"_s})
         exec(env.db(), u"INSERT INTO t VALUES(:v)"_s, {{u":v"_s, v}});
     const SqlCondition c = prefixCondition(u"v"_s, u":p"_s, text);
     QSqlQuery q = exec(env.db(), u"SELECT v FROM t WHERE "_s + c.sql + u" ORDER BY v"_s, c.binds);

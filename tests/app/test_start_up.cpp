@@ -11,8 +11,7 @@
 
 using namespace hy;
 
-namespace
-{
+namespace {
 
 enum class FileKind {
     Valid,
@@ -62,8 +61,7 @@ void createBigDatabase(const QString &path)
 }
 
 // Second connection that keeps the file busy for the length of a test.
-class Locker
-{
+class Locker {
 public:
     Locker(const QString &path, bool wal)
     {
@@ -98,8 +96,7 @@ private:
 
 Q_DECLARE_METATYPE(FileKind)
 
-class StartUpTest : public QObject
-{
+class StartUpTest : public QObject {
     Q_OBJECT
 private slots:
     void openRefusesUnusableFiles_data();
@@ -118,17 +115,18 @@ void StartUpTest::openRefusesUnusableFiles_data()
     QTest::newRow("valid database") << FileKind::Valid << true << QStringList();
     QTest::newRow("missing file") << FileKind::Missing << false << QStringList{QStringLiteral("数据库文件不存在")};
     QTest::newRow("empty file") << FileKind::Empty << false << QStringList{QStringLiteral("数据库文件是空文件")};
-    QTest::newRow("cut inside the header") << FileKind::HeaderOnly << false << QStringList{QStringLiteral("不是数据库文件")};
+    QTest::newRow("cut inside the header")
+        << FileKind::HeaderOnly << false << QStringList{QStringLiteral("不是数据库文件")};
     QTest::newRow("cut after two pages") << FileKind::TruncatedAtPage << false << damaged;
     QTest::newRow("cut inside a page") << FileKind::TruncatedMidPage << false << damaged;
     QTest::newRow("text file") << FileKind::TextFile << false << QStringList{QStringLiteral("不是数据库文件")};
     QTest::newRow("header then garbage") << FileKind::GarbageAfterHeader << false << damaged;
-    QTest::newRow("held by BEGIN EXCLUSIVE") << FileKind::LockedExclusive << false
-                                             << QStringList{QStringLiteral("正被其他程序占用")};
-    QTest::newRow("held by a WAL writer") << FileKind::LockedWalWriter << false
-                                          << QStringList{QStringLiteral("正被其他程序占用")};
-    QTest::newRow("another program's database") << FileKind::Foreign << false
-                                                << QStringList{QStringLiteral("不是本系统的数据库文件")};
+    QTest::newRow("held by BEGIN EXCLUSIVE")
+        << FileKind::LockedExclusive << false << QStringList{QStringLiteral("正被其他程序占用")};
+    QTest::newRow("held by a WAL writer")
+        << FileKind::LockedWalWriter << false << QStringList{QStringLiteral("正被其他程序占用")};
+    QTest::newRow("another program's database")
+        << FileKind::Foreign << false << QStringList{QStringLiteral("不是本系统的数据库文件")};
 }
 
 void StartUpTest::openRefusesUnusableFiles()

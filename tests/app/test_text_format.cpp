@@ -6,8 +6,7 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-class TextFormatTest : public QObject
-{
+class TextFormatTest : public QObject {
     Q_OBJECT
 private slots:
     void roundToCent_data();

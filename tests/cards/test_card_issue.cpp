@@ -14,10 +14,10 @@
 #include "cards/card_sms_text.h"
 #include "devices/cups/cups_spooler.h"
 
+#include "app/config.h"
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include "app/config.h"
 
 #include <QTest>
 
@@ -31,8 +31,7 @@ const QString kQueue = u"Issue"_s;
 // A card type "金卡" with the defaults a new card starts with.
 void addCardType(const QSqlDatabase &db, double feeTotal = 365)
 {
-    exec(db,
-         u"INSERT INTO RebateInfo(TypeName,ysj,clxzsje,clxzsjf,clxkyj,FeeTotal) VALUES('金卡',100,20,50,10,:f)"_s,
+    exec(db, u"INSERT INTO RebateInfo(TypeName,ysj,clxzsje,clxzsjf,clxkyj,FeeTotal) VALUES('金卡',100,20,50,10,:f)"_s,
          {{u":f"_s, feeTotal}});
 }
 
@@ -231,13 +230,22 @@ void CardIssueTest::writesEveryRow()
     QVERIFY(password::verify(u"4321"_s, hash));
 
     const QSqlRecord member = row(db, u"SELECT * FROM CustomerInfo"_s);
-    const QList<std::pair<const char *, QString>> columns = {
-        {"CustomerID", u"1500"_s},      {"CPH", u"330102199001011234"_s}, {"PostalCode", u"310000"_s},
-        {"CustomerName", u"王芳"_s},    {"BirthDay", u"1990-01-01"_s},    {"Sex", u"女"_s},
-        {"Telephone", u"0571-1234567"_s}, {"Mobile", u"13812345678"_s},   {"E_Mail", u"wf@example.com"_s},
-        {"qq", u"10001"_s},             {"Addr", u"西湖路1号"_s},         {"Company", u"百货"_s},
-        {"Business", u"经理"_s},        {"BMMC", u"总店"_s},              {"sm2", u"pic\\20261213100000.bmp"_s},
-        {"cjh", u"06-02"_s}};
+    const QList<std::pair<const char *, QString>> columns = {{"CustomerID", u"1500"_s},
+                                                             {"CPH", u"330102199001011234"_s},
+                                                             {"PostalCode", u"310000"_s},
+                                                             {"CustomerName", u"王芳"_s},
+                                                             {"BirthDay", u"1990-01-01"_s},
+                                                             {"Sex", u"女"_s},
+                                                             {"Telephone", u"0571-1234567"_s},
+                                                             {"Mobile", u"13812345678"_s},
+                                                             {"E_Mail", u"wf@example.com"_s},
+                                                             {"qq", u"10001"_s},
+                                                             {"Addr", u"西湖路1号"_s},
+                                                             {"Company", u"百货"_s},
+                                                             {"Business", u"经理"_s},
+                                                             {"BMMC", u"总店"_s},
+                                                             {"sm2", u"pic\\20261213100000.bmp"_s},
+                                                             {"cjh", u"06-02"_s}};
     for (const auto &[column, value] : columns)
         QCOMPARE(member.value(QString::fromLatin1(column)).toString(), value);
 
@@ -247,7 +255,8 @@ void CardIssueTest::writesEveryRow()
     QCOMPARE(bill.value(u"OpType"_s).toString(), u"发卡管理"_s);
     QCOMPARE(bill.value(u"OpUser"_s).toString(), u"9999"_s);
     QCOMPARE(bill.value(u"Amount"_s).toLongLong(), 10000);
-    QCOMPARE(bill.value(u"Description"_s).toString(), u"卡号：1500，发卡金额：￥100.00，赠送金额:￥20.50，卡押金：￥10.25"_s);
+    QCOMPARE(bill.value(u"Description"_s).toString(),
+             u"卡号：1500，发卡金额：￥100.00，赠送金额:￥20.50，卡押金：￥10.25"_s);
     QCOMPARE(bill.value(u"zsje"_s).toDouble(), 20.5);
     QCOMPARE(bill.value(u"fkyj"_s).toDouble(), 10.25);
     QCOMPARE(bill.value(u"BMMC"_s).toString(), u"总店"_s);
@@ -267,7 +276,8 @@ void CardIssueTest::writesEveryRow()
     QCOMPARE(count(db, u"OpLog"_s), 1);
     QCOMPARE(log.value(u"PurviewID"_s).toInt(), 1010);
     QCOMPARE(log.value(u"Result"_s).toString(), u"成功"_s);
-    QCOMPARE(log.value(u"Description"_s).toString(), u"发卡成功.会员身份证号[330102199001011234],卡号[1500]发卡金额:100.00"_s);
+    QCOMPARE(log.value(u"Description"_s).toString(),
+             u"发卡成功.会员身份证号[330102199001011234],卡号[1500]发卡金额:100.00"_s);
 
     // Without a salesperson no ywy row; an empty password is hashed and matches.
     CardIssueInput second = issueInput(u"1501"_s);
@@ -300,14 +310,16 @@ void CardIssueTest::checksRefuseInOrder_data()
     QTest::newRow("31 characters") << typed << u"noRanges"_s << QString(31, u'1') << u"卡号长度不能大于30位。"_s
                                    << u"系统提示"_s << u"cardNo"_s;
     QTest::newRow("longer than an SLE4442 card gives back")
-        << u"IC4442"_s << u"noRanges"_s << QString(12, u'1') << u"卡号长度不能大于11位。"_s << u"系统提示"_s << u"cardNo"_s;
-    QTest::newRow("longer than a Mifare block holds")
-        << u"M1卡"_s << u"noRanges"_s << QString(15, u'1') << u"卡号长度不能大于14位。"_s << u"系统提示"_s << u"cardNo"_s;
+        << u"IC4442"_s << u"noRanges"_s << QString(12, u'1') << u"卡号长度不能大于11位。"_s << u"系统提示"_s
+        << u"cardNo"_s;
+    QTest::newRow("longer than a Mifare block holds") << u"M1卡"_s << u"noRanges"_s << QString(15, u'1')
+                                                      << u"卡号长度不能大于14位。"_s << u"系统提示"_s << u"cardNo"_s;
     QTest::newRow("notes of 501 bytes") << typed << u"notes"_s << (QString(250, u'备') + u"x"_s)
                                         << u"备注信息不能超过500个汉字。"_s << u"系统提示"_s << u"notes"_s;
     QTest::newRow("SMS of 71 bytes") << typed << u"smsText"_s << (QString(35, u'短') + u"x"_s)
                                      << u"短信内容不能超过70个字符。"_s << u"系统提示"_s << u"smsText"_s;
-    QTest::newRow("blank number") << typed << u"noRanges"_s << u"   "_s << u"请输入卡号."_s << u"系统提示"_s << u"cardNo"_s;
+    QTest::newRow("blank number") << typed << u"noRanges"_s << u"   "_s << u"请输入卡号."_s << u"系统提示"_s
+                                  << u"cardNo"_s;
     QTest::newRow("card exists") << typed << u"cardNo"_s << u"1600"_s << u"卡号已经存在,请重新输入."_s << u"系统提示"_s
                                  << u"cardNo"_s;
     QTest::newRow("member key taken") << typed << u"cardNo"_s << u"1700"_s << u"用其它卡号试试"_s << u"系统提示"_s
@@ -339,7 +351,12 @@ void CardIssueTest::checksRefuseInOrder()
     if (field != u"noRanges"_s)
         exec(db, u"INSERT INTO CardKHD(khdstart,khdend) VALUES('1000','2000')"_s);
     // A card 1600 whose member is 1700's owner, and a member 1700 with no card of that number.
-    test::addMemberCard(db, [&] { test::MemberCard c; c.cardId = u"1600"_s; c.customerId = u"1700"_s; return c; }());
+    test::addMemberCard(db, [&] {
+        test::MemberCard c;
+        c.cardId = u"1600"_s;
+        c.customerId = u"1700"_s;
+        return c;
+    }());
     if (field == u"noTypes"_s)
         exec(db, u"DELETE FROM RebateInfo"_s);
     const int cards = count(db, u"CardInfo"_s);
@@ -350,8 +367,8 @@ void CardIssueTest::checksRefuseInOrder()
         cardimage::placeSle4442(sim.folder(), cardimage::blankSle4442());
     else if (cardKind == u"M1卡"_s)
         cardimage::placeMifare(sim.folder(), cardimage::blankMifare());
-    const QByteArray cardBefore = cardimage::readFile(sim.folder() + u"/card.4442"_s)
-                                  + cardimage::readFile(sim.folder() + u"/card.m1"_s);
+    const QByteArray cardBefore =
+        cardimage::readFile(sim.folder() + u"/card.4442"_s) + cardimage::readFile(sim.folder() + u"/card.m1"_s);
 
     CardIssueInput in = issueInput();
     in.sendSms = true;
@@ -549,7 +566,8 @@ void CardIssueTest::databaseFailureRollsEverythingBack()
     const QSqlRecord log = row(db, u"SELECT * FROM OpLog"_s);
     QCOMPARE(log.value(u"Result"_s).toString(), u"失败"_s);
     QCOMPARE(log.value(u"PurviewID"_s).toInt(), 1010);
-    QCOMPARE(log.value(u"Description"_s).toString(), u"发卡失败.会员身份证号[330102199001011234],卡号[1500]充值金额:100.00"_s);
+    QCOMPARE(log.value(u"Description"_s).toString(),
+             u"发卡失败.会员身份证号[330102199001011234],卡号[1500]充值金额:100.00"_s);
 }
 
 void CardIssueTest::printsReceipt_data()
@@ -559,9 +577,11 @@ void CardIssueTest::printsReceipt_data()
     QTest::addColumn<QStringList>("body");
     const QStringList head{u"会员卡号:1500"_s, u"会员姓名:王芳"_s, u"卡的类型:金卡"_s};
     const QStringList tail{u"操 作 员:9999"_s, u"发卡时间：2026/12/13 10:00:00"_s};
-    QTest::newRow("amounts and points")
-        << u"2"_s << u"2"_s
-        << head + QStringList{u"发卡金额:100.00"_s, u"赠送金额:20.50"_s, u"可用总额:120.5"_s, u"赠送积分:50"_s} + tail;
+    QTest::newRow("amounts and points") << u"2"_s << u"2"_s
+                                        << head +
+                                               QStringList{u"发卡金额:100.00"_s, u"赠送金额:20.50"_s,
+                                                           u"可用总额:120.5"_s, u"赠送积分:50"_s} +
+                                               tail;
     QTest::newRow("total only") << u"1"_s << u"1"_s << head + QStringList{u"可用总额:120.5"_s} + tail;
 }
 
@@ -609,7 +629,6 @@ void CardIssueTest::smsText()
              u"尊敬的X卡号:1500,操作前:12.30,增加:100.00,赠送:0.50,操作后:112.8,欢迎!"_s);
 }
 
-
 void CardIssueTest::sendsSms_data()
 {
     QTest::addColumn<bool>("ticked");
@@ -655,7 +674,8 @@ void CardIssueTest::sendsSms()
     }
     QCOMPARE(notices, QStringList({u"正在发送短信，请稍等......"_s, QString()}));
     const QByteArray target = server.requests.first().target;
-    QVERIFY2(target.startsWith("/smsComputer/smsComputersend.asp?zh=shop&mm=p%26w&hm=13812345678&"), target.constData());
+    QVERIFY2(target.startsWith("/smsComputer/smsComputersend.asp?zh=shop&mm=p%26w&hm=13812345678&"),
+             target.constData());
     QVERIFY2(target.contains(gatewayText(in.smsText)), target.constData());
     QCOMPARE(server.requests.first().method, QByteArray("POST"));
 }

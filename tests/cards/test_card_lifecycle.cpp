@@ -148,9 +148,9 @@ void CardLifecycleTest::lossAndCancel()
     QCOMPARE(p.entries.at(0).text, u"是否取消<5001>这张卡的挂失?"_s);
     QCOMPARE(p.lastText(), u"卡操作成功，取消挂失完成。"_s);
     QCOMPARE(state(env.db(), u"5001"_s), u"正使用"_s);
-    QCOMPARE(logRows(env.db()),
-             (QStringList{u"1040 成功 挂失成功.身份证号[K01]卡号[5001]"_s, u"1040 失败 挂失失败.身份证号[K01]卡号[5001]"_s,
-                          u"1050 成功 取消挂失成功.身份证号[K01]卡号[5001]"_s}));
+    QCOMPARE(logRows(env.db()), (QStringList{u"1040 成功 挂失成功.身份证号[K01]卡号[5001]"_s,
+                                             u"1040 失败 挂失失败.身份证号[K01]卡号[5001]"_s,
+                                             u"1050 成功 取消挂失成功.身份证号[K01]卡号[5001]"_s}));
 }
 
 void CardLifecycleTest::answeringNoChangesNothing()
@@ -239,10 +239,10 @@ void CardLifecycleTest::changeMovesEverything()
     other.cardId = u"5002"_s;
     test::addMemberCard(env.db(), other);
     const QString old = u"5001"_s;
-    for (const char *sql : {"INSERT INTO CardBill(CardID, OpType) VALUES(:c, '充值')",
-                            "INSERT INTO JF_THSP(CardID) VALUES(:c)", "INSERT INTO ConsumeMaster(CardID) VALUES(:c)",
-                            "INSERT INTO kzssp(CardID) VALUES(:c)", "INSERT INTO ywy(fcardid) VALUES(:c)",
-                            "INSERT INTO KGSXXB(CardID) VALUES(:c)"}) {
+    for (const char *sql :
+         {"INSERT INTO CardBill(CardID, OpType) VALUES(:c, '充值')", "INSERT INTO JF_THSP(CardID) VALUES(:c)",
+          "INSERT INTO ConsumeMaster(CardID) VALUES(:c)", "INSERT INTO kzssp(CardID) VALUES(:c)",
+          "INSERT INTO ywy(fcardid) VALUES(:c)", "INSERT INTO KGSXXB(CardID) VALUES(:c)"}) {
         exec(env.db(), QString::fromUtf8(sql), {{u":c"_s, old}});
         exec(env.db(), QString::fromUtf8(sql), {{u":c"_s, u"5002"_s}});
     }

@@ -2,8 +2,8 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "cards/card_lookup.h"
 #include "app/database.h"
+#include "cards/card_lookup.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,12 +64,15 @@ void CardLookupTest::searches_data()
 {
     QTest::addColumn<CardLookup::By>("by");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("shown"); // card, balance, type, name, id, state, points, birthday, phone, expiry, notes
+    QTest::addColumn<QStringList>(
+        "shown"); // card, balance, type, name, id, state, points, birthday, phone, expiry, notes
 
-    const QStringList first = {u"80001"_s, u"1234.56"_s, u"金卡"_s, u"张晓梅"_s, u"330102199001011234"_s,
-                               u"正使用"_s, u"987"_s, u"03-08"_s, u"13812345678"_s, u"2027-12-31"_s, QString()};
-    const QStringList second = {u"80002"_s, u"0.05"_s, u"银卡"_s, u"O'Brien 李"_s, u"110101198505051111"_s,
-                                u"已挂失"_s, u"1"_s, u"03-08"_s, u"010-66001122"_s, u"2027-12-31"_s, u"老顾客"_s};
+    const QStringList first = {u"80001"_s,  u"1234.56"_s, u"金卡"_s,  u"张晓梅"_s,      u"330102199001011234"_s,
+                               u"正使用"_s, u"987"_s,     u"03-08"_s, u"13812345678"_s, u"2027-12-31"_s,
+                               QString()};
+    const QStringList second = {u"80002"_s,  u"0.05"_s, u"银卡"_s,  u"O'Brien 李"_s,   u"110101198505051111"_s,
+                                u"已挂失"_s, u"1"_s,    u"03-08"_s, u"010-66001122"_s, u"2027-12-31"_s,
+                                u"老顾客"_s};
     QTest::newRow("card number") << CardLookup::By::CardNumber << u"80001"_s << first;
     QTest::newRow("card number, landline when no mobile") << CardLookup::By::CardNumber << u"80002"_s << second;
     QTest::newRow("name with a quote") << CardLookup::By::Name << u"O'Brien 李"_s << second;
@@ -174,35 +177,35 @@ void CardLookupTest::colours_data()
 
     QTest::newRow("expired yesterday") << dec13 << card << u"2026-12-12 23:59:59"_s << use << u"1990-06-01"_s
                                        << u"06-01"_s << red << black << black;
-    QTest::newRow("expiry stored as a date only, that day") << dec13 << card << u"2026-12-13"_s << use
-                                                            << u"1990-06-01"_s << u"06-01"_s << red << black << black;
-    QTest::newRow("expires at this very second") << dec13 << card << u"2026-12-13 10:00:00"_s << use
-                                                 << u"1990-06-01"_s << u"06-01"_s << black << black << black;
-    QTest::newRow("lost card") << dec13 << card << later << u"已挂失"_s << u"1990-06-01"_s << u"06-01"_s << black
-                               << red << black;
-    QTest::newRow("card in use, found by name") << dec13 << name << later << use << u"1990-06-01"_s << u"06-01"_s
-                                                << black << navy << black;
-    QTest::newRow("returned card, found by name") << dec13 << name << later << u"已退卡"_s << u"1990-06-01"_s
-                                                  << u"06-01"_s << black << red << black;
-    QTest::newRow("birthday today") << dec13 << card << later << use << u"1990-12-13"_s << u"12-13"_s << black
-                                    << black << red;
-    QTest::newRow("birthday in six days") << dec13 << card << later << use << u"1990-12-19"_s << u"12-19"_s << black
-                                          << black << red;
-    QTest::newRow("birthday in seven days") << dec13 << card << later << use << u"1990-12-20"_s << u"12-20"_s
-                                            << black << black << black;
+    QTest::newRow("expiry stored as a date only, that day")
+        << dec13 << card << u"2026-12-13"_s << use << u"1990-06-01"_s << u"06-01"_s << red << black << black;
+    QTest::newRow("expires at this very second")
+        << dec13 << card << u"2026-12-13 10:00:00"_s << use << u"1990-06-01"_s << u"06-01"_s << black << black << black;
+    QTest::newRow("lost card") << dec13 << card << later << u"已挂失"_s << u"1990-06-01"_s << u"06-01"_s << black << red
+                               << black;
+    QTest::newRow("card in use, found by name")
+        << dec13 << name << later << use << u"1990-06-01"_s << u"06-01"_s << black << navy << black;
+    QTest::newRow("returned card, found by name")
+        << dec13 << name << later << u"已退卡"_s << u"1990-06-01"_s << u"06-01"_s << black << red << black;
+    QTest::newRow("birthday today") << dec13 << card << later << use << u"1990-12-13"_s << u"12-13"_s << black << black
+                                    << red;
+    QTest::newRow("birthday in six days")
+        << dec13 << card << later << use << u"1990-12-19"_s << u"12-19"_s << black << black << red;
+    QTest::newRow("birthday in seven days")
+        << dec13 << card << later << use << u"1990-12-20"_s << u"12-20"_s << black << black << black;
     QTest::newRow("birthday yesterday") << dec13 << card << later << use << u"1990-12-12"_s << u"12-12"_s << black
                                         << black << black;
     QTest::newRow("1 January looked up on 28 December")
-        << QDateTime(QDate(2026, 12, 28), QTime(9, 0)) << card << later << use << u"1990-01-01"_s << u"01-01"_s
-        << black << black << black;
+        << QDateTime(QDate(2026, 12, 28), QTime(9, 0)) << card << later << use << u"1990-01-01"_s << u"01-01"_s << black
+        << black << black;
     QTest::newRow("birthday stored with a time")
         << dec13 << card << later << use << u"1990-12-15 00:00:00"_s << u"12-15"_s << black << black << red;
     QTest::newRow("birthday not a date") << dec13 << card << later << use << u"生日不详"_s << QString() << black
                                          << black << black;
-    QTest::newRow("impossible date") << dec13 << card << later << use << u"1990-02-30"_s << QString() << black
-                                     << black << black;
-    QTest::newRow("empty birthday and expiry") << dec13 << card << QString() << use << QString() << QString() << black
-                                               << black << black;
+    QTest::newRow("impossible date") << dec13 << card << later << use << u"1990-02-30"_s << QString() << black << black
+                                     << black;
+    QTest::newRow("empty birthday and expiry")
+        << dec13 << card << QString() << use << QString() << QString() << black << black << black;
 }
 
 void CardLookupTest::colours()

@@ -57,8 +57,7 @@ void CardVerificationTest::passwordCheck_data()
     QTest::newRow("unknown card") << QVariant(u"#123"_s) << u"80002"_s << u"123"_s << u"卡号不正确"_s << card;
     QTest::newRow("wrong password") << QVariant(u"#123"_s) << u"80001"_s << u"124"_s << u"密码不正确"_s << pwd;
     QTest::newRow("hash matches") << QVariant(u"#123"_s) << u"80001"_s << u"123"_s << QString() << QString();
-    QTest::newRow("number with blanks") << QVariant(u"#123"_s) << u" 80001 "_s << u"123"_s << QString()
-                                        << QString();
+    QTest::newRow("number with blanks") << QVariant(u"#123"_s) << u" 80001 "_s << u"123"_s << QString() << QString();
     QTest::newRow("empty matches empty") << QVariant(u"#"_s) << u"80001"_s << QString() << QString() << QString();
     QTest::newRow("empty does not match a password")
         << QVariant(u"#123"_s) << u"80001"_s << QString() << u"密码不正确"_s << pwd;
@@ -66,8 +65,8 @@ void CardVerificationTest::passwordCheck_data()
     QTest::newRow("plain text stored") << QVariant(u"888"_s) << u"80001"_s << u"888"_s << QString() << QString();
     QTest::newRow("plain text, wrong") << QVariant(u"888"_s) << u"80001"_s << u"88"_s << u"密码不正确"_s << pwd;
     // Typing the stored hash itself is not the password.
-    QTest::newRow("the hash is not the password") << QVariant(u"#123"_s) << u"80001"_s << u"=hash"_s
-                                                  << u"密码不正确"_s << pwd;
+    QTest::newRow("the hash is not the password")
+        << QVariant(u"#123"_s) << u"80001"_s << u"=hash"_s << u"密码不正确"_s << pwd;
 }
 
 void CardVerificationTest::passwordCheck()
@@ -147,8 +146,8 @@ void CardVerificationTest::readCardTestsTheState_data()
     QTest::newRow("returned card") << u"已退卡"_s << true << u"x"_s << QStringList{u"此卡不可用，请验证其它卡"_s}
                                    << u"80001"_s << QString();
     // No card in the reader: the read stops with its message and the field keeps what was typed.
-    QTest::newRow("no card") << u"正使用"_s << false << u"80001"_s << QStringList{u"卡类型设置不正确。"_s}
-                             << u"80001"_s << QString();
+    QTest::newRow("no card") << u"正使用"_s << false << u"80001"_s << QStringList{u"卡类型设置不正确。"_s} << u"80001"_s
+                             << QString();
 }
 
 void CardVerificationTest::readCardTestsTheState()

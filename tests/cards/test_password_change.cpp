@@ -68,15 +68,14 @@ void PasswordChangeTest::cardPassword_data()
                                      << QString();
     QTest::newRow("by identity number") << id << u" 80001 "_s << id << u"new"_s << u"会员卡密码修改成功."_s
                                         << QString();
-    QTest::newRow("no number") << id << u" "_s << u"123"_s << u"new"_s << u"请输入卡号。"_s
-                               << passwordfield::number();
-    QTest::newRow("unknown card") << id << u"80002"_s << u"123"_s << u"new"_s
-                                  << u"你输入的卡号不存在,请重新输入。"_s << passwordfield::number();
+    QTest::newRow("no number") << id << u" "_s << u"123"_s << u"new"_s << u"请输入卡号。"_s << passwordfield::number();
+    QTest::newRow("unknown card") << id << u"80002"_s << u"123"_s << u"new"_s << u"你输入的卡号不存在,请重新输入。"_s
+                                  << passwordfield::number();
     QTest::newRow("wrong old password") << id << u"80001"_s << u"12"_s << u"new"_s << u"原密码或卡号不正确"_s
                                         << passwordfield::oldPassword();
     // An empty identity number on file matches nothing, not an empty entry.
-    QTest::newRow("empty identity on file") << QString() << u"80001"_s << QString() << u"new"_s
-                                            << u"原密码或卡号不正确"_s << passwordfield::oldPassword();
+    QTest::newRow("empty identity on file")
+        << QString() << u"80001"_s << QString() << u"new"_s << u"原密码或卡号不正确"_s << passwordfield::oldPassword();
     QTest::newRow("entries differ") << id << u"80001"_s << u"123"_s << u"neu"_s << u"两次输入的密码不同。"_s
                                     << passwordfield::confirmation();
 }
@@ -123,16 +122,14 @@ void PasswordChangeTest::operatorPassword_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("focus");
 
-    QTest::newRow("right old password") << u"0001"_s << u"abc"_s << u"new"_s << u"用户密码修改成功."_s
-                                        << u"系统提示"_s << QString();
-    QTest::newRow("wrong old password") << u"0001"_s << u"abd"_s << u"new"_s
-                                        << u"你输入的原密码不正确,请重新输入."_s << u"系统提示"_s
-                                        << passwordfield::oldPassword();
-    QTest::newRow("superuser without old password") << u"9999"_s << u"whatever"_s << u"new"_s
-                                                    << u"用户密码修改成功."_s << u"系统提示"_s << QString();
-    QTest::newRow("entries differ") << u"0001"_s << u"abc"_s << u"neu"_s
-                                    << u"请确认两次所输入的用户新密码正确否。"_s << u"提示"_s
-                                    << passwordfield::confirmation();
+    QTest::newRow("right old password") << u"0001"_s << u"abc"_s << u"new"_s << u"用户密码修改成功."_s << u"系统提示"_s
+                                        << QString();
+    QTest::newRow("wrong old password") << u"0001"_s << u"abd"_s << u"new"_s << u"你输入的原密码不正确,请重新输入."_s
+                                        << u"系统提示"_s << passwordfield::oldPassword();
+    QTest::newRow("superuser without old password")
+        << u"9999"_s << u"whatever"_s << u"new"_s << u"用户密码修改成功."_s << u"系统提示"_s << QString();
+    QTest::newRow("entries differ") << u"0001"_s << u"abc"_s << u"neu"_s << u"请确认两次所输入的用户新密码正确否。"_s
+                                    << u"提示"_s << passwordfield::confirmation();
 }
 
 void PasswordChangeTest::operatorPassword()
@@ -151,8 +148,7 @@ void PasswordChangeTest::operatorPassword()
 
     test::ScriptedPrompter p;
     // The number field is ignored: the operator is the signed-in one.
-    const Outcome out =
-        changePassword(env.ctx, p, {PasswordMode::OperatorPassword, u"0002"_s, old, u"new"_s, confirm});
+    const Outcome out = changePassword(env.ctx, p, {PasswordMode::OperatorPassword, u"0002"_s, old, u"new"_s, confirm});
     QCOMPARE(p.texts(), QStringList{message});
     QCOMPARE(p.entries.first().caption, caption);
     QCOMPARE(out.focus, focus);
@@ -192,8 +188,8 @@ void PasswordChangeTest::refusedUpdateIsAFailure()
     test::addMemberCard(env.db(), test::MemberCard{});
     exec(env.db(), trigger);
     test::ScriptedPrompter p;
-    const Outcome out = changePassword(env.ctx, p,
-                                       {PasswordMode(mode), u"80001"_s, u"330102199001011234"_s, u"n"_s, u"n"_s});
+    const Outcome out =
+        changePassword(env.ctx, p, {PasswordMode(mode), u"80001"_s, u"330102199001011234"_s, u"n"_s, u"n"_s});
     QVERIFY(!out.ok);
     QCOMPARE(p.entries.size(), 1);
     QCOMPARE(p.entries.first().icon, Icon::Error);

@@ -9,10 +9,10 @@
 #include "cards/recharge.h"
 #include "devices/cups/cups_spooler.h"
 
+#include "app/config.h"
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include "app/config.h"
 
 #include <QTest>
 
@@ -26,7 +26,13 @@ const QString kQueue = u"Recharge"_s;
 // Card 80001: balance 1234.56, 987 points, gift balance 5, expired.
 void addCard(const QSqlDatabase &db, const QString &state = u"已过期"_s)
 {
-    test::addMemberCard(db, [&] { test::MemberCard c; c.state = state; c.kyxq = u"2026-01-31 09:30:00"_s; c.notes = u"旧备注"_s; return c; }());
+    test::addMemberCard(db, [&] {
+        test::MemberCard c;
+        c.state = state;
+        c.kyxq = u"2026-01-31 09:30:00"_s;
+        c.notes = u"旧备注"_s;
+        return c;
+    }());
     exec(db, u"UPDATE CardInfo SET zsje=5, zscs=3 WHERE CardID='80001'"_s);
 }
 
@@ -225,7 +231,12 @@ void RechargeTest::refusals()
     test::TestEnv env;
     env.ctx.setSpooler(m_spooler);
     addCard(env.db());
-    test::addMemberCard(env.db(), [&] { test::MemberCard c; c.cardId = u"80002"_s; c.identityNo = u"2"_s; return c; }());
+    test::addMemberCard(env.db(), [&] {
+        test::MemberCard c;
+        c.cardId = u"80002"_s;
+        c.identityNo = u"2"_s;
+        return c;
+    }());
     RechargeInput in = lookedUp(env.ctx);
     if (change == u"noLookup"_s)
         in.card.reset();
@@ -311,12 +322,11 @@ void RechargeTest::printsReceipt_data()
     QTest::addColumn<QStringList>("body");
     const QStringList head{u"会员卡号:80001"_s, u"会员姓名:张晓梅"_s, u"卡的类型:金卡"_s, u"充值前金额:1234.56"_s};
     const QStringList tail{u"操 作 员:9999"_s, u"充值时间：2026/12/13 10:00:00"_s};
-    QTest::newRow("amounts and expiry")
-        << u"2"_s << u"2"_s
-        << head
-               + QStringList{u"充值金额:100.00"_s, u"赠送金额:20.50"_s, u"充值后金额:1355.06"_s,
-                             u"卡有效期:2027-06-30"_s}
-               + tail;
+    QTest::newRow("amounts and expiry") << u"2"_s << u"2"_s
+                                        << head +
+                                               QStringList{u"充值金额:100.00"_s, u"赠送金额:20.50"_s,
+                                                           u"充值后金额:1355.06"_s, u"卡有效期:2027-06-30"_s} +
+                                               tail;
     QTest::newRow("before and after only") << u"1"_s << u"1"_s << head + QStringList{u"充值后金额:1355.06"_s} + tail;
 }
 
@@ -345,7 +355,6 @@ void RechargeTest::printsReceipt()
     expected += QByteArray(29, '-') + "\r\n" + gbk::encode(u"谢谢"_s) + "\r\n" + "        \r\n";
     QCOMPARE(m_cups.jobs(kQueue).first(), expected);
 }
-
 
 void RechargeTest::sendsSms_data()
 {

@@ -86,7 +86,9 @@ void SimulatedCardReaderTest::writesNeedTheCodeOfThisSelection()
     QCOMPARE(lib.writeHex(h, 255, 2, "0000"), qint16(Contact::BadArgument));
 
     const QByteArray card = cardimage::sle4442OnReader(sim.folder());
-    QCOMPARE(cardimage::sle4442Memory(card, 33, 5), QByteArray("\x12\xFF" "AB\0", 5));
+    QCOMPARE(cardimage::sle4442Memory(card, 33, 5), QByteArray("\x12\xFF"
+                                                               "AB\0",
+                                                               5));
 }
 
 void SimulatedCardReaderTest::readingNeedsNoCode()
@@ -153,8 +155,8 @@ void SimulatedCardReaderTest::mifareSectorAccess_data()
     QTest::newRow("right key") << u"0A0B0C0D0E0F"_s << 36 << 0 << 0 << number;
     QTest::newRow("wrong key deselects the card")
         << u"FFFFFFFFFFFF"_s << 36 << int(Contactless::AuthFailed) << int(Contactless::NoCard) << QByteArray();
-    QTest::newRow("block of another sector") << u"0A0B0C0D0E0F"_s << 40 << 0 << int(Contactless::NotOpened)
-                                            << QByteArray();
+    QTest::newRow("block of another sector")
+        << u"0A0B0C0D0E0F"_s << 40 << 0 << int(Contactless::NotOpened) << QByteArray();
     QTest::newRow("trailer hides key A") << u"0A0B0C0D0E0F"_s << 39 << 0 << 0
                                          << QByteArray::fromHex("000000000000FF078069FFFFFFFFFFFF");
 }

@@ -96,8 +96,8 @@ void AdminBackupTest::refusesArgumentsItCannotUse_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("says");
-    QTest::newRow("members not a number") << QStringList{u"init"_s, u"--demo"_s, u"--members"_s, u"abc"_s}
-                                          << u"--members"_s;
+    QTest::newRow("members not a number")
+        << QStringList{u"init"_s, u"--demo"_s, u"--members"_s, u"abc"_s} << u"--members"_s;
     QTest::newRow("negative goods") << QStringList{u"init"_s, u"--demo"_s, u"--goods"_s, u"-5"_s} << u"--goods"_s;
     QTest::newRow("absurd days") << QStringList{u"init"_s, u"--demo"_s, u"--days"_s, u"99999999999"_s} << u"--days"_s;
     QTest::newRow("sales without demo") << QStringList{u"init"_s, u"--sales-per-day"_s, u"3"_s} << u"--demo"_s;

@@ -174,8 +174,8 @@ void BackupRestoreTest::restoreRefusesBeforeTouchingAnything_data()
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QString>("focus");
     // The operator's own password, not the superuser's.
-    QTest::newRow("superuser's password") << u""_s << u"x.dat"_s << true << QStringList{u"密码不正确。"_s}
-                                          << maintenance::passwordField();
+    QTest::newRow("superuser's password")
+        << u""_s << u"x.dat"_s << true << QStringList{u"密码不正确。"_s} << maintenance::passwordField();
     QTest::newRow("empty file name") << u"own"_s << u" "_s << true << QStringList{u"请先指定源数据文件名."_s}
                                      << maintenance::fileField();
     QTest::newRow("answered No") << u"own"_s << u"x.dat"_s << false << QStringList{u"是否要执行恢复操作?"_s}

@@ -62,8 +62,7 @@ void SystemResetTest::refusals_data()
                                        << QStringList{u"只有超级用户才能使用此功能项,请用超级用户登录系统。"_s};
     QTest::newRow("wrong password") << u"9999"_s << u"x"_s << QList<bool>{} << QStringList{u"密码不正确。"_s};
     QTest::newRow("No to the first question")
-        << u"9999"_s << u""_s << QList<bool>{false}
-        << QStringList{u"系统还原,所有数据将被删除,确定要继续此操作吗?"_s};
+        << u"9999"_s << u""_s << QList<bool>{false} << QStringList{u"系统还原,所有数据将被删除,确定要继续此操作吗?"_s};
     QTest::newRow("No to the second question")
         << u"9999"_s << u""_s << QList<bool>{true, false}
         << QStringList{u"系统还原,所有数据将被删除,确定要继续此操作吗?"_s,
@@ -95,8 +94,8 @@ void SystemResetTest::emptiesTheBusinessDataAndKeepsTheRest()
     test::TestEnv env;
     const QSqlDatabase db = env.db();
     fillShop(db);
-    QStringList kept = {u"SysParameters"_s, u"sysSet"_s, u"PrintSetPos"_s, u"setsms"_s, u"bxt"_s,
-                        u"dw"_s,            u"ysset"_s,  u"BM"_s};
+    QStringList kept = {u"SysParameters"_s, u"sysSet"_s, u"PrintSetPos"_s, u"setsms"_s,
+                        u"bxt"_s,           u"dw"_s,     u"ysset"_s,       u"BM"_s};
     QMap<QString, int> before;
     for (const QString &t : kept)
         before[t] = rows(db, t);

@@ -71,11 +71,10 @@ void MemberListsTest::quickSearch_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QStringList>("found");
     QTest::newRow("state prefix") << true << u"卡状态"_s << u"已"_s << QStringList{u"7001"_s, u"7002"_s, u"7003"_s};
-    QTest::newRow("card prefix") << true << u"会员卡号"_s << u"700"_s
-                                 << QStringList{u"7001"_s, u"7002"_s, u"7003"_s};
+    QTest::newRow("card prefix") << true << u"会员卡号"_s << u"700"_s << QStringList{u"7001"_s, u"7002"_s, u"7003"_s};
     QTest::newRow("percent literal") << true << u"会员卡号"_s << u"%"_s << QStringList{};
-    QTest::newRow("unknown choice lists all") << true << u""_s << u"x"_s
-                                              << QStringList{u"6001"_s, u"7001"_s, u"7002"_s, u"7003"_s};
+    QTest::newRow("unknown choice lists all")
+        << true << u""_s << u"x"_s << QStringList{u"6001"_s, u"7001"_s, u"7002"_s, u"7003"_s};
     QTest::newRow("member name") << false << u"会员姓名"_s << u"王"_s << QStringList{u"王芳"_s};
 }
 
@@ -90,7 +89,8 @@ void MemberListsTest::quickSearch()
         const char *id;
         const char *state;
         const char *name;
-    } rows[] = {{"6001", "正使用", "王芳"}, {"7001", "已挂失", "张三"}, {"7002", "已退卡", "李四"}, {"7003", "已过期", "赵五"}};
+    } rows[] = {
+        {"6001", "正使用", "王芳"}, {"7001", "已挂失", "张三"}, {"7002", "已退卡", "李四"}, {"7003", "已过期", "赵五"}};
     for (const auto &r : rows) {
         test::MemberCard m;
         m.cardId = QString::fromLatin1(r.id);

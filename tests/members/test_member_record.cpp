@@ -188,9 +188,24 @@ void MemberRecordTest::identityRules()
     QFETCH(QString, message);
     test::TestEnv env;
     const QSqlDatabase db = env.db();
-    test::addMemberCard(db, [&] { test::MemberCard c; c.cardId = u"1"_s; c.identityNo = u"111"_s; return c; }());
-    test::addMemberCard(db, [&] { test::MemberCard c; c.cardId = u"2"_s; c.identityNo = u"222"_s; return c; }());
-    test::addMemberCard(db, [&] { test::MemberCard c; c.cardId = u"3"_s; c.identityNo = u"111"_s; return c; }()); // older data holds duplicates
+    test::addMemberCard(db, [&] {
+        test::MemberCard c;
+        c.cardId = u"1"_s;
+        c.identityNo = u"111"_s;
+        return c;
+    }());
+    test::addMemberCard(db, [&] {
+        test::MemberCard c;
+        c.cardId = u"2"_s;
+        c.identityNo = u"222"_s;
+        return c;
+    }());
+    test::addMemberCard(db, [&] {
+        test::MemberCard c;
+        c.cardId = u"3"_s;
+        c.identityNo = u"111"_s;
+        return c;
+    }()); // older data holds duplicates
     MemberEditInput in = editOf(db, u"1"_s);
     in.record.identityNo = identityNo;
     test::ScriptedPrompter p;
@@ -289,7 +304,10 @@ void MemberRecordTest::bitmapLayout()
     QTemporaryDir dir;
     const QString file = dir.path() + u"/x.bmp"_s;
     // 2 x 2: top row red, blue; bottom row green, white. Rows padded to 8 bytes, bottom row first.
-    const QByteArray rgb = QByteArray::fromHex("ff0000" "0000ff" "00ff00" "ffffff");
+    const QByteArray rgb = QByteArray::fromHex("ff0000"
+                                               "0000ff"
+                                               "00ff00"
+                                               "ffffff");
     QVERIFY(memberphoto::writeBitmap(file, 2, 2, rgb));
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -297,7 +315,12 @@ void MemberRecordTest::bitmapLayout()
     QCOMPARE(b.size(), 54 + 16);
     QCOMPARE(le32(b, 2), 70);
     QCOMPARE(le32(b, 10), 54);
-    QCOMPARE(b.mid(54), QByteArray::fromHex("00ff00" "ffffff" "0000" "0000ff" "ff0000" "0000"));
+    QCOMPARE(b.mid(54), QByteArray::fromHex("00ff00"
+                                            "ffffff"
+                                            "0000"
+                                            "0000ff"
+                                            "ff0000"
+                                            "0000"));
 }
 
 QTEST_GUILESS_MAIN(MemberRecordTest)

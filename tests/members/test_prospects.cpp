@@ -46,8 +46,7 @@ void ProspectsTest::search_data()
     QTest::addColumn<QStringList>("found");
     QTest::newRow("phone prefix") << u"138"_s << QTime(23, 0) << QStringList{u"138王"_s, u"李四"_s};
     QTest::newRow("name prefix") << u"王"_s << QTime(23, 0) << QStringList{u"王五"_s};
-    QTest::newRow("empty lists the period") << u""_s << QTime(23, 0)
-                                            << QStringList{u"王五"_s, u"138王"_s, u"李四"_s};
+    QTest::newRow("empty lists the period") << u""_s << QTime(23, 0) << QStringList{u"王五"_s, u"138王"_s, u"李四"_s};
     // Entered after the end of the period: not found.
     QTest::newRow("end before entry") << u""_s << QTime(11, 0) << QStringList{u"138王"_s, u"李四"_s};
     QTest::newRow("percent is literal") << u"%"_s << QTime(23, 0) << QStringList{};

@@ -91,13 +91,10 @@ void BulkSmsTest::search_data()
     QTest::newRow("card prefix") << u"8000"_s << QString() << QString() << QString()
                                  << QStringList{u"80002"_s, u"80001"_s};
     // "_" and "%" typed are themselves, not wildcards.
-    QTest::newRow("wildcards typed") << u"8_%"_s << QString() << QString() << QString()
-                                     << QStringList{u"8_%03"_s};
-    QTest::newRow("quote in name") << QString() << u"王五'"_s << QString() << QString()
-                                   << QStringList{u"8_%03"_s};
+    QTest::newRow("wildcards typed") << u"8_%"_s << QString() << QString() << QString() << QStringList{u"8_%03"_s};
+    QTest::newRow("quote in name") << QString() << u"王五'"_s << QString() << QString() << QStringList{u"8_%03"_s};
     QTest::newRow("mobile prefix") << QString() << QString() << u"139"_s << QString() << QStringList{u"80002"_s};
-    QTest::newRow("type") << QString() << QString() << QString() << u"金卡"_s
-                          << QStringList{u"80002"_s, u"80001"_s};
+    QTest::newRow("type") << QString() << QString() << QString() << u"金卡"_s << QStringList{u"80002"_s, u"80001"_s};
     QTest::newRow("name and type") << QString() << u"张"_s << QString() << u"银卡"_s << QStringList();
 }
 
@@ -127,8 +124,8 @@ void BulkSmsTest::candidateColumnsShowBalanceAndPoints()
     QStringList titles;
     for (int c = 0; c < m.columnCount(); ++c)
         titles << m.headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(titles, (QStringList{u"姓名"_s, u"会员卡号"_s, u"手机"_s, u"卡类型"_s, u"性别"_s, u"卡状态"_s,
-                                  u"余额"_s, u"积分"_s}));
+    QCOMPARE(titles, (QStringList{u"姓名"_s, u"会员卡号"_s, u"手机"_s, u"卡类型"_s, u"性别"_s, u"卡状态"_s, u"余额"_s,
+                                  u"积分"_s}));
     // 123.45 keeps its cents; points are shown divided and truncated.
     QCOMPARE(m.index(2, 6).data().toString(), u"123.45"_s);
     QCOMPARE(m.index(1, 6).data().toString(), u"0.50"_s);

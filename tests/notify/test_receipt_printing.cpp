@@ -133,11 +133,11 @@ void ReceiptPrintingTest::printsFramedReceipt_data()
         << Row{QStringLiteral("欢迎"), QStringLiteral("T2"), QStringLiteral("F1"), QStringLiteral("F2"), 3,
                QStringLiteral("2")}
         << body
-        << " \r\n" + kHuanYing + "\r\nT2\r\n" + kRule + bodyBytes + kRule + "F1\r\nF2\r\n" + kFeed + kFeed + kFeed
-        << 2;
+        << " \r\n" + kHuanYing + "\r\nT2\r\n" + kRule + bodyBytes + kRule + "F1\r\nF2\r\n" + kFeed + kFeed + kFeed << 2;
     QTest::newRow("second title and footer only, negative feed")
         << Row{{}, QStringLiteral("T2"), {}, QStringLiteral("F2"), -1} << body
-        << " \r\nT2\r\n" + kRule + bodyBytes + kRule + "F2\r\n" << 1;
+        << " \r\nT2\r\n" + kRule + bodyBytes + kRule + "F2\r\n"
+        << 1;
     QTest::newRow("rule lines inside the body")
         << Row{} << QStringList{QStringLiteral("x"), QString(29, u'-'), QStringLiteral("y")}
         << " \r\n" + kRule + "x\r\n" + kRule + "y\r\n" + kRule << 1;
@@ -266,9 +266,9 @@ void ReceiptPrintingTest::cardInfoReceipt_data()
         << int(Icon::Information) << QString() << QByteArray();
     QTest::newRow("no template row") << QStringLiteral("8001") << false << full << QString() << 0 << QString()
                                      << QByteArray();
-    QTest::newRow("unknown printer")
-        << QStringLiteral("8001") << true << Row{.printer = QStringLiteral("NoSuchQueue")}
-        << QStringLiteral("打印机连接不正常") << int(Icon::Information) << QString() << QByteArray();
+    QTest::newRow("unknown printer") << QStringLiteral("8001") << true << Row{.printer = QStringLiteral("NoSuchQueue")}
+                                     << QStringLiteral("打印机连接不正常") << int(Icon::Information) << QString()
+                                     << QByteArray();
 }
 
 void ReceiptPrintingTest::cardInfoReceipt()
@@ -320,14 +320,12 @@ void ReceiptPrintingTest::saleItemLine_data()
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("columns line up with the heading")
-        << QStringLiteral("衬衫") << QStringLiteral("2") << 99.5 << 199.0
-        << QStringLiteral("衬衫          2/99.50    199.00");
+    QTest::newRow("columns line up with the heading") << QStringLiteral("衬衫") << QStringLiteral("2") << 99.5 << 199.0
+                                                      << QStringLiteral("衬衫          2/99.50    199.00");
     QTest::newRow("blanks trimmed") << QStringLiteral(" T恤 ") << QStringLiteral(" 10 ") << 5.0 << 50.0
                                     << QStringLiteral("T恤           10/5.00    50.00");
-    QTest::newRow("long parts are not cut")
-        << QStringLiteral("长款羽绒服外套加厚") << QStringLiteral("100") << 1288.0 << 128800.0
-        << QStringLiteral("长款羽绒服外套加厚100/1288.00128800.00");
+    QTest::newRow("long parts are not cut") << QStringLiteral("长款羽绒服外套加厚") << QStringLiteral("100") << 1288.0
+                                            << 128800.0 << QStringLiteral("长款羽绒服外套加厚100/1288.00128800.00");
 }
 
 void ReceiptPrintingTest::saleItemLine()
@@ -368,20 +366,19 @@ void ReceiptPrintingTest::encodeCommandString_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("empty items add nothing") << QStringLiteral("27,64,,10") << QString() << bytes({27, 64, 10})
-                                             << QString();
+    QTest::newRow("empty items add nothing")
+        << QStringLiteral("27,64,,10") << QString() << bytes({27, 64, 10}) << QString();
     QTest::newRow("TEXT stands for the current text")
         << QStringLiteral("27,TEXT,10") << QStringLiteral("A中")
         << bytes({27, 28, 38, 28, 46, 65, 28, 38, 214, 208, 10}) << QString();
-    QTest::newRow("low eight bits") << QStringLiteral("-1,256,511") << QString() << bytes({255, 0, 255})
-                                    << QString();
+    QTest::newRow("low eight bits") << QStringLiteral("-1,256,511") << QString() << bytes({255, 0, 255}) << QString();
     QTest::newRow("empty string") << QString() << QString() << QByteArray() << QString();
     QTest::newRow("not a number") << QStringLiteral("27,x1,10") << QString() << QByteArray()
                                   << QStringLiteral("输入命令格式错误：x1");
-    QTest::newRow("TEXT only in capitals") << QStringLiteral("text") << QStringLiteral("A") << QByteArray()
-                                           << QStringLiteral("输入命令格式错误：text");
-    QTest::newRow("hexadecimal is refused") << QStringLiteral("0x1b") << QString() << QByteArray()
-                                            << QStringLiteral("输入命令格式错误：0x1b");
+    QTest::newRow("TEXT only in capitals")
+        << QStringLiteral("text") << QStringLiteral("A") << QByteArray() << QStringLiteral("输入命令格式错误：text");
+    QTest::newRow("hexadecimal is refused")
+        << QStringLiteral("0x1b") << QString() << QByteArray() << QStringLiteral("输入命令格式错误：0x1b");
 }
 
 void ReceiptPrintingTest::encodeCommandString()
@@ -424,8 +421,8 @@ void ReceiptPrintingTest::commandReceiptGoesOutAsOneJob()
     composer.end();
     QVERIFY(composer.print(QStringLiteral(" Receipt ")));
 
-    const QByteArray expected = bytes({27, 64, 27, 50, 25}) + bytes({28, 38}) + "\xbd\xbb\xb0\xe0" + "\n"
-                              + bytes({28, 38, 28, 46}) + "--------\n" + QByteArray(10, '\n');
+    const QByteArray expected = bytes({27, 64, 27, 50, 25}) + bytes({28, 38}) + "\xbd\xbb\xb0\xe0" + "\n" +
+                                bytes({28, 38, 28, 46}) + "--------\n" + QByteArray(10, '\n');
     QVERIFY2(m_cups.waitForJobs(kQueue, 1), qPrintable(m_cups.error()));
     QVERIFY2(m_cups.waitIdle(), qPrintable(m_cups.error()));
     QCOMPARE(m_cups.jobs(kQueue), QList<QByteArray>{expected});
@@ -458,8 +455,7 @@ void ReceiptPrintingTest::posSettings_data()
     QTest::newRow("no file") << QByteArray() << 4 << 200 << 32 << QStringLiteral("COM5");
     QTest::newRow("values given") << QByteArray("[Pos]\nPort=9\nYS=50\nRowLength=42\n") << 9 << 50 << 42
                                   << QStringLiteral("LTP5");
-    QTest::newRow("pause not a number") << QByteArray("[Pos]\nYS=abc\n") << 4 << 100 << 32
-                                        << QStringLiteral("COM5");
+    QTest::newRow("pause not a number") << QByteArray("[Pos]\nYS=abc\n") << 4 << 100 << 32 << QStringLiteral("COM5");
     QTest::newRow("port out of range") << QByteArray("[Pos]\nPort=10\n") << 10 << 200 << 32 << QString();
 }
 
@@ -494,12 +490,24 @@ void ReceiptPrintingTest::settingsSaveAndLoad()
     ReceiptSettings s;
     s.printer = kQueue;
     s.feedLines = 4;
-    s.issue = {true, QStringLiteral("2"), QStringLiteral("欢迎光临"), QStringLiteral("O'Neil's \"店\""),
-               QStringLiteral("谢谢"), QString(), false, true};
-    s.recharge = {false, QStringLiteral("1"), QStringLiteral("充值"), QString(), QString(), QStringLiteral("F2"),
-                  true, false};
-    s.sale = {true, QStringLiteral("3"), QStringLiteral("消费"), QStringLiteral("T2"), QStringLiteral("F1"),
-              QStringLiteral("F2"), false, false};
+    s.issue = {true,
+               QStringLiteral("2"),
+               QStringLiteral("欢迎光临"),
+               QStringLiteral("O'Neil's \"店\""),
+               QStringLiteral("谢谢"),
+               QString(),
+               false,
+               true};
+    s.recharge = {false, QStringLiteral("1"), QStringLiteral("充值"), QString(), QString(), QStringLiteral("F2"), true,
+                  false};
+    s.sale = {true,
+              QStringLiteral("3"),
+              QStringLiteral("消费"),
+              QStringLiteral("T2"),
+              QStringLiteral("F1"),
+              QStringLiteral("F2"),
+              false,
+              false};
 
     const Outcome out = ReceiptSettings::save(env.ctx, prompter, s);
     QVERIFY(out.ok);

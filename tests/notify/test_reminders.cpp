@@ -49,15 +49,15 @@ void RemindersTest::birthdays_data()
     QTest::addColumn<QDate>("today");
     QTest::addColumn<int>("days");
     QTest::addColumn<QStringList>("listed");
-    QTest::newRow("7 days from 28 December") << QDate(2026, 12, 28) << 7
-                                             << QStringList{u"dec28"_s, u"dec30"_s, u"dec31"_s, u"jan02"_s, u"jan04"_s};
-    QTest::newRow("3 days back from 2 January") << QDate(2027, 1, 2) << -3
-                                                << QStringList{u"dec30"_s, u"dec31"_s, u"jan02"_s};
+    QTest::newRow("7 days from 28 December")
+        << QDate(2026, 12, 28) << 7 << QStringList{u"dec28"_s, u"dec30"_s, u"dec31"_s, u"jan02"_s, u"jan04"_s};
+    QTest::newRow("3 days back from 2 January")
+        << QDate(2027, 1, 2) << -3 << QStringList{u"dec30"_s, u"dec31"_s, u"jan02"_s};
     QTest::newRow("within one month") << QDate(2026, 3, 1) << 5 << QStringList{u"mar03"_s};
     QTest::newRow("only today") << QDate(2026, 12, 31) << 0 << QStringList{u"dec31"_s};
     QTest::newRow("a whole year") << QDate(2026, 6, 1) << 400
-                                  << QStringList{u"dec27"_s, u"dec28"_s, u"dec30"_s, u"dec31"_s, u"jan02"_s,
-                                                 u"jan04"_s, u"jan05"_s, u"mar03"_s};
+                                  << QStringList{u"dec27"_s, u"dec28"_s, u"dec30"_s, u"dec31"_s,
+                                                 u"jan02"_s, u"jan04"_s, u"jan05"_s, u"mar03"_s};
 }
 
 void RemindersTest::birthdays()
@@ -127,8 +127,7 @@ void RemindersTest::cardListsKeepCentsAndCompareDates()
     QCOMPARE(r.value(u"Balance1"_s).toDouble(), 99.99);
     QCOMPARE(r.value(u"currentscore1"_s).toDouble(), 123.45);
     // On or before 21 December, whatever the time of day on that date.
-    QCOMPARE(column(db, reminders::expiring(QDate(2026, 12, 21)), u"CardID"_s),
-             (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+    QCOMPARE(column(db, reminders::expiring(QDate(2026, 12, 21)), u"CardID"_s), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
 }
 
 void RemindersTest::lowStock()

@@ -49,8 +49,7 @@ void WebSmsTest::sendRequestOnTheWire_data()
                                          << QByteArray("/smsComputer/smsComputersend.asp?zh=shop01&mm=pw"
                                                        "&hm=13812345678&nr=%D7%F0%BE%B4%B5%C4%D5%C5%C8%FD&dxlbid=39");
     // Characters that would end or split a query value stay inside it.
-    QTest::newRow("separators in values") << u"a&b"_s << u"p=w#1%"_s << u"13812345678"_s
-                                          << u"100元 & 积分=5+1#"_s
+    QTest::newRow("separators in values") << u"a&b"_s << u"p=w#1%"_s << u"13812345678"_s << u"100元 & 积分=5+1#"_s
                                           << QByteArray("/smsComputer/smsComputersend.asp?zh=a%26b&mm=p%3Dw%231%25"
                                                         "&hm=13812345678&nr=100%D4%AA%20%26%20%BB%FD%B7%D6%3D5%2B1%23"
                                                         "&dxlbid=39");

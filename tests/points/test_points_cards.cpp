@@ -42,15 +42,16 @@ QStringList lastBill(const QSqlDatabase &db)
                                           " ORDER BY ID DESC LIMIT 1"));
     if (!q.next())
         return {};
-    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-            q.value(4).toString(), q.value(5).toString()};
+    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+            q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
 }
 
 QString lastLog(const QSqlDatabase &db)
 {
     QSqlQuery q = exec(db, QStringLiteral("SELECT PurviewID, Result, Description FROM OpLog ORDER BY ID DESC LIMIT 1"));
-    return q.next() ? QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString())
-                    : QString();
+    return q.next()
+               ? QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString())
+               : QString();
 }
 
 } // namespace
@@ -101,14 +102,15 @@ void TestPointsCards::adjustment()
     QCOMPARE(card->points, 120.5);
     QCOMPARE(card->name, QStringLiteral("张晓梅"));
 
-    QVERIFY(adjustPoints(env.ctx, p, {card, QStringLiteral("80001"), -20, QStringLiteral("-20.00"), QStringLiteral("退货扣分")}));
+    QVERIFY(adjustPoints(env.ctx, p,
+                         {card, QStringLiteral("80001"), -20, QStringLiteral("-20.00"), QStringLiteral("退货扣分")}));
     QCOMPARE(p.entries.first().text, QStringLiteral("确认要操作[-20.00]分?"));
     QCOMPARE(p.lastText(), QStringLiteral("操作成功。当前卡内可用积分:100.50"));
     QCOMPARE(cardValue(db, "CurrentScore"), 10050);
     QCOMPARE(cardValue(db, "TotalScore"), 10050);
     QCOMPARE(lastBill(db), (QStringList{QStringLiteral("积分增减"), QStringLiteral("-2000"), QStringLiteral("0"),
-                                       QString::number(card->cardType), QStringLiteral("退货扣分"),
-                                       QStringLiteral("2026-12-13 10:00:00")}));
+                                        QString::number(card->cardType), QStringLiteral("退货扣分"),
+                                        QStringLiteral("2026-12-13 10:00:00")}));
     QCOMPARE(scalar(db, QStringLiteral("SELECT BMMC FROM CardBill")).toString(), QStringLiteral("总店"));
     QCOMPARE(lastLog(db), QStringLiteral("1080 成功 卡号[80001],操作积分:-20"));
 
@@ -135,9 +137,10 @@ void TestPointsCards::adjustmentBooksOnlyTheLoadedCard()
     const auto card = loadAdjustmentCard(env.ctx, p, QStringLiteral("80001"));
     p.clear();
     // A number typed after loading, or none loaded at all.
-    for (const AdjustmentInput &in : {AdjustmentInput{card, QStringLiteral("80002"), 5, QStringLiteral("5"), {}},
-                                      AdjustmentInput{std::nullopt, QStringLiteral("80001"), 5, QStringLiteral("5"), {}},
-                                      AdjustmentInput{card, QString(), 5, QStringLiteral("5"), {}}}) {
+    for (const AdjustmentInput &in :
+         {AdjustmentInput{card, QStringLiteral("80002"), 5, QStringLiteral("5"), {}},
+          AdjustmentInput{std::nullopt, QStringLiteral("80001"), 5, QStringLiteral("5"), {}},
+          AdjustmentInput{card, QString(), 5, QStringLiteral("5"), {}}}) {
         const Outcome o = adjustPoints(env.ctx, p, in);
         QVERIFY(!o);
         QCOMPARE(o.focus, fieldCardNo());
@@ -171,7 +174,8 @@ void TestPointsCards::carryingOver()
     QCOMPARE(p.texts(), QStringList{QStringLiteral("此卡不可用，请验证其它卡")});
     p.clear();
 
-    QVERIFY(points::carryOver(env.ctx, p, {card, QStringLiteral("80001"), 500, QStringLiteral("500.00"), QStringLiteral("年终")}));
+    QVERIFY(points::carryOver(env.ctx, p,
+                              {card, QStringLiteral("80001"), 500, QStringLiteral("500.00"), QStringLiteral("年终")}));
     QCOMPARE(p.texts(), (QStringList{QStringLiteral("确认要结转[500.00]分?"), QStringLiteral("结转成功。")}));
     QCOMPARE(cardValue(db, "CurrentScore"), 73400);
     QCOMPARE(cardValue(db, "Balance"), 5500);
@@ -182,7 +186,8 @@ void TestPointsCards::carryingOver()
     QVERIFY(points::carryOver(env.ctx, p, {again, QStringLiteral("80001"), 734, QStringLiteral("734.00"), {}}));
     QCOMPARE(cardValue(db, "CurrentScore"), 0);
     QCOMPARE(cardValue(db, "Balance"), 5500 + 734);
-    QCOMPARE(lastBill(db).mid(0, 3), (QStringList{QStringLiteral("积分结转"), QStringLiteral("734"), QStringLiteral("734")}));
+    QCOMPARE(lastBill(db).mid(0, 3),
+             (QStringList{QStringLiteral("积分结转"), QStringLiteral("734"), QStringLiteral("734")}));
 
     // The window still shows the points that are gone now.
     p.clear();
@@ -213,7 +218,8 @@ void TestPointsCards::carryOverRefusals()
     const QSqlDatabase db = env.db();
     addCard(db, 123400, jzgz);
     const auto card = loadCarryOverCard(env.ctx, p, QStringLiteral("80001"));
-    const Outcome o = points::carryOver(env.ctx, p, {card, QStringLiteral("80001"), points, QString::number(points), {}});
+    const Outcome o =
+        points::carryOver(env.ctx, p, {card, QStringLiteral("80001"), points, QString::number(points), {}});
     QVERIFY(!o);
     QCOMPARE(o.focus, fieldPoints());
     QCOMPARE(p.texts(), QStringList{message});

@@ -192,7 +192,8 @@ void TestPointsExchange::lists()
     const QSqlDatabase db = env.db();
     Shop s = openShop(env, p);
     const int dear = test::addGoodsRow(db, {.code = QStringLiteral("G3"), .quantity = 1});
-    const int off = test::addGoodsRow(db, {.code = QStringLiteral("G4"), .status = QStringLiteral("下架"), .quantity = 1});
+    const int off =
+        test::addGoodsRow(db, {.code = QStringLiteral("G4"), .status = QStringLiteral("下架"), .quantity = 1});
     exec(db, QStringLiteral("UPDATE spinfo SET dhsp='允许', dhjf=251 WHERE id=:id"), {{QStringLiteral(":id"), dear}});
     exec(db, QStringLiteral("UPDATE spinfo SET dhsp='允许', dhjf=1 WHERE id=:id"), {{QStringLiteral(":id"), off}});
     QCOMPARE(rows(db, goodsStatement(250), "id"), (QList<int>{s.stockGoods, s.looseGoods}));
@@ -205,7 +206,8 @@ void TestPointsExchange::lists()
     p.clear();
     QVERIFY(!loadExchangeCard(env.ctx, p, QStringLiteral("80002")));
     QVERIFY(!exchangeCardUsable(env.ctx, p, QStringLiteral("80002")));
-    QCOMPARE(p.texts(), (QStringList{QStringLiteral("此卡不是有效的卡。"), QStringLiteral("此卡不可用，请验证其它卡")}));
+    QCOMPARE(p.texts(),
+             (QStringList{QStringLiteral("此卡不是有效的卡。"), QStringLiteral("此卡不可用，请验证其它卡")}));
 }
 
 void TestPointsExchange::gifts_data()
@@ -216,11 +218,12 @@ void TestPointsExchange::gifts_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     QTest::newRow("no points") << "围巾" << 0 << 30 << "兑换礼品的积分不能为零,请输入积分数。" << fieldPoints();
-    QTest::newRow("ends before it starts") << "围巾" << 10 << -1 << "兑换礼品有效起始日期不能大于结束日期。"
-                                           << fieldEndDate();
+    QTest::newRow("ends before it starts")
+        << "围巾" << 10 << -1 << "兑换礼品有效起始日期不能大于结束日期。" << fieldEndDate();
     QTest::newRow("no name") << "" << 10 << 30 << "兑换礼品名称不能为空。" << fieldName();
     QTest::newRow("same name") << "老'礼品" << 10 << 30 << "兑换礼品不能名称重复。" << fieldName();
-    QTest::newRow("one day") << "围巾" << 10 << 0 << "" << "";
+    QTest::newRow("one day") << "围巾" << 10 << 0 << ""
+                             << "";
 }
 
 void TestPointsExchange::gifts()

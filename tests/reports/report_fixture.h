@@ -134,7 +134,8 @@ inline bool matchesGolden(const QString &path, const QStringList &actual, QStrin
     const QStringList got = QString::fromUtf8(text).split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < std::max(expected.size(), got.size()); ++i) {
         if (expected.value(i) != got.value(i)) {
-            *diff = QStringLiteral("line %1\n expected: %2\n actual:   %3").arg(i + 1).arg(expected.value(i), got.value(i));
+            *diff =
+                QStringLiteral("line %1\n expected: %2\n actual:   %3").arg(i + 1).arg(expected.value(i), got.value(i));
             return false;
         }
     }

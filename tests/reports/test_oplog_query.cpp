@@ -5,8 +5,7 @@
 
 using namespace hy;
 
-namespace
-{
+namespace {
 
 // Operators whose names hold quotes and LIKE wildcards, and one entry of an
 // operator who no longer exists.
@@ -50,8 +49,7 @@ QueryTableModel &openLog(QueryTableModel &m, const test::TestEnv &env, const rep
 
 } // namespace
 
-class OpLogQueryTest : public QObject
-{
+class OpLogQueryTest : public QObject {
     Q_OBJECT
 private slots:
     void filters_data();

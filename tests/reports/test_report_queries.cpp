@@ -94,7 +94,8 @@ void ReportQueriesTest::goldenOutput()
     const std::vector<Case> families[3] = {
         {
             {"发卡查询 today", Report::CardIssue, {}},
-            {"发卡查询 card 100 (prefix)", Report::CardIssue, [](ReportFilter &f) { f.cardId = QStringLiteral("100"); }},
+            {"发卡查询 card 100 (prefix)", Report::CardIssue,
+             [](ReportFilter &f) { f.cardId = QStringLiteral("100"); }},
             {"发卡查询 card 1% (typed % is a character)", Report::CardIssue,
              [](ReportFilter &f) { f.cardId = QStringLiteral("1%"); }},
             {"发卡查询 type 金卡", Report::CardIssue, [](ReportFilter &f) { f.cardType = QStringLiteral("金卡"); }},
@@ -133,8 +134,7 @@ void ReportQueriesTest::goldenOutput()
                  f.salesperson = QStringLiteral("李");
                  f.from = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
              }},
-            {"支出查询 from this time yesterday", Report::Expense,
-             [](ReportFilter &f) { f.from = kNow.addDays(-1); }},
+            {"支出查询 from this time yesterday", Report::Expense, [](ReportFilter &f) { f.from = kNow.addDays(-1); }},
             {"支出查询 payee 赵六 (whole value)", Report::Expense,
              [](ReportFilter &f) {
                  f.from = kNow.addDays(-1);
@@ -195,11 +195,11 @@ void ReportQueriesTest::goldenOutput()
         out << run(m_env->db(), c);
     if (family == 2) {
         // The sales ranking's two halves with their totals.
-        for (const auto &[name, half] : {std::pair{"销量排行榜 上午", morningOf(QDate(2026, 12, 13))},
-                                        std::pair{"销量排行榜 下午", afternoonOf(QDate(2026, 12, 13))},
-                                        std::pair{"销量排行榜 上午 衬", RankingHalf{QStringLiteral("衬"),
-                                                                                   morningOf(QDate(2026, 12, 13)).from,
-                                                                                   morningOf(QDate(2026, 12, 13)).to}}}) {
+        for (const auto &[name, half] :
+             {std::pair{"销量排行榜 上午", morningOf(QDate(2026, 12, 13))},
+              std::pair{"销量排行榜 下午", afternoonOf(QDate(2026, 12, 13))},
+              std::pair{"销量排行榜 上午 衬", RankingHalf{QStringLiteral("衬"), morningOf(QDate(2026, 12, 13)).from,
+                                                          morningOf(QDate(2026, 12, 13)).to}}}) {
             QueryTableModel model;
             model.setColumns(rankingColumns());
             loadRanking(model, m_env->db(), half);
@@ -219,10 +219,10 @@ void ReportQueriesTest::everyFilterIsBound()
     const QString nasty = QStringLiteral("x' OR '1'='1");
     f.cardId = f.operatorId = f.salesperson = f.cardType = f.description = f.goodsName = f.goodsCode = f.payee =
         f.handler = f.billNo = f.brand = f.stockTakeNo = nasty;
-    for (Report r : {Report::CardIssue, Report::Recharge, Report::CardReturn, Report::CardChange, Report::Reversal,
-                     Report::PointsAdjustment, Report::PointsCarryOver, Report::CardJournal, Report::Exchange,
-                     Report::Salesperson, Report::Expense, Report::SalesSummary, Report::SoldLines,
-                     Report::StockMovements, Report::StockTakes}) {
+    for (Report r :
+         {Report::CardIssue, Report::Recharge, Report::CardReturn, Report::CardChange, Report::Reversal,
+          Report::PointsAdjustment, Report::PointsCarryOver, Report::CardJournal, Report::Exchange, Report::Salesperson,
+          Report::Expense, Report::SalesSummary, Report::SoldLines, Report::StockMovements, Report::StockTakes}) {
         const auto q = reportQuery(r, f);
         QVERIFY2(!q.sql.contains(nasty), qPrintable(q.sql));
         QueryTableModel model;
@@ -244,9 +244,10 @@ void ReportQueriesTest::exportsWhatTheGridShows()
     test::ScriptedPrompter prompter;
     prompter.defaultAnswer = true; // questions answered Yes unless scripted
     QStringList opened;
-    QVERIFY(exportList(model, m_env->ctx, prompter, [&](const QString &p) { opened << p; },
-                       exportFileName(Report::SalesSummary))
-                .ok);
+    QVERIFY(
+        exportList(
+            model, m_env->ctx, prompter, [&](const QString &p) { opened << p; }, exportFileName(Report::SalesSummary))
+            .ok);
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("确认要导出数据吗？")});
     QCOMPARE(opened, QStringList{m_env->ctx.path(QStringLiteral("hyxf_data.xls"))});
     test::XlsxReader x(opened.first());

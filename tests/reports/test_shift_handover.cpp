@@ -22,13 +22,14 @@ const QDateTime kNow(QDate(2026, 12, 13), QTime(10, 0));
 QStringList figureLines(const ShiftFigures &f)
 {
     const auto n = [](double v) { return fmt::fixed2(v); };
-    return {QStringLiteral("发卡 %1 %2 %3 %4").arg(n(f.issueAmount), n(f.issueGift), n(f.issueDeposit), n(f.issueCount)),
-            QStringLiteral("充值 %1 %2 %3").arg(n(f.rechargeAmount), n(f.rechargeGift), n(f.rechargeCount)),
-            QStringLiteral("购次 %1 %2").arg(n(f.itemAmount), n(f.itemCount)),
-            QStringLiteral("退卡 %1 %2 %3").arg(n(f.returnBalance), n(f.returnDeposit), n(f.returnCount)),
-            QStringLiteral("结转 %1 %2 %3").arg(n(f.carryPoints), n(f.carryAmount), n(f.carryCount)),
-            QStringLiteral("消费 %1 %2 %3").arg(n(f.cardSales), n(f.cashSales), n(f.salesCount)),
-            QStringLiteral("消费总额 %1 现金总和 %2").arg(n(f.salesTotal()), n(f.cashTotal()))};
+    return {
+        QStringLiteral("发卡 %1 %2 %3 %4").arg(n(f.issueAmount), n(f.issueGift), n(f.issueDeposit), n(f.issueCount)),
+        QStringLiteral("充值 %1 %2 %3").arg(n(f.rechargeAmount), n(f.rechargeGift), n(f.rechargeCount)),
+        QStringLiteral("购次 %1 %2").arg(n(f.itemAmount), n(f.itemCount)),
+        QStringLiteral("退卡 %1 %2 %3").arg(n(f.returnBalance), n(f.returnDeposit), n(f.returnCount)),
+        QStringLiteral("结转 %1 %2 %3").arg(n(f.carryPoints), n(f.carryAmount), n(f.carryCount)),
+        QStringLiteral("消费 %1 %2 %3").arg(n(f.cardSales), n(f.cashSales), n(f.salesCount)),
+        QStringLiteral("消费总额 %1 现金总和 %2").arg(n(f.salesTotal()), n(f.cashTotal()))};
 }
 
 // The receipt as readable text: the double-byte mode switches and printer
@@ -113,8 +114,9 @@ void ShiftHandoverTest::figures()
         out << QStringLiteral("== ") + QString::fromUtf8(name) << figureLines(shiftFigures(m_env->db(), period));
     }
     QString diff;
-    QVERIFY2(test::matchesGolden(QStringLiteral(QT_TESTCASE_SOURCEDIR "/reports/golden/shift_handover.txt"), out, &diff),
-             qPrintable(diff));
+    QVERIFY2(
+        test::matchesGolden(QStringLiteral(QT_TESTCASE_SOURCEDIR "/reports/golden/shift_handover.txt"), out, &diff),
+        qPrintable(diff));
 }
 
 void ShiftHandoverTest::printsHandoverReceipt()

@@ -68,21 +68,21 @@ void CardTypesTest::saveRefusals_data()
     // Existing types: "金卡" (modified in the Modify rows) and "银卡".
     QTest::newRow("points rule first") << add << -1.0 << -5 << -1.0 << QString() << u"积分规则不能小于零"_s
                                        << CardTypeForm::pointsRuleField() << -5;
-    QTest::newRow("days before carry-over, reset to 0") << add << 0.0 << -5 << -1.0 << QString()
-                                                        << u"使用天数不能小于零"_s << CardTypeForm::validDaysField() << 0;
-    QTest::newRow("carry-over before name") << mod << 0.0 << 0 << -0.5 << QString() << u"结转规则不能小于零"_s
-                                            << CardTypeForm::carryOverRuleField() << 0;
+    QTest::newRow("days before carry-over, reset to 0")
+        << add << 0.0 << -5 << -1.0 << QString() << u"使用天数不能小于零"_s << CardTypeForm::validDaysField() << 0;
+    QTest::newRow("carry-over before name")
+        << mod << 0.0 << 0 << -0.5 << QString() << u"结转规则不能小于零"_s << CardTypeForm::carryOverRuleField() << 0;
     QTest::newRow("empty name, add") << add << 0.0 << 0 << 0.0 << QString() << u"请输入卡类型名称."_s << name << 0;
     QTest::newRow("empty name, modify") << mod << 0.0 << 0 << 0.0 << QString() << u"请输入卡类型名."_s << name << 0;
     QTest::newRow("blank name") << add << 0.0 << 0 << 0.0 << u"   "_s << u"请输入卡类型名称."_s << name << 0;
     QTest::newRow("duplicate, add") << add << 0.0 << 0 << 0.0 << u"银卡"_s << u"卡类型已经存在,请重新输入."_s << name
                                     << 0;
-    QTest::newRow("duplicate but for blanks, add") << add << 0.0 << 0 << 0.0 << u" 银卡  "_s
-                                                   << u"卡类型已经存在,请重新输入."_s << name << 0;
+    QTest::newRow("duplicate but for blanks, add")
+        << add << 0.0 << 0 << 0.0 << u" 银卡  "_s << u"卡类型已经存在,请重新输入."_s << name << 0;
     QTest::newRow("duplicate, modify") << mod << 0.0 << 0 << 0.0 << u"银卡"_s << u"该卡类型已经存在,请确认。"_s << name
                                        << 0;
-    QTest::newRow("duplicate but for blanks, modify") << mod << 0.0 << 0 << 0.0 << u"银卡 "_s
-                                                      << u"该卡类型已经存在,请确认。"_s << name << 0;
+    QTest::newRow("duplicate but for blanks, modify")
+        << mod << 0.0 << 0 << 0.0 << u"银卡 "_s << u"该卡类型已经存在,请确认。"_s << name << 0;
 }
 
 void CardTypesTest::saveRefusals()

@@ -7,8 +7,7 @@
 using namespace hy;
 using namespace hy::checkout;
 
-namespace
-{
+namespace {
 
 QString u(const char *t)
 {
@@ -17,8 +16,7 @@ QString u(const char *t)
 
 } // namespace
 
-class CheckoutTest : public QObject
-{
+class CheckoutTest : public QObject {
     Q_OBJECT
 private slots:
     void pricing_data();

@@ -7,8 +7,7 @@
 using namespace hy;
 using namespace hy::expenses;
 
-class ExpensesTest : public QObject
-{
+class ExpensesTest : public QObject {
     Q_OBJECT
 private slots:
     void namesAreRequired_data();

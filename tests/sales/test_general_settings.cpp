@@ -109,21 +109,39 @@ void GeneralSettingsTest::loadShowsStoredOrDefault_data()
     QTest::addColumn<QVariant>("expected");
 
     QTest::newRow("birthday days missing") << "fedtsrtx" << QString() << "birthdayDays" << QVariant(7);
-    QTest::newRow("birthday days stored") << "fedtsrtx" << "3" << "birthdayDays" << QVariant(3);
+    QTest::newRow("birthday days stored") << "fedtsrtx"
+                                          << "3"
+                                          << "birthdayDays" << QVariant(3);
     QTest::newRow("expiry days missing") << "fedtkdq" << QString() << "expiryDays" << QVariant(10);
     QTest::newRow("low balance missing") << "fedtkye" << QString() << "balanceBelow" << QVariant(10.0);
-    QTest::newRow("low balance stored") << "fedtkye" << "9.5" << "balanceBelow" << QVariant(9.5);
+    QTest::newRow("low balance stored") << "fedtkye"
+                                        << "9.5"
+                                        << "balanceBelow" << QVariant(9.5);
     QTest::newRow("low stock missing") << "fedtkctx" << QString() << "stockBelow" << QVariant(10.0);
-    QTest::newRow("separate gift 1") << "hbje" << "1" << "separateGift" << QVariant(false);
-    QTest::newRow("separate gift other") << "hbje" << "0" << "separateGift" << QVariant(true);
+    QTest::newRow("separate gift 1") << "hbje"
+                                     << "1"
+                                     << "separateGift" << QVariant(false);
+    QTest::newRow("separate gift other") << "hbje"
+                                         << "0"
+                                         << "separateGift" << QVariant(true);
     QTest::newRow("separate gift missing") << "hbje" << QString() << "separateGift" << QVariant(true);
-    QTest::newRow("reminders 2") << "fedttcck" << "2" << "openReminders" << QVariant(true);
+    QTest::newRow("reminders 2") << "fedttcck"
+                                 << "2"
+                                 << "openReminders" << QVariant(true);
     QTest::newRow("reminders missing") << "fedttcck" << QString() << "openReminders" << QVariant(false);
     QTest::newRow("carry-over missing") << "fedtzdjz" << QString() << "autoCarryOver" << QVariant(false);
-    QTest::newRow("round down 2") << "fedttwqz" << "2" << "roundDown" << QVariant(true);
-    QTest::newRow("round down other") << "fedttwqz" << "0" << "roundDown" << QVariant(false);
-    QTest::newRow("round up 2") << "fedtjwqz" << "2" << "roundUp" << QVariant(true);
-    QTest::newRow("card kind") << "setklx" << "IC4442" << "cardKind" << QVariant(QStringLiteral("IC4442"));
+    QTest::newRow("round down 2") << "fedttwqz"
+                                  << "2"
+                                  << "roundDown" << QVariant(true);
+    QTest::newRow("round down other") << "fedttwqz"
+                                      << "0"
+                                      << "roundDown" << QVariant(false);
+    QTest::newRow("round up 2") << "fedtjwqz"
+                                << "2"
+                                << "roundUp" << QVariant(true);
+    QTest::newRow("card kind") << "setklx"
+                               << "IC4442"
+                               << "cardKind" << QVariant(QStringLiteral("IC4442"));
     QTest::newRow("card kind missing") << "setklx" << QString() << "cardKind" << QVariant(QString());
 }
 

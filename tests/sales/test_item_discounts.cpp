@@ -20,7 +20,9 @@ int addType(const QSqlDatabase &db, const QString &name, double rebate)
 int addGoods(const QSqlDatabase &db, const QString &code, double price)
 {
     exec(db, QStringLiteral("INSERT INTO spinfo(spmc,jm,dw,sj) VALUES(:n,:c,'件',:p)"),
-         {{QStringLiteral(":n"), QStringLiteral("商品") + code}, {QStringLiteral(":c"), code}, {QStringLiteral(":p"), price}});
+         {{QStringLiteral(":n"), QStringLiteral("商品") + code},
+          {QStringLiteral(":c"), code},
+          {QStringLiteral(":p"), price}});
     return scalar(db, QStringLiteral("SELECT max(id) FROM spinfo")).toInt();
 }
 
@@ -34,8 +36,9 @@ struct Rule {
 // The row checkout applies to goods `spid` sold on a card of `cardType`.
 Rule checkoutRule(const QSqlDatabase &db, int cardType, int spid)
 {
-    QSqlQuery q = exec(db, QStringLiteral("SELECT spzkl,ssje,zk1 FROM spzk WHERE cardtype=:ct AND spid=:sp AND spzkxz=1"),
-                       {{QStringLiteral(":ct"), cardType}, {QStringLiteral(":sp"), spid}});
+    QSqlQuery q =
+        exec(db, QStringLiteral("SELECT spzkl,ssje,zk1 FROM spzk WHERE cardtype=:ct AND spid=:sp AND spzkxz=1"),
+             {{QStringLiteral(":ct"), cardType}, {QStringLiteral(":sp"), spid}});
     if (!q.next())
         return {};
     return {true, q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toString()};
@@ -159,8 +162,8 @@ void ItemDiscountsTest::activateAll_data()
     QTest::addColumn<double>("rateB");
     QTest::addColumn<double>("specialB");
     // Goods A sells at 100, B at 40; the card type's rate is 80.
-    QTest::newRow("rate: each at its own price") << ItemDiscountEditor::Kind::Rate << 75.0 << 75.0 << 75.0 << 75.0
-                                                 << 30.0;
+    QTest::newRow("rate: each at its own price")
+        << ItemDiscountEditor::Kind::Rate << 75.0 << 75.0 << 75.0 << 75.0 << 30.0;
     QTest::newRow("special price: the shown price for all")
         << ItemDiscountEditor::Kind::SpecialPrice << 25.0 << 80.0 << 25.0 << 80.0 << 25.0;
 }

@@ -10,8 +10,7 @@
 using namespace hy;
 using namespace hy::checkout;
 
-namespace
-{
+namespace {
 
 const QString kQueue = QStringLiteral("Till");
 
@@ -30,8 +29,7 @@ QByteArray lines(const QStringList &l)
 
 } // namespace
 
-class SaleReceiptTest : public QObject
-{
+class SaleReceiptTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();

@@ -8,8 +8,7 @@
 using namespace hy;
 using namespace hy::checkout;
 
-namespace
-{
+namespace {
 
 QString u(const char *t)
 {
@@ -89,8 +88,7 @@ QString lastLog(const QSqlDatabase &db)
 Q_DECLARE_METATYPE(hy::checkout::PaymentMode)
 Q_DECLARE_METATYPE(hy::checkout::Payment)
 
-class SettlementTest : public QObject
-{
+class SettlementTest : public QObject {
     Q_OBJECT
 private slots:
     void cardSaleAndItsReversal();

@@ -114,14 +114,14 @@ void UpgradeRulesTest::refusals_data()
     bothAfter.je2 = 0;
     QTest::newRow("both ways") << both << "只能选择一种升级方式" << QString() << bothAfter;
 
-    QTest::newRow("spending bounds equal") << spendingForm(1000, 1000) << "结束金额数应大于开始金额数" << "je2"
-                                           << spendingForm(1000, 1000);
-    QTest::newRow("spending bounds reversed") << spendingForm(1000, 500) << "结束金额数应大于开始金额数" << "je2"
-                                              << spendingForm(1000, 500);
-    QTest::newRow("points bounds equal") << pointsForm(200, 200) << "结束积分数应大于开始积分数" << "jf2"
-                                         << pointsForm(200, 200);
-    QTest::newRow("points bounds reversed") << pointsForm(200, 100) << "结束积分数应大于开始积分数" << "jf2"
-                                            << pointsForm(200, 100);
+    QTest::newRow("spending bounds equal") << spendingForm(1000, 1000) << "结束金额数应大于开始金额数"
+                                           << "je2" << spendingForm(1000, 1000);
+    QTest::newRow("spending bounds reversed") << spendingForm(1000, 500) << "结束金额数应大于开始金额数"
+                                              << "je2" << spendingForm(1000, 500);
+    QTest::newRow("points bounds equal") << pointsForm(200, 200) << "结束积分数应大于开始积分数"
+                                         << "jf2" << pointsForm(200, 200);
+    QTest::newRow("points bounds reversed") << pointsForm(200, 100) << "结束积分数应大于开始积分数"
+                                            << "jf2" << pointsForm(200, 100);
 }
 
 void UpgradeRulesTest::refusals()
@@ -214,11 +214,13 @@ void UpgradeRulesTest::listShowsFlagsAndBounds()
 {
     test::TestEnv env;
     const int gold = addCardType(env.db(), QStringLiteral("金卡"));
-    exec(env.db(), QStringLiteral("INSERT INTO zdsj(jesj,jfsj,je1,je2,jf1,jf2,klxid,sfsj) "
-                                  "VALUES(2,1,1000,5000.5,0,0,:k,2)"),
+    exec(env.db(),
+         QStringLiteral("INSERT INTO zdsj(jesj,jfsj,je1,je2,jf1,jf2,klxid,sfsj) "
+                        "VALUES(2,1,1000,5000.5,0,0,:k,2)"),
          {{QStringLiteral(":k"), gold}});
-    exec(env.db(), QStringLiteral("INSERT INTO zdsj(jesj,jfsj,je1,je2,jf1,jf2,klxid,sfsj) "
-                                  "VALUES(1,2,0,0,100,200,:k,1)"),
+    exec(env.db(),
+         QStringLiteral("INSERT INTO zdsj(jesj,jfsj,je1,je2,jf1,jf2,klxid,sfsj) "
+                        "VALUES(1,2,0,0,100,200,:k,1)"),
          {{QStringLiteral(":k"), gold}});
     // A rule whose card type is gone is not listed.
     exec(env.db(), QStringLiteral("INSERT INTO zdsj(jesj,jfsj,je1,je2,jf1,jf2,klxid,sfsj) VALUES(2,1,1,2,0,0,999,2)"));
@@ -228,8 +230,10 @@ void UpgradeRulesTest::listShowsFlagsAndBounds()
     auto shown = [](const UpgradeRuleRow &r) {
         return QStringList{r.automatic, r.bySpending, r.byPoints, r.je1, r.je2, r.jf1, r.jf2, r.typeName};
     };
-    QCOMPARE(shown(rows.at(0)), (QStringList{u"是"_s, u"是"_s, u"否"_s, u"1000.00"_s, u"5000.50"_s, u"0.00"_s, u"0.00"_s, u"金卡"_s}));
-    QCOMPARE(shown(rows.at(1)), (QStringList{u"否"_s, u"否"_s, u"是"_s, u"0.00"_s, u"0.00"_s, u"100.00"_s, u"200.00"_s, u"金卡"_s}));
+    QCOMPARE(shown(rows.at(0)),
+             (QStringList{u"是"_s, u"是"_s, u"否"_s, u"1000.00"_s, u"5000.50"_s, u"0.00"_s, u"0.00"_s, u"金卡"_s}));
+    QCOMPARE(shown(rows.at(1)),
+             (QStringList{u"否"_s, u"否"_s, u"是"_s, u"0.00"_s, u"0.00"_s, u"100.00"_s, u"200.00"_s, u"金卡"_s}));
     QCOMPARE(upgraderules::cardTypeNames(env.db()), QStringList{QStringLiteral("金卡")});
 }
 

@@ -16,7 +16,8 @@ inline int addCategoryRow(const QSqlDatabase &db, const QString &name)
         .toInt();
 }
 
-inline void addListEntries(const QSqlDatabase &db, const QString &table, const QString &column, const QStringList &names)
+inline void addListEntries(const QSqlDatabase &db, const QString &table, const QString &column,
+                           const QStringList &names)
 {
     for (const QString &n : names)
         exec(db, QStringLiteral("INSERT INTO %1(%2) VALUES(:n)").arg(table, column), {{QStringLiteral(":n"), n}});
@@ -35,17 +36,18 @@ struct GoodsRow {
 
 inline int addGoodsRow(const QSqlDatabase &db, const GoodsRow &g)
 {
-    return exec(db,
-                QStringLiteral("INSERT INTO spinfo(lbid,spmc,jm,dw,jj,sj,bz,kc,jrkc,jy,dhsp,dhjf,spys,spcc,sppp)"
-                               " VALUES(:lbid,:spmc,:jm,'件',10,20,'',:kc,'库存商品',:jy,'不允许',0,:spys,:spcc,:sppp)"),
-                {{QStringLiteral(":lbid"), g.lbid},
-                 {QStringLiteral(":spmc"), g.name},
-                 {QStringLiteral(":jm"), g.code},
-                 {QStringLiteral(":kc"), g.quantity},
-                 {QStringLiteral(":jy"), g.status},
-                 {QStringLiteral(":spys"), g.colour},
-                 {QStringLiteral(":spcc"), g.size},
-                 {QStringLiteral(":sppp"), g.brand}})
+    return exec(
+               db,
+               QStringLiteral("INSERT INTO spinfo(lbid,spmc,jm,dw,jj,sj,bz,kc,jrkc,jy,dhsp,dhjf,spys,spcc,sppp)"
+                              " VALUES(:lbid,:spmc,:jm,'件',10,20,'',:kc,'库存商品',:jy,'不允许',0,:spys,:spcc,:sppp)"),
+               {{QStringLiteral(":lbid"), g.lbid},
+                {QStringLiteral(":spmc"), g.name},
+                {QStringLiteral(":jm"), g.code},
+                {QStringLiteral(":kc"), g.quantity},
+                {QStringLiteral(":jy"), g.status},
+                {QStringLiteral(":spys"), g.colour},
+                {QStringLiteral(":spcc"), g.size},
+                {QStringLiteral(":sppp"), g.brand}})
         .lastInsertId()
         .toInt();
 }

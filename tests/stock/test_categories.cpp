@@ -1,7 +1,7 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
-#include "stock/category_editor.h"
 #include "goods_fixture.h"
+#include "stock/category_editor.h"
 
 #include <QSqlQuery>
 
@@ -118,7 +118,8 @@ void CategoriesTest::failures_data()
     QTest::addColumn<QString>("message");
 
     const QString logFails = u"CREATE TRIGGER t BEFORE INSERT ON OpLog BEGIN SELECT RAISE(ABORT,'x'); END"_s;
-    QTest::newRow("add insert") << false << u"CREATE TRIGGER t BEFORE INSERT ON cplb BEGIN SELECT RAISE(ABORT,'x'); END"_s
+    QTest::newRow("add insert") << false
+                                << u"CREATE TRIGGER t BEFORE INSERT ON cplb BEGIN SELECT RAISE(ABORT,'x'); END"_s
                                 << u"增加分类操作失败。"_s;
     QTest::newRow("add log") << false << logFails << u"增加分类操作失败。"_s;
     QTest::newRow("modify update") << true
@@ -152,9 +153,8 @@ void CategoriesTest::prefixSearch_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("empty finds all") << QString()
-                                     << QStringList{u"男装"_s, u"男装_新"_s, u"男装X新"_s, u"50%折"_s,
-                                                    u"500件"_s, u"女'装"_s, u"旧类"_s};
+    QTest::newRow("empty finds all") << QString() << QStringList{u"男装"_s,  u"男装_新"_s, u"男装X新"_s, u"50%折"_s,
+                                                                 u"500件"_s, u"女'装"_s,   u"旧类"_s};
     QTest::newRow("prefix") << u"男"_s << QStringList{u"男装"_s, u"男装_新"_s, u"男装X新"_s};
     QTest::newRow("underscore is text") << u"男装_"_s << QStringList{u"男装_新"_s};
     QTest::newRow("percent is text") << u"50%"_s << QStringList{u"50%折"_s};

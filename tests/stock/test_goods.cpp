@@ -1,9 +1,9 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
+#include "goods_fixture.h"
 #include "stock/goods_editor.h"
 #include "stock/goods_list.h"
 #include "stock/goods_values.h"
-#include "goods_fixture.h"
 
 #include <QSqlQuery>
 
@@ -115,10 +115,14 @@ void GoodsTest::pickListsNewestFirstWithFixedEntries()
 {
     TestEnv env;
     const QSqlDatabase db = env.db();
-    test::addListEntries(db, QStringLiteral("dw"), QStringLiteral("dwmc"), {QStringLiteral("件"), QStringLiteral("条")});
-    test::addListEntries(db, QStringLiteral("ysset"), QStringLiteral("ysname"), {QStringLiteral("红"), QStringLiteral("白")});
-    test::addListEntries(db, QStringLiteral("cmset"), QStringLiteral("cmname"), {QStringLiteral("M"), QStringLiteral("L")});
-    test::addListEntries(db, QStringLiteral("ppset"), QStringLiteral("ppname"), {QStringLiteral("甲"), QStringLiteral("乙")});
+    test::addListEntries(db, QStringLiteral("dw"), QStringLiteral("dwmc"),
+                         {QStringLiteral("件"), QStringLiteral("条")});
+    test::addListEntries(db, QStringLiteral("ysset"), QStringLiteral("ysname"),
+                         {QStringLiteral("红"), QStringLiteral("白")});
+    test::addListEntries(db, QStringLiteral("cmset"), QStringLiteral("cmname"),
+                         {QStringLiteral("M"), QStringLiteral("L")});
+    test::addListEntries(db, QStringLiteral("ppset"), QStringLiteral("ppname"),
+                         {QStringLiteral("甲"), QStringLiteral("乙")});
     test::addCategoryRow(db, QStringLiteral("上衣"));
     test::addCategoryRow(db, QStringLiteral("裤子"));
 
@@ -140,8 +144,7 @@ void GoodsTest::addChecks_data()
     QTest::newRow("name first") << QStringList{u"name"_s, u"code"_s, u"category"_s, u"unit"_s} << u"请输入名称"_s
                                 << u"name"_s << false;
     QTest::newRow("code") << QStringList{u"code"_s, u"category"_s} << u"请输入编号"_s << u"code"_s << false;
-    QTest::newRow("category") << QStringList{u"category"_s, u"brand"_s} << u"请先添加分类."_s << u"category"_s
-                              << false;
+    QTest::newRow("category") << QStringList{u"category"_s, u"brand"_s} << u"请先添加分类."_s << u"category"_s << false;
     QTest::newRow("brand after creating category")
         << QStringList{u"newCategory"_s, u"brand"_s, u"unit"_s} << u"请先添加品牌信息."_s << u"brand"_s << true;
     QTest::newRow("unit") << QStringList{u"unit"_s, u"takenCode"_s} << u"请先添加单位."_s << u"unit"_s << false;
@@ -191,11 +194,11 @@ void GoodsTest::addWritesRowAndLog()
     QVERIFY(goods::add(env.ctx, p, g).ok);
     QCOMPARE(p.texts(), QStringList{QStringLiteral("新增商品完成.")});
 
-    QSqlQuery q = exec(db, QStringLiteral("SELECT lbid,spmc,jm,dw,jj,sj,bz,kc,jrkc,jy,dhsp,dhjf,spys,spcc,sppp FROM spinfo"));
+    QSqlQuery q =
+        exec(db, QStringLiteral("SELECT lbid,spmc,jm,dw,jj,sj,bz,kc,jrkc,jy,dhsp,dhjf,spys,spcc,sppp FROM spinfo"));
     QVERIFY(q.next());
-    const QVariantList expected{lbid,      g.name, g.code, u"件"_s, 50.5,      99.9,     u"春款"_s,
-                                3.0,       u"库存商品"_s, u"上架"_s, u"允许"_s, 120.0, u"白色"_s,
-                                u"XL"_s,  u"雅戈尔"_s};
+    const QVariantList expected{lbid,          g.name,    g.code,    u"件"_s, 50.5,      99.9,    u"春款"_s,  3.0,
+                                u"库存商品"_s, u"上架"_s, u"允许"_s, 120.0,   u"白色"_s, u"XL"_s, u"雅戈尔"_s};
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(q.value(i).toString(), expected[i].toString());
     QVERIFY(!q.next());
@@ -427,7 +430,8 @@ void GoodsTest::filters_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("no condition") << QString() << QString() << QStringList{u"A1"_s, u"A10"_s, u"B2"_s, u"C3"_s, u"D4"_s};
+    QTest::newRow("no condition") << QString() << QString()
+                                  << QStringList{u"A1"_s, u"A10"_s, u"B2"_s, u"C3"_s, u"D4"_s};
     QTest::newRow("code exact") << u"code"_s << u"A1"_s << QStringList{u"A1"_s};
     QTest::newRow("code with quote") << u"code"_s << u"D4'"_s << QStringList{};
     QTest::newRow("name 50% exact") << u"name"_s << u"50%"_s << QStringList{u"B2"_s};

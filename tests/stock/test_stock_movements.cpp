@@ -59,7 +59,8 @@ void TestStockMovements::receiptsBookStockAndHistory()
     const int shirt = test::addGoodsRow(db, {.code = QStringLiteral("C1"), .quantity = 4});
     QVERIFY(addLine(env, p, Kind::Receipt, shirt, 3, 12.5));
     QVERIFY(addLine(env, p, Kind::Receipt, shirt, 2, 12.5));
-    QCOMPARE(lastLog(db), (QStringList{QStringLiteral("4002"), QStringLiteral("成功"), QStringLiteral("进货成功.名称[衬衫]")}));
+    QCOMPARE(lastLog(db),
+             (QStringList{QStringLiteral("4002"), QStringLiteral("成功"), QStringLiteral("进货成功.名称[衬衫]")}));
     // A return line pending in the other window is not touched.
     QVERIFY(addLine(env, p, Kind::Return, shirt, -1));
     QCOMPARE(stockOf(db, shirt), 4.0); // pending lines never change stock
@@ -118,7 +119,8 @@ void TestStockMovements::returnQuantities()
         QCOMPARE(test::countRows(db, QStringLiteral("jhdls")), 0);
         return;
     }
-    QCOMPARE(lastLog(db), (QStringList{QStringLiteral("4003"), QStringLiteral("成功"), QStringLiteral("退货成功.名称[衬衫]")}));
+    QCOMPARE(lastLog(db),
+             (QStringList{QStringLiteral("4003"), QStringLiteral("成功"), QStringLiteral("退货成功.名称[衬衫]")}));
     QVERIFY(confirm(env.ctx, p, Kind::Return));
     QCOMPARE(p.lastText(), QStringLiteral("操作成功"));
     QCOMPARE(stockOf(db, shirt), stockAfter);
@@ -137,7 +139,8 @@ void TestStockMovements::failedConfirmationKeepsEverything()
     QVERIFY(addLine(env, p, Kind::Receipt, b, 4));
     // The history insert of the second line booked fails.
     exec(db, QStringLiteral("CREATE TRIGGER no_a BEFORE INSERT ON jhd WHEN NEW.spid=%1"
-                            " BEGIN SELECT RAISE(ABORT,'full'); END").arg(a));
+                            " BEGIN SELECT RAISE(ABORT,'full'); END")
+                 .arg(a));
     QVERIFY(!confirm(env.ctx, p, Kind::Receipt));
     QCOMPARE(p.entries.last().text, QStringLiteral("进货操作不成功"));
     QCOMPARE(p.entries.last().icon, Icon::Question);
@@ -162,7 +165,8 @@ void TestStockMovements::editingALine()
     in.line.remark = QStringLiteral("补'货");
     QVERIFY(saveLine(env.ctx, p, in));
     QCOMPARE(p.lastText(), QStringLiteral("修改信息成功."));
-    QCOMPARE(lastLog(db), (QStringList{QStringLiteral("4002"), QStringLiteral("成功"), QStringLiteral("修改进货单.名称[衬衫]")}));
+    QCOMPARE(lastLog(db),
+             (QStringList{QStringLiteral("4002"), QStringLiteral("成功"), QStringLiteral("修改进货单.名称[衬衫]")}));
     const auto reread = loadPendingLine(db, lineId);
     QCOMPARE(reread->quantity, 3.0);
     QCOMPARE(reread->remark, QStringLiteral("补'货"));
@@ -185,7 +189,8 @@ void TestStockMovements::editingALine()
     p.clear();
     QVERIFY(!saveLine(env.ctx, p, in));
     QCOMPARE(p.texts(), QStringList{QStringLiteral("修改失败.")});
-    QCOMPARE(lastLog(db), (QStringList{QStringLiteral("4010"), QStringLiteral("失败"), QStringLiteral("修改失败.名称[衬衫]")}));
+    QCOMPARE(lastLog(db),
+             (QStringList{QStringLiteral("4010"), QStringLiteral("失败"), QStringLiteral("修改失败.名称[衬衫]")}));
 }
 
 void TestStockMovements::searches()

@@ -88,8 +88,9 @@ void TestStockTake::countingAndConfirming()
     QCOMPARE(field(db, late, "kc"), 7.0);
     QCOMPARE(field(db, counted, "yks"), 0.0);
     QCOMPARE(field(db, counted, "pds"), 3.0);
-    QCOMPARE(scalar(db, QStringLiteral("SELECT bz FROM spinfo WHERE id=:id"), {{QStringLiteral(":id"), counted}}).toString(),
-             QStringLiteral("破损'2件"));
+    QCOMPARE(
+        scalar(db, QStringLiteral("SELECT bz FROM spinfo WHERE id=:id"), {{QStringLiteral(":id"), counted}}).toString(),
+        QStringLiteral("破损'2件"));
 
     const QString number = QStringLiteral("20261213100000");
     QCOMPARE(scalar(db, QStringLiteral("SELECT bxt FROM pdinfo")).toString(), number);
@@ -132,7 +133,8 @@ void TestStockTake::filters()
     ScriptedPrompter p;
     p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
-    const int a = test::addGoodsRow(db, {.code = QStringLiteral("A'1"), .name = QStringLiteral("衬'衫"), .quantity = 5});
+    const int a =
+        test::addGoodsRow(db, {.code = QStringLiteral("A'1"), .name = QStringLiteral("衬'衫"), .quantity = 5});
     const int b = test::addGoodsRow(db, {.code = QStringLiteral("B"), .status = QStringLiteral("下架"), .quantity = 5});
     const int c = test::addGoodsRow(db, {.code = QStringLiteral("C"), .quantity = 5});
     QVERIFY(startCounting(env.ctx, p));

@@ -2,9 +2,9 @@
 
 #include "app/db_error.h"
 #include "app/query_table_model.h"
+#include "app/ui/enter_chain.h"
 #include "app/ui/message_box_prompter.h"
 #include "app/ui/window_placement.h"
-#include "app/ui/enter_chain.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

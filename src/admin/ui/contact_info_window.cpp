@@ -1,10 +1,10 @@
 #include "contact_info_window.h"
 
 #include "app/db_error.h"
+#include "app/ui/enter_chain.h"
 #include "app/ui/message_box_prompter.h"
 #include "app/ui/window_placement.h"
 #include "contact_info_key_window.h"
-#include "app/ui/enter_chain.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -93,13 +93,14 @@ void TfrmsysSet::build()
     };
     addPicture(QStringLiteral("登录背景："), "dltp", info.dltp, QStringLiteral("大小为：352*231px,格式为jpg"));
     addPicture(QStringLiteral("主背景图："), "pjtp", info.pjtp, QStringLiteral("大小为：1000*520Px,格式为jpg"));
-    auto *note = new QLabel(QStringLiteral("图片放在刷卡系统的当前文件夹下，可覆盖同名文件，可更换登录和主背景图"), group);
+    auto *note =
+        new QLabel(QStringLiteral("图片放在刷卡系统的当前文件夹下，可覆盖同名文件，可更换登录和主背景图"), group);
     note->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
     note->setWordWrap(true);
     grid->addWidget(note, row++, 0, 1, 2);
 
-    m_save = new QPushButton(m_variant == Variant::Fields ? QStringLiteral("保存(&S)") : QStringLiteral("保存(F5)"),
-                             this);
+    m_save =
+        new QPushButton(m_variant == Variant::Fields ? QStringLiteral("保存(&S)") : QStringLiteral("保存(F5)"), this);
     m_save->setObjectName(QStringLiteral("fbtnSave"));
     connect(m_save, &QPushButton::clicked, this, &TfrmsysSet::save);
     auto *buttons = new QHBoxLayout;

@@ -2,8 +2,8 @@
 
 #include "admin/operators.h"
 #include "app/db_error.h"
-#include "operator_dialog.h"
 #include "app/ui/enter_chain.h"
+#include "operator_dialog.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -3,11 +3,9 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-namespace hy
-{
+namespace hy {
 
-namespace
-{
+namespace {
 
 FileOpener &installed()
 {

@@ -2,8 +2,7 @@
 
 #include "app/spreadsheet_export.h"
 
-namespace hy
-{
+namespace hy {
 
 // The opener windows use for written files (exports): the desktop's
 // default program. Tests install their own so that nothing is launched;

@@ -6,16 +6,13 @@
 #include <QScrollBar>
 #include <QTableView>
 
-namespace hy
-{
+namespace hy {
 
-namespace
-{
+namespace {
 
 // Presents the footer texts as the column titles of an empty table, which
 // is what a header view draws.
-class FooterTexts : public QAbstractTableModel
-{
+class FooterTexts : public QAbstractTableModel {
 public:
     explicit FooterTexts(QueryTableModel *source, QObject *parent) : QAbstractTableModel(parent), m_source(source)
     {

@@ -6,15 +6,13 @@
 class QAbstractTableModel;
 class QTableView;
 
-namespace hy
-{
+namespace hy {
 
 class QueryTableModel;
 
 // The summary row under a list grid: one cell per column, showing the
 // model's footer texts, kept aligned with the grid's columns and scrolling.
-class GridFooter : public QHeaderView
-{
+class GridFooter : public QHeaderView {
     Q_OBJECT
 public:
     GridFooter(QTableView *grid, QueryTableModel *model, QWidget *parent = nullptr);

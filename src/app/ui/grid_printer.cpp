@@ -10,8 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace hy
-{
+namespace hy {
 
 GridPrinter::GridPrinter(const QueryTableModel &model, QString title) : m_model(model), m_title(std::move(title)) {}
 

@@ -4,8 +4,7 @@
 
 class QPrinter;
 
-namespace hy
-{
+namespace hy {
 
 class QueryTableModel;
 
@@ -14,8 +13,7 @@ class QueryTableModel;
 // on each page, the footer sums after the last row and the page number at
 // the bottom. Rows the model has not read are streamed from the database
 // while the pages are drawn.
-class GridPrinter
-{
+class GridPrinter {
 public:
     GridPrinter(const QueryTableModel &model, QString title);
 

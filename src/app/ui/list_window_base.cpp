@@ -22,11 +22,11 @@
 
 #include <algorithm>
 
-namespace hy
-{
+namespace hy {
 
 TfrmkyBase::TfrmkyBase(AppContext &ctx, QWidget *parent, const ListWindowConfig &config)
-    : QDialog(parent), m_ctx(ctx), m_printTitle(config.printTitle), m_exportFileName(exporting::defaultFileName()), m_model(new QueryTableModel(this))
+    : QDialog(parent), m_ctx(ctx), m_printTitle(config.printTitle), m_exportFileName(exporting::defaultFileName()),
+      m_model(new QueryTableModel(this))
 {
     // May be maximised, never minimised.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -15,8 +15,7 @@ class QAction;
 class QTableView;
 class QToolBar;
 
-namespace hy
-{
+namespace hy {
 
 class GridFooter;
 
@@ -38,11 +37,11 @@ class GridFooter;
 //             setEditing({.keyField = u"CardType"_s,
 //                         .add = [this] { return openDialog(EditMode::Add, {}); },
 //                         .modify = [this](const QVariant &key) { return openDialog(EditMode::Modify, key); },
-//                         .remove = [this](const QVariant &key) { return cardtypes::remove(context(), prompter(), key.toInt()); }});
+//                         .remove = [this](const QVariant &key) { return cardtypes::remove(context(), prompter(),
+//                         key.toInt()); }});
 //         }
 //     };
-class TfrmkyBase : public QDialog
-{
+class TfrmkyBase : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmkyBase(AppContext &ctx, QWidget *parent = nullptr, const ListWindowConfig &config = {});

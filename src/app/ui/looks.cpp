@@ -19,9 +19,8 @@ Look make(unsigned window, unsigned base, unsigned alternate, unsigned text, uns
           unsigned highlight, unsigned highlightedText, unsigned top, unsigned client, unsigned title, unsigned alert,
           unsigned emphasis)
 {
-    return {rgb(window),          rgb(base), rgb(alternate), rgb(text),   rgb(button), rgb(buttonText),
-            rgb(highlight),       rgb(highlightedText),      rgb(top),    rgb(client), rgb(title),
-            rgb(alert),           rgb(emphasis)};
+    return {rgb(window),          rgb(base), rgb(alternate), rgb(text),  rgb(button), rgb(buttonText), rgb(highlight),
+            rgb(highlightedText), rgb(top),  rgb(client),    rgb(title), rgb(alert),  rgb(emphasis)};
 }
 
 const std::array<Look, 8> &looks()

@@ -16,11 +16,11 @@ struct Look {
     QColor buttonText;
     QColor highlight;
     QColor highlightedText;
-    QColor topPanel;  // tool button strip of the main window
-    QColor client;    // client panel behind the title and the lookup group
-    QColor title;     // the program's name on the client panel
-    QColor alert;     // "red" texts (expired card, state, birthday)
-    QColor emphasis;  // "navy" texts
+    QColor topPanel; // tool button strip of the main window
+    QColor client;   // client panel behind the title and the lookup group
+    QColor title;    // the program's name on the client panel
+    QColor alert;    // "red" texts (expired card, state, birthday)
+    QColor emphasis; // "navy" texts
 };
 
 // Look `index` (0 to 7; anything else gives look 0).

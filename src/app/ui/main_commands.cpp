@@ -3,47 +3,47 @@
 #include "members/ui/card_list_window.h"
 #include "members/ui/member_list_window.h"
 
+#include "app/db_error.h"
 #include "cards/ui/cancel_loss_window.h"
 #include "cards/ui/card_change_window.h"
 #include "cards/ui/card_return_window.h"
 #include "cards/ui/loss_window.h"
 #include "members/ui/note_pad_window.h"
 #include "members/ui/prospects_window.h"
+#include "notify/reminders.h"
 #include "reports/ui/report_window.h"
 #include "reports/ui/sales_ranking_window.h"
 #include "reports/ui/shift_handover_window.h"
-#include "app/db_error.h"
-#include "notify/reminders.h"
 
 #include "admin/ui/card_range_window.h"
 #include "admin/ui/contact_info_key_window.h"
 #include "admin/ui/contact_info_window.h"
 #include "admin/ui/operator_list_window.h"
 #include "admin/ui/permissions_window.h"
+#include "cards/ui/card_issue_window.h"
+#include "cards/ui/card_key_window.h"
+#include "cards/ui/password_window.h"
+#include "cards/ui/recharge_window.h"
 #include "maintenance/ui/backup_window.h"
 #include "maintenance/ui/restore_window.h"
 #include "maintenance/ui/system_reset_window.h"
-#include "notify/ui/reminders_window.h"
-#include "sales/ui/checkout_window.h"
-#include "sales/ui/expense_window.h"
-#include "sales/ui/reversal_window.h"
-#include "cards/ui/card_issue_window.h"
-#include "cards/ui/recharge_window.h"
 #include "members/ui/member_window.h"
-#include "cards/ui/card_key_window.h"
-#include "cards/ui/password_window.h"
 #include "notify/ui/bulk_sms_window.h"
+#include "notify/ui/other_settings_window.h"
+#include "notify/ui/reminders_window.h"
 #include "points/ui/carry_over_window.h"
 #include "points/ui/gift_window.h"
 #include "points/ui/points_adjustment_window.h"
 #include "points/ui/points_exchange_window.h"
-#include "stock/ui/stock_movement_window.h"
-#include "stock/ui/stock_take_window.h"
-#include "notify/ui/other_settings_window.h"
 #include "reports/ui/oplog_window.h"
 #include "sales/ui/card_type_list_window.h"
+#include "sales/ui/checkout_window.h"
+#include "sales/ui/expense_window.h"
+#include "sales/ui/reversal_window.h"
 #include "stock/ui/category_list_window.h"
 #include "stock/ui/goods_list_window.h"
+#include "stock/ui/stock_movement_window.h"
+#include "stock/ui/stock_take_window.h"
 
 #include <algorithm>
 
@@ -158,8 +158,12 @@ std::vector<MainCommand> buildCommands()
         // clang-format on
     };
     for (int i = 0; i < 8; ++i)
-        c.push_back({.id = u"skin-"_s + QString::number(i + 1), .menu = help,
-                     .caption = u"风格"_s + QString::number(i + 1), .action = Skin, .polling = runs, .skin = i,
+        c.push_back({.id = u"skin-"_s + QString::number(i + 1),
+                     .menu = help,
+                     .caption = u"风格"_s + QString::number(i + 1),
+                     .action = Skin,
+                     .polling = runs,
+                     .skin = i,
                      .separatorBefore = i == 0});
     return c;
 }

@@ -49,7 +49,7 @@ struct MainCommand {
     QString menu = {};    // top-level menu caption
     QString caption = {}; // menu item caption
     QString key = {};     // portable key text ("F4", "Ctrl+Alt+K"), empty for none
-    int guard = 0;   // purview tested before anything happens (silent refusal), 0 for none
+    int guard = 0;        // purview tested before anything happens (silent refusal), 0 for none
     WindowOpener open = {};
     CommandAction action = CommandAction::OpenWindow;
     BeforeOpening before = BeforeOpening::Nothing;
@@ -58,7 +58,7 @@ struct MainCommand {
     QString button = {}; // tool button caption, empty for none
     int buttonSlot = 0;  // place of the tool button in the top panel, 1 first
     Shown buttonShown = Shown::ByPurview;
-    int skin = -1;               // CommandAction::Skin: the look applied
+    int skin = -1;                // CommandAction::Skin: the look applied
     bool separatorBefore = false; // a menu separator goes before the item
 };
 

@@ -1,9 +1,9 @@
 #include "main_window.h"
 
 #include "access_code_dialog.h"
+#include "looks.h"
 #include "message_box_prompter.h"
 #include "screen_lock.h"
-#include "looks.h"
 
 #include "app/db_error.h"
 #include "app/desktop_programs.h"
@@ -252,10 +252,10 @@ void TfrmVIPMain::buildLookupGroup()
         QWidget *field;
     };
     const Cell cells[] = {
-        {"会员卡号:", m_fedtCardNo},   {"卡内余额:", m_fedtBalance},  {"卡片类型:", m_fedtType},
-        {"会员姓名:", m_fedtName},     {"身份证号:", m_fedtIdentity}, {"卡片状态:", m_fedtState},
-        {"可用积分:", m_fedtPoints},   {"生日:", m_fedtBirthday},     {"联系电话:", m_fedtTelephone},
-        {"卡到期:", m_fedtExpiry},     {"备注:", m_fedtNotes},
+        {"会员卡号:", m_fedtCardNo}, {"卡内余额:", m_fedtBalance},  {"卡片类型:", m_fedtType},
+        {"会员姓名:", m_fedtName},   {"身份证号:", m_fedtIdentity}, {"卡片状态:", m_fedtState},
+        {"可用积分:", m_fedtPoints}, {"生日:", m_fedtBirthday},     {"联系电话:", m_fedtTelephone},
+        {"卡到期:", m_fedtExpiry},   {"备注:", m_fedtNotes},
     };
     int i = 0;
     for (const Cell &c : cells) {
@@ -844,8 +844,7 @@ void TfrmVIPMain::closeEvent(QCloseEvent *event)
     m_cardTimer.stop();
     closeCardReader(m_ctx.cardKind, m_reader);
     try {
-        WriteOpLog(m_ctx.db(), m_ctx.operatorId, purviews::Exit, resultSuccess(),
-                   QStringLiteral("当前用户,退出系统."));
+        WriteOpLog(m_ctx.db(), m_ctx.operatorId, purviews::Exit, resultSuccess(), QStringLiteral("当前用户,退出系统."));
     } catch (const DbError &e) {
         // The exit goes on: a till that cannot log must still be closable.
         m_prompter->error(e.text());

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/app_context.h"
-#include "cards/card_lookup.h"
 #include "app/prompter.h"
 #include "app/shop_info.h"
+#include "cards/card_lookup.h"
 #include "main_commands.h"
 
 #include <QHash>
@@ -120,7 +120,7 @@ private:
     QWidget *m_topPanel = nullptr;
     QLabel *m_topPicture = nullptr;
     QHash<QString, QToolButton *> m_buttons; // by command id
-    QLabel *m_client = nullptr; // client panel, draws the background picture
+    QLabel *m_client = nullptr;              // client panel, draws the background picture
     QLabel *m_title = nullptr;
 
     QGroupBox *m_lookupGroup = nullptr;
@@ -145,8 +145,8 @@ private:
     QLabel *m_supportPanel = nullptr;
 
     std::vector<MainCommand> m_commands; // this window's copy of mainCommands()
-    QHash<QString, QMenu *> m_menus;      // by caption
-    QHash<QString, QAction *> m_items;    // by command id
+    QHash<QString, QMenu *> m_menus;     // by caption
+    QHash<QString, QAction *> m_items;   // by command id
 
     QTimer m_statusTimer;
     QTimer m_callerIdTimer;

@@ -4,7 +4,8 @@
 
 namespace hy {
 
-// The cancel-loss window "取消挂失": finds a lost card and puts it back into use. With contactless cards it polls the reader once a second and searches each card read.
+// The cancel-loss window "取消挂失": finds a lost card and puts it back into use. With contactless cards it polls the
+// reader once a second and searches each card read.
 class Tfrmnoguashi : public CardSearchWindow {
     Q_OBJECT
 public:

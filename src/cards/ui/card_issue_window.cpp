@@ -148,13 +148,12 @@ void Tfrmvip_FK::buildUi()
         refuseColon(e);
 
     const QList<std::pair<const char *, QWidget *>> left = {
-        {"身份证号:", m_identityNo}, {"会员姓名:", m_name},     {"会员性别:", m_sex},
-        {"出生日期:", m_birthday},   {"手机号码:", m_mobile},   {"联系电话:", m_telephone},
-        {"Q Q 号码:", m_qq},         {"会员邮箱:", m_email},
+        {"身份证号:", m_identityNo}, {"会员姓名:", m_name},      {"会员性别:", m_sex}, {"出生日期:", m_birthday},
+        {"手机号码:", m_mobile},     {"联系电话:", m_telephone}, {"Q Q 号码:", m_qq},  {"会员邮箱:", m_email},
     };
     const QList<std::pair<const char *, QWidget *>> wide = {
-        {"公司名称:", m_company},     {"所属职务:", m_job},        {"联系地址:", m_address},
-        {"邮政编码:", m_postalCode},  {"结婚纪念日:", m_anniversary},
+        {"公司名称:", m_company},    {"所属职务:", m_job},           {"联系地址:", m_address},
+        {"邮政编码:", m_postalCode}, {"结婚纪念日:", m_anniversary},
     };
     int r = 0;
     for (const auto &[caption, w] : left) {
@@ -212,10 +211,10 @@ void Tfrmvip_FK::buildUi()
     root->addLayout(groups);
     root->addLayout(buttons);
 
-    m_fields = {{cardissue::fieldCardNo(), m_cardNo},           {cardissue::fieldCardType(), m_type},
-                {cardissue::fieldNotes(), m_notes},             {cardissue::fieldSmsText(), m_smsText},
-                {cardissue::fieldAmount(), m_amount},           {cardissue::fieldGiftAmount(), m_gift},
-                {cardissue::fieldDeposit(), m_deposit},         {cardissue::fieldConfirmPassword(), m_confirm},
+    m_fields = {{cardissue::fieldCardNo(), m_cardNo},   {cardissue::fieldCardType(), m_type},
+                {cardissue::fieldNotes(), m_notes},     {cardissue::fieldSmsText(), m_smsText},
+                {cardissue::fieldAmount(), m_amount},   {cardissue::fieldGiftAmount(), m_gift},
+                {cardissue::fieldDeposit(), m_deposit}, {cardissue::fieldConfirmPassword(), m_confirm},
                 {cardissue::fieldMobile(), m_mobile}};
 
     connect(m_type, &QComboBox::currentIndexChanged, this, [this] {
@@ -238,10 +237,9 @@ void Tfrmvip_FK::buildUi()
 
 QList<QWidget *> Tfrmvip_FK::enterOrder() const
 {
-    return {m_cardNo,    m_type,     m_amount,     m_gift,        m_points,    m_deposit, m_expiry,
-            m_password,  m_confirm,  m_salesperson, m_notes,      m_identityNo, m_name,   m_sex,
-            m_birthday,  m_mobile,   m_telephone,  m_qq,          m_email,     m_company, m_job,
-            m_address,   m_postalCode, m_anniversary};
+    return {m_cardNo,    m_type,        m_amount, m_gift,       m_points, m_deposit, m_expiry,     m_password,
+            m_confirm,   m_salesperson, m_notes,  m_identityNo, m_name,   m_sex,     m_birthday,   m_mobile,
+            m_telephone, m_qq,          m_email,  m_company,    m_job,    m_address, m_postalCode, m_anniversary};
 }
 
 void Tfrmvip_FK::showEvent(QShowEvent *event)

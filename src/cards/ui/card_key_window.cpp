@@ -66,15 +66,15 @@ void CardKeyDialog::confirm()
 }
 
 TfrmKInitPass::TfrmKInitPass(AppContext &ctx, QWidget *parent, Prompter *prompter)
-    : CardKeyDialog(ctx, cardtext::kindIc4442(), QStringLiteral("4442卡密码"),
-                    QStringLiteral("请輸入卡初始密码"), parent, prompter)
+    : CardKeyDialog(ctx, cardtext::kindIc4442(), QStringLiteral("4442卡密码"), QStringLiteral("请輸入卡初始密码"),
+                    parent, prompter)
 {
     setObjectName(QStringLiteral("TfrmKInitPass"));
 }
 
 TfrmKInitm1Pass::TfrmKInitm1Pass(AppContext &ctx, QWidget *parent, Prompter *prompter)
-    : CardKeyDialog(ctx, cardtext::kindMifare(), QStringLiteral("M1卡密码"),
-                    QStringLiteral("请输入卡初始密码"), parent, prompter)
+    : CardKeyDialog(ctx, cardtext::kindMifare(), QStringLiteral("M1卡密码"), QStringLiteral("请输入卡初始密码"), parent,
+                    prompter)
 {
     setObjectName(QStringLiteral("TfrmKInitm1Pass"));
 }

@@ -1,12 +1,12 @@
 #include "card_search_window.h"
 
 #include "app/db_error.h"
+#include "app/ui/enter_chain.h"
 #include "app/ui/grid_columns.h"
+#include "app/ui/list_grid.h"
 #include "cards/card_number.h"
 #include "cards/card_texts.h"
 #include "cards/contactless_card_poller.h"
-#include "app/ui/list_grid.h"
-#include "app/ui/enter_chain.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,8 +19,7 @@
 
 namespace hy {
 
-CardSearchWindow::CardSearchWindow(AppContext &ctx, CardReader &reader, cardops::CardSearchKind kind,
-                                   QWidget *parent)
+CardSearchWindow::CardSearchWindow(AppContext &ctx, CardReader &reader, cardops::CardSearchKind kind, QWidget *parent)
     : QDialog(parent), m_ctx(ctx), m_reader(reader), m_kind(kind)
 {
     auto *searchGroup = new QGroupBox(QStringLiteral("查询条件"), this);

@@ -244,9 +244,8 @@ void Tfaddmoeny::readCard()
 void Tfaddmoeny::rebuildSmsText()
 {
     const double balance = m_card ? m_card->balance : 0;
-    m_smsText->setPlainText(cardsms::rechargeText(m_sms, m_cardNo->text(), m_balance->text(), balance,
-                                                  m_amount->text(), m_amount->value(), m_gift->text(),
-                                                  m_gift->value()));
+    m_smsText->setPlainText(cardsms::rechargeText(m_sms, m_cardNo->text(), m_balance->text(), balance, m_amount->text(),
+                                                  m_amount->value(), m_gift->text(), m_gift->value()));
 }
 
 RechargeInput Tfaddmoeny::input() const
@@ -302,8 +301,8 @@ bool Tfaddmoeny::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     if (watched == m_cardNo || watched == m_state || watched == m_mobile)
         lookUp();
-    else if (watched == m_balance || watched == m_points || watched == m_giftBalance || watched == m_name
-             || watched == m_type)
+    else if (watched == m_balance || watched == m_points || watched == m_giftBalance || watched == m_name ||
+             watched == m_type)
         m_amount->setFocus();
     else if (watched == m_amount)
         m_gift->setFocus();

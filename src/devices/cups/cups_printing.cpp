@@ -34,15 +34,15 @@ PrintSpooler::JobResult sendRawPrintJob(const QString &printerName, const QStrin
     if (job <= 0)
         return PrintSpooler::JobResult::NotOpened;
 
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1)
-        != HTTP_STATUS_CONTINUE) {
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1) !=
+        HTTP_STATUS_CONTINUE) {
         // A job without its document would wait in the queue until the
         // scheduler gives up on it.
         cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
         return PrintSpooler::JobResult::Incomplete;
     }
-    const http_status_t written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(),
-                                                       static_cast<size_t>(bytes.size()));
+    const http_status_t written =
+        cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), static_cast<size_t>(bytes.size()));
     const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
     if (written != HTTP_STATUS_CONTINUE || finished > IPP_STATUS_OK_EVENTS_COMPLETE)
         return PrintSpooler::JobResult::Incomplete;

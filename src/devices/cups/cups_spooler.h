@@ -8,8 +8,7 @@ namespace hy {
 // through CUPS.
 class CupsSpooler : public PrintSpooler {
 public:
-    JobResult submitRawJob(const QString &printerName, const QString &documentName,
-                           const QByteArray &bytes) override;
+    JobResult submitRawJob(const QString &printerName, const QString &documentName, const QByteArray &bytes) override;
     QStringList printerNames() override;
     QString defaultPrinterName() override;
 };

@@ -1,11 +1,11 @@
 #include "backup_window.h"
 
 #include "app/db_error.h"
+#include "app/ui/enter_chain.h"
 #include "app/ui/message_box_prompter.h"
 #include "app/ui/window_placement.h"
 #include "maintenance/backup_restore.h"
 #include "maintenance_dialog_parts.h"
-#include "app/ui/enter_chain.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -19,9 +19,7 @@
 
 namespace hy {
 
-
-Tfrmxt_dataBackup::Tfrmxt_dataBackup(AppContext &ctx, QWidget *parent, Prompter *prompter)
-    : QDialog(parent), m_ctx(ctx)
+Tfrmxt_dataBackup::Tfrmxt_dataBackup(AppContext &ctx, QWidget *parent, Prompter *prompter) : QDialog(parent), m_ctx(ctx)
 {
     m_prompter = usePrompter(this, prompter, m_ownPrompter);
     setObjectName(QStringLiteral("Tfrmxt_dataBackup"));

@@ -1,9 +1,9 @@
 #include "restore_window.h"
 
+#include "app/ui/enter_chain.h"
 #include "app/ui/window_placement.h"
 #include "maintenance/backup_restore.h"
 #include "maintenance_dialog_parts.h"
-#include "app/ui/enter_chain.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

@@ -21,8 +21,7 @@ ListWindowConfig memberListConfig(const AppContext &ctx)
     c.modify.caption = QStringLiteral("修改(&M)");
     // Deleting a member takes everything of its cards with it: only for the
     // operators allowed to.
-    c.remove = {QStringLiteral("删除(&D)"),
-                HasPurview(ctx.db(), ctx.operatorId, memberlists::kMemberDeletePurview)};
+    c.remove = {QStringLiteral("删除(&D)"), HasPurview(ctx.db(), ctx.operatorId, memberlists::kMemberDeletePurview)};
     c.exportList = {QStringLiteral("导出(&O)"), true};
     c.print.visible = false;
     c.back.caption = QStringLiteral("返回(&R)");

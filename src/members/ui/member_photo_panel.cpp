@@ -94,10 +94,10 @@ void MemberPhotoPanel::showFile(const QString &file)
 void MemberPhotoPanel::choosePicture()
 {
     const QString name = memberphoto::newName(m_ctx.now());
-    const QString file = m_chooser ? m_chooser()
-                                   : QFileDialog::getOpenFileName(
-                                         this, QString(), m_ctx.programDir,
-                                         QStringLiteral("Bitmaps (*.bmp);;JPEG Image File (*.jpg)"));
+    const QString file = m_chooser
+                             ? m_chooser()
+                             : QFileDialog::getOpenFileName(this, QString(), m_ctx.programDir,
+                                                            QStringLiteral("Bitmaps (*.bmp);;JPEG Image File (*.jpg)"));
     // Cancelling keeps the photo the member has.
     if (file.isEmpty())
         return;
@@ -149,8 +149,8 @@ void MemberPhotoPanel::saveFrame()
 {
     if (!cameraRunning() || !m_imageCapture->isReadyForCapture())
         return;
-    m_pendingName = m_names == CameraNames::Leading ? memberphoto::newCameraName(m_ctx.now())
-                                                   : memberphoto::newName(m_ctx.now());
+    m_pendingName =
+        m_names == CameraNames::Leading ? memberphoto::newCameraName(m_ctx.now()) : memberphoto::newName(m_ctx.now());
     m_imageCapture->capture();
 }
 

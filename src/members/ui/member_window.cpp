@@ -125,7 +125,7 @@ void Tfrmxt_AddCustomer::buildUi()
 
 QList<QWidget *> Tfrmxt_AddCustomer::enterOrder() const
 {
-    return {m_identityNo, m_name,      m_sex,   m_mobile,   m_company, m_job, m_postalCode,
+    return {m_identityNo, m_name,      m_sex,   m_mobile,   m_company, m_job,        m_postalCode,
             m_address,    m_telephone, m_email, m_birthday, m_qq,      m_anniversary};
 }
 

@@ -1,11 +1,11 @@
 #include "prospects_window.h"
 
 #include "app/db_error.h"
-#include "app/ui/grid_columns.h"
 #include "app/ui/desktop_files.h"
-#include "members/prospects.h"
-#include "app/ui/list_grid.h"
 #include "app/ui/enter_chain.h"
+#include "app/ui/grid_columns.h"
+#include "app/ui/list_grid.h"
+#include "members/prospects.h"
 
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -24,8 +24,7 @@ Tfrmydxx::Tfrmydxx(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     setObjectName(QStringLiteral("Tfrmydxx"));
     setWindowTitle(QStringLiteral("意向客户"));
 
-    const auto labelled = [](QGridLayout *grid, QWidget *owner, const char *caption, QWidget *field, int row,
-                             int col) {
+    const auto labelled = [](QGridLayout *grid, QWidget *owner, const char *caption, QWidget *field, int row, int col) {
         auto *label = new QLabel(QString::fromUtf8(caption), owner);
         label->setBuddy(field);
         grid->addWidget(label, row, col * 2);
@@ -152,8 +151,8 @@ void Tfrmydxx::pickRow(int row)
 
 void Tfrmydxx::addProspect()
 {
-    prospects::ProspectInput in{m_name->text(),  m_telephone->text(), m_address->text(),
-                                m_sex->text(),   m_email->text(),     m_notes->text()};
+    prospects::ProspectInput in{m_name->text(), m_telephone->text(), m_address->text(),
+                                m_sex->text(),  m_email->text(),     m_notes->text()};
     if (!prospects::add(m_ctx, prompter(), in)) {
         m_name->setFocus();
         return;

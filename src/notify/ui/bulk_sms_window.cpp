@@ -87,7 +87,8 @@ TfrmVip_setsms::TfrmVip_setsms(AppContext &ctx, QWidget *parent) : TfrmkyBase(ct
     // Candidates | move buttons | recipients.
     auto *moves = new QVBoxLayout;
     moves->addStretch();
-    for (const QString &caption : {QStringLiteral(">"), QStringLiteral(">>>"), QStringLiteral("<"), QStringLiteral("<<<")}) {
+    for (const QString &caption :
+         {QStringLiteral(">"), QStringLiteral(">>>"), QStringLiteral("<"), QStringLiteral("<<<")}) {
         QPushButton *b = makeButton(caption);
         b->setFixedWidth(48);
         moves->addWidget(b);

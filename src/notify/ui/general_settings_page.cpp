@@ -65,10 +65,10 @@ GeneralSettingsPage::GeneralSettingsPage(AppContext &ctx, Prompter &prompter, QW
     m_noCardDiscount = new QCheckBox(QStringLiteral("结账时不按会员卡折扣计算"), checkout);
     m_separateGift = new QCheckBox(QStringLiteral("将卡余额和赠送金额分开计算"), checkout);
     m_autoCarryOver = new QCheckBox(QStringLiteral("卡积分自动结转为金额存入卡内"), checkout);
-    m_roundDown = new QCheckBox(
-        QStringLiteral("结帐时消费金额自动减一位取整，如果消费1.2元，则自动实际扣除1.0元"), checkout);
-    m_roundUp = new QCheckBox(
-        QStringLiteral("结帐时消费金额自动加一位取整，如果消费1.2元，则自动实际扣除2.0元"), checkout);
+    m_roundDown =
+        new QCheckBox(QStringLiteral("结帐时消费金额自动减一位取整，如果消费1.2元，则自动实际扣除1.0元"), checkout);
+    m_roundUp =
+        new QCheckBox(QStringLiteral("结帐时消费金额自动加一位取整，如果消费1.2元，则自动实际扣除2.0元"), checkout);
     auto *checkoutLayout = new QVBoxLayout(checkout);
     for (QCheckBox *b : {m_noCardDiscount, m_separateGift, m_autoCarryOver, m_roundDown, m_roundUp})
         checkoutLayout->addWidget(b);

@@ -63,8 +63,8 @@ void Tfrmsettx::keyPressEvent(QKeyEvent *event)
     // Enter in the boxes of the SMS tab does nothing.
     if (enter && field && m_tabs->currentWidget() == m_sms)
         return;
-    if (enter && field && !qobject_cast<PickListPage *>(m_tabs->currentWidget())
-        && (qobject_cast<QLineEdit *>(field) || qobject_cast<QAbstractSpinBox *>(field))) {
+    if (enter && field && !qobject_cast<PickListPage *>(m_tabs->currentWidget()) &&
+        (qobject_cast<QLineEdit *>(field) || qobject_cast<QAbstractSpinBox *>(field))) {
         focusNextChild();
         return;
     }

@@ -115,8 +115,8 @@ TfrmCX_tx::TfrmCX_tx(AppContext &ctx, QWidget *parent, Prompter *prompter) : QDi
     m_anniversary->setObjectName(QStringLiteral("fedtAnniversary"));
     m_anniversary->setMaximumWidth(160);
 
-    buildPage(ReminderTab::Birthdays, QStringLiteral("会员生日提醒"), QStringLiteral("最近多少天过生日的会员："), m_days,
-              QStringLiteral("发送(&S)"), QStringLiteral("可以输入负数查询最天或以前过生日的会员"));
+    buildPage(ReminderTab::Birthdays, QStringLiteral("会员生日提醒"), QStringLiteral("最近多少天过生日的会员："),
+              m_days, QStringLiteral("发送(&S)"), QStringLiteral("可以输入负数查询最天或以前过生日的会员"));
     buildPage(ReminderTab::LowBalance, QStringLiteral("余额预警"), QStringLiteral("卡余额不足多少元:"), m_balance,
               QStringLiteral("发送(&F)"));
     buildPage(ReminderTab::Expiry, QStringLiteral("卡到期提醒"), QStringLiteral("卡到期日期"), m_expiry,
@@ -187,7 +187,8 @@ void TfrmCX_tx::buildPage(ReminderTab tab, const QString &title, const QString &
     const QFontMetrics titles(p.grid->horizontalHeader()->font());
     for (int i = 0; i < int(columns.size()); ++i) {
         const ColumnSpec &c = columns[size_t(i)];
-        p.grid->setColumnWidth(i, std::max(std::max(c.width, 8) * charWidth + 12, titles.horizontalAdvance(c.title) + 20));
+        p.grid->setColumnWidth(i,
+                               std::max(std::max(c.width, 8) * charWidth + 12, titles.horizontalAdvance(c.title) + 20));
     }
     v->addWidget(p.grid, 1);
     p.condition = condition;

@@ -58,8 +58,10 @@ SmsSettingsPage::SmsSettingsPage(AppContext &ctx, Prompter &prompter, QWidget *p
     auto *top = new QHBoxLayout;
     top->addWidget(account, 3);
     top->addWidget(m_reply, 2);
-    auto *note = new QLabel(QStringLiteral("消费时，发卡时，充值时，可直接发送短信，无需任何外接设备，只要使用软件的电脑上网就可以即时送短信"),
-                            this);
+    auto *note = new QLabel(
+        QStringLiteral(
+            "消费时，发卡时，充值时，可直接发送短信，无需任何外接设备，只要使用软件的电脑上网就可以即时送短信"),
+        this);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
 

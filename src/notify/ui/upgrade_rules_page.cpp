@@ -3,9 +3,9 @@
 #include "app/app_context.h"
 #include "app/db_error.h"
 #include "app/prompter.h"
-#include "sales/upgrade_rules.h"
 #include "app/ui/list_grid.h"
 #include "app/ui/text_rows_model.h"
+#include "sales/upgrade_rules.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,10 +3,10 @@
 #include "app/app_context.h"
 #include "app/db_error.h"
 #include "app/query_table_model.h"
+#include "app/ui/enter_chain.h"
 #include "app/ui/message_box_prompter.h"
 #include "points/gifts.h"
 #include "points/points_texts.h"
-#include "app/ui/enter_chain.h"
 #include "stock/ui/grid_columns.h"
 
 #include <QDateEdit>

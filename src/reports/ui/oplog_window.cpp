@@ -8,11 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace hy
-{
+namespace hy {
 
-namespace
-{
+namespace {
 
 // The log is only read: nothing is added, changed or deleted.
 ListWindowConfig listConfig()

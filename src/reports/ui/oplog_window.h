@@ -5,13 +5,11 @@
 class QDateEdit;
 class QPushButton;
 
-namespace hy
-{
+namespace hy {
 
 // The operation log list: every OpLog entry with its operator and module,
 // newest first, narrowed to a period by "查询(&F)"; read-only.
-class TfrmCZLogGL : public TfrmkyBase
-{
+class TfrmCZLogGL : public TfrmkyBase {
     Q_OBJECT
 public:
     explicit TfrmCZLogGL(AppContext &ctx, QWidget *parent = nullptr);

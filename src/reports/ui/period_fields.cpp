@@ -5,8 +5,7 @@
 #include <QLabel>
 #include <QTimeEdit>
 
-namespace hy
-{
+namespace hy {
 
 PeriodEnd::PeriodEnd(const QString &label, const QString &name, QWidget *parent)
     : m_label(new QLabel(label, parent)), m_date(new QDateEdit(parent)), m_time(new QTimeEdit(parent))

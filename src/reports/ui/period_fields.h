@@ -8,13 +8,11 @@ class QLabel;
 class QTimeEdit;
 class QWidget;
 
-namespace hy
-{
+namespace hy {
 
 // One end of a query period: a date box and a time box behind one label.
 // The moment is the date's day plus the time's time of day.
-class PeriodEnd
-{
+class PeriodEnd {
 public:
     PeriodEnd(const QString &label, const QString &name, QWidget *parent);
 

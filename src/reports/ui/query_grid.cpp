@@ -7,10 +7,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace hy
-{
+namespace hy {
 
-QueryGrid::QueryGrid(QWidget *parent) : QWidget(parent), m_model(new QueryTableModel(this)), m_view(new QTableView(this))
+QueryGrid::QueryGrid(QWidget *parent)
+    : QWidget(parent), m_model(new QueryTableModel(this)), m_view(new QTableView(this))
 {
     m_view->setObjectName(QStringLiteral("grid"));
     m_view->setModel(m_model);

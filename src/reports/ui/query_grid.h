@@ -6,15 +6,13 @@
 
 class QTableView;
 
-namespace hy
-{
+namespace hy {
 
 class GridFooter;
 
 // A read-only result grid with its footer row underneath: fixed row
 // heights, rows read on demand, widths from the columns.
-class QueryGrid : public QWidget
-{
+class QueryGrid : public QWidget {
     Q_OBJECT
 public:
     explicit QueryGrid(QWidget *parent = nullptr);

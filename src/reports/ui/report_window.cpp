@@ -18,13 +18,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace hy
-{
+namespace hy {
 
 using reports::Report;
 
-namespace
-{
+namespace {
 
 struct Box {
     ReportBox box;
@@ -70,12 +68,8 @@ WindowLook lookOf(Report r)
                 "退卡查询",
                 {{ReportBox::CardType, "卡的类型:"}, {ReportBox::Card, "卡号："}, {ReportBox::Operator, "操作员："}}};
     case Report::CardChange:
-        return {"Tfrmchangecardcx",
-                "换卡查询",
-                {{ReportBox::Card, "卡号："}, {ReportBox::Operator, "操作员："}},
-                "开始：",
-                "结束：",
-                "查询(&Q)"};
+        return {"Tfrmchangecardcx", "换卡查询", {{ReportBox::Card, "卡号："}, {ReportBox::Operator, "操作员："}},
+                "开始：",           "结束：",   "查询(&Q)"};
     case Report::Reversal:
         return {"Tfrmczxc",
                 "冲帐查询",
@@ -85,12 +79,8 @@ WindowLook lookOf(Report r)
     case Report::PointsCarryOver:
         return {"Tfrmjfjzcx", "积分结转查询", {{ReportBox::Card, "卡号："}, {ReportBox::Operator, "操作员："}}};
     case Report::CardJournal:
-        return {"Tfrmcmxcx",
-                "明细查询",
-                {{ReportBox::Card, "卡号："}, {ReportBox::Operator, "操作员："}},
-                "开始：",
-                "结束：",
-                "统计(&T)",
+        return {"Tfrmcmxcx",      "明细查询", {{ReportBox::Card, "卡号："}, {ReportBox::Operator, "操作员："}},
+                "开始：",         "结束：",   "统计(&T)",
                 {ReportBox::Card}};
     case Report::Exchange:
         return {"Tfrmdhcx",
@@ -146,21 +136,22 @@ WindowLook lookOf(Report r)
                  {ReportBox::GoodsName, "商品名称："},
                  {ReportBox::MoveKind, "操作类型："}}};
     case Report::StockTakes:
-        return {"Tfrmpdcs",
-                "盘库信息查询",
-                {{ReportBox::StockTakeNo, "盘库号："}, {ReportBox::GoodsName, "名称："}, {ReportBox::GoodsCode, "简码："}},
-                "开始：",
-                "结束：",
-                "统计(&F)",
-                {ReportBox::GoodsName}};
+        return {
+            "Tfrmpdcs",
+            "盘库信息查询",
+            {{ReportBox::StockTakeNo, "盘库号："}, {ReportBox::GoodsName, "名称："}, {ReportBox::GoodsCode, "简码："}},
+            "开始：",
+            "结束：",
+            "统计(&F)",
+            {ReportBox::GoodsName}};
     }
     return {};
 }
 
 bool isChoice(ReportBox b)
 {
-    return b == ReportBox::CardType || b == ReportBox::PayMode || b == ReportBox::Brand || b == ReportBox::MoveKind
-        || b == ReportBox::StockTakeNo;
+    return b == ReportBox::CardType || b == ReportBox::PayMode || b == ReportBox::Brand || b == ReportBox::MoveKind ||
+           b == ReportBox::StockTakeNo;
 }
 
 QString boxName(ReportBox b)

@@ -11,8 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace hy
-{
+namespace hy {
 
 class PeriodEnd;
 class QueryGrid;
@@ -38,8 +37,7 @@ enum class ReportBox {
 // A read-only query window: its boxes and period, "统计", "导出" and
 // "关闭", and the result grid with its footer of sums. The window's
 // object name is the system's class name of that window ("Tfrmczxc" ...).
-class ReportWindow : public QDialog
-{
+class ReportWindow : public QDialog {
     Q_OBJECT
 public:
     ReportWindow(AppContext &ctx, reports::Report report, QWidget *parent = nullptr);

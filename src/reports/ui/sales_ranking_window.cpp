@@ -18,8 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace hy
-{
+namespace hy {
 
 Tfrmxlphb::Tfrmxlphb(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
 {
@@ -27,8 +26,10 @@ Tfrmxlphb::Tfrmxlphb(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(
     setWindowTitle(QStringLiteral("销量排行榜"));
 
     auto *halves = new QHBoxLayout;
-    halves->addWidget(buildHalf(m_halves[0], QStringLiteral("上午查询"), QStringLiteral("上午(&S)"), QStringLiteral("morning")));
-    halves->addWidget(buildHalf(m_halves[1], QStringLiteral("下午查询"), QStringLiteral("下午(&X)"), QStringLiteral("afternoon")));
+    halves->addWidget(
+        buildHalf(m_halves[0], QStringLiteral("上午查询"), QStringLiteral("上午(&S)"), QStringLiteral("morning")));
+    halves->addWidget(
+        buildHalf(m_halves[1], QStringLiteral("下午查询"), QStringLiteral("下午(&X)"), QStringLiteral("afternoon")));
 
     m_fbtnQuery = new QPushButton(QStringLiteral("统计(&T)"), this);
     m_fbtnQuery->setObjectName(QStringLiteral("fbtnQuery"));

@@ -8,16 +8,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace hy
-{
+namespace hy {
 
 class PeriodEnd;
 class QueryGrid;
 
 // "销量排行榜": the goods sold in a morning and an afternoon period, each
 // half with its own goods name, period, grid, export and totals.
-class Tfrmxlphb : public QDialog
-{
+class Tfrmxlphb : public QDialog {
     Q_OBJECT
 public:
     explicit Tfrmxlphb(AppContext &ctx, QWidget *parent = nullptr);

@@ -13,11 +13,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace hy
-{
+namespace hy {
 
-namespace
-{
+namespace {
 
 struct Section {
     const char *title;
@@ -143,7 +141,8 @@ Tf24::~Tf24() = default;
 void Tf24::count()
 {
     try {
-        m_shown = reports::shiftFigures(m_ctx.db(), {m_fedtOperator->text().trimmed(), m_start->value(), m_end->value()});
+        m_shown =
+            reports::shiftFigures(m_ctx.db(), {m_fedtOperator->text().trimmed(), m_start->value(), m_end->value()});
     } catch (const DbError &e) {
         MessageBoxPrompter(this).error(e.text());
         return;

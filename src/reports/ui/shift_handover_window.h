@@ -9,15 +9,13 @@
 class QLineEdit;
 class QPushButton;
 
-namespace hy
-{
+namespace hy {
 
 class PeriodEnd;
 
 // "交结班统计": the takings of one operator (or all) over a shift, with
 // the handover receipt.
-class Tf24 : public QDialog
-{
+class Tf24 : public QDialog {
     Q_OBJECT
 public:
     explicit Tf24(AppContext &ctx, QWidget *parent = nullptr);

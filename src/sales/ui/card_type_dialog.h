@@ -26,8 +26,7 @@ class Tfrmxf_AddKLX : public QDialog {
     Q_OBJECT
 public:
     // `prompter` is the one to talk through (message boxes when null).
-    Tfrmxf_AddKLX(AppContext &ctx, EditMode mode, int key, QWidget *parent = nullptr,
-                  Prompter *prompter = nullptr);
+    Tfrmxf_AddKLX(AppContext &ctx, EditMode mode, int key, QWidget *parent = nullptr, Prompter *prompter = nullptr);
     ~Tfrmxf_AddKLX() override;
 
     // Runs the dialog modally: true when a row was written, false when cancelled.

@@ -30,12 +30,12 @@ Tfrmxf_KLXGL::Tfrmxf_KLXGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, p
 {
     setObjectName(QStringLiteral("Tfrmxf_KLXGL"));
     setWindowTitle(QStringLiteral("卡类型管理"));
-    setEditing({.keyField = QStringLiteral("CardType"),
-                .add = [this] { return Tfrmxf_AddKLX::run(context(), EditMode::Add, -1, this); },
-                .modify = [this](const QVariant &key) {
-                    return Tfrmxf_AddKLX::run(context(), EditMode::Modify, key.toInt(), this);
-                },
-                .remove = [this](const QVariant &key) { return cardtypes::remove(context(), prompter(), key.toInt()).ok; }});
+    setEditing(
+        {.keyField = QStringLiteral("CardType"),
+         .add = [this] { return Tfrmxf_AddKLX::run(context(), EditMode::Add, -1, this); },
+         .modify =
+             [this](const QVariant &key) { return Tfrmxf_AddKLX::run(context(), EditMode::Modify, key.toInt(), this); },
+         .remove = [this](const QVariant &key) { return cardtypes::remove(context(), prompter(), key.toInt()).ok; }});
     m_actDiscounts = new QAction(style()->standardIcon(QStyle::SP_FileDialogListView), QStringLiteral("优惠&S)"), this);
     m_actDiscounts->setObjectName(QStringLiteral("actDiscounts"));
     toolBar()->insertAction(actPrint(), m_actDiscounts);

@@ -33,13 +33,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace hy
-{
+namespace hy {
 
 using namespace checkout;
 
-namespace
-{
+namespace {
 
 QString u(const char *t)
 {

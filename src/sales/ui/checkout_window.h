@@ -17,8 +17,7 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 
-namespace hy
-{
+namespace hy {
 
 class AppContext;
 class Prompter;
@@ -28,8 +27,7 @@ class SaleLinesView;
 
 // The till ("消费"): the member's card or a walk-in customer, goods lines,
 // totals, the six payment modes and settlement with receipt and message.
-class Tfrmxf_KXF : public QDialog
-{
+class Tfrmxf_KXF : public QDialog {
     Q_OBJECT
 public:
     // Runs the card verification dialog; the verified card number, or

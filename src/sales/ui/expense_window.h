@@ -8,15 +8,13 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace hy
-{
+namespace hy {
 
 class AppContext;
 class Prompter;
 
 // "支出付费": one payment out of the till per use.
-class Tfzcmoney : public QDialog
-{
+class Tfzcmoney : public QDialog {
     Q_OBJECT
 public:
     Tfzcmoney(AppContext &ctx, QWidget *parent = nullptr, Prompter *prompter = nullptr);

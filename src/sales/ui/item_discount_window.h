@@ -25,8 +25,7 @@ class Tfrmxt_setzk : public QDialog {
     Q_OBJECT
 public:
     // `prompter` reports database errors (message boxes when null).
-    Tfrmxt_setzk(AppContext &ctx, int cardType, QWidget *parent = nullptr,
-                 Prompter *prompter = nullptr);
+    Tfrmxt_setzk(AppContext &ctx, int cardType, QWidget *parent = nullptr, Prompter *prompter = nullptr);
     ~Tfrmxt_setzk() override;
 
     // Runs the window modally; it is left through "返回(&E)".

@@ -23,11 +23,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace hy
-{
+namespace hy {
 
-namespace
-{
+namespace {
 
 QString u(const char *t)
 {

@@ -12,8 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
-namespace hy
-{
+namespace hy {
 
 class AppContext;
 class Prompter;
@@ -21,8 +20,7 @@ class QueryTableModel;
 
 // "冲帐处理": the open sales of one card or the walk-in sales, the lines of
 // the chosen one, and "冲帐" to reverse it.
-class Tfrmxf_CZ : public QDialog
-{
+class Tfrmxf_CZ : public QDialog {
     Q_OBJECT
 public:
     using CardVerifier = std::function<std::optional<QString>(QWidget *parent)>;

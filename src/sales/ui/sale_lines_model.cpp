@@ -2,11 +2,9 @@
 
 #include "app/text_format.h"
 
-namespace hy
-{
+namespace hy {
 
-namespace
-{
+namespace {
 
 enum Col { Name, Unit, Num, Price, Cost, Rebate, RealPay, Kind, Remark, ColumnCount };
 

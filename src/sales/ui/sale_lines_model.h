@@ -6,13 +6,11 @@
 
 #include <functional>
 
-namespace hy
-{
+namespace hy {
 
 // The lines grid of the till: the sale's lines, edited in place. An edit is
 // handed to `onEdit`, which writes it through the engine and reloads.
-class SaleLinesModel : public QAbstractTableModel
-{
+class SaleLinesModel : public QAbstractTableModel {
 public:
     using EditHandler = std::function<bool(qint64 lineId, checkout::LineColumn column, const QVariant &value)>;
 

@@ -3,12 +3,10 @@
 #include <QApplication>
 #include <QTableView>
 
-namespace hy
-{
+namespace hy {
 
 // The lines grid; settlement first posts a cell still being edited.
-class SaleLinesView : public QTableView
-{
+class SaleLinesView : public QTableView {
 public:
     using QTableView::QTableView;
 

@@ -2,9 +2,9 @@
 
 #include "app/app_context.h"
 #include "app/db_error.h"
+#include "app/ui/enter_chain.h"
 #include "app/ui/message_box_prompter.h"
 #include "stock/category_editor.h"
-#include "app/ui/enter_chain.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

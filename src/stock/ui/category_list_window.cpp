@@ -30,16 +30,17 @@ Tfrmxf_ItemTypeGL::Tfrmxf_ItemTypeGL(AppContext &ctx, QWidget *parent) : TfrmkyB
     resize(640, 520);
 
     m_openDialog = [this](EditMode mode, int id) { return openCategoryDialog(context(), this, mode, id); };
-    setEditing({.keyField = QStringLiteral("id"),
-                .add = [this] { return m_openDialog(EditMode::Add, -1) == QDialog::Accepted; },
-                .modify = [this](const QVariant &id) {
-                    return m_openDialog(EditMode::Modify, id.toInt()) == QDialog::Accepted;
-                },
-                .remove = [this](const QVariant &id) {
-                    return categories::remove(context(), prompter(), id.toInt(),
-                                              currentValue(QStringLiteral("cpname")).toString())
-                        .ok;
-                }});
+    setEditing(
+        {.keyField = QStringLiteral("id"),
+         .add = [this] { return m_openDialog(EditMode::Add, -1) == QDialog::Accepted; },
+         .modify =
+             [this](const QVariant &id) { return m_openDialog(EditMode::Modify, id.toInt()) == QDialog::Accepted; },
+         .remove =
+             [this](const QVariant &id) {
+                 return categories::remove(context(), prompter(), id.toInt(),
+                                           currentValue(QStringLiteral("cpname")).toString())
+                     .ok;
+             }});
 
     QWidget *panel = bottomPanel();
     m_fedtName = new QLineEdit(panel);

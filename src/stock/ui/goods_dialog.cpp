@@ -2,10 +2,10 @@
 
 #include "app/app_context.h"
 #include "app/db_error.h"
+#include "app/ui/enter_chain.h"
 #include "app/ui/message_box_prompter.h"
 #include "stock/goods_editor.h"
 #include "stock/goods_values.h"
-#include "app/ui/enter_chain.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -180,9 +180,9 @@ void Tfrmxf_AddXFXM::buildUi()
     outer->addLayout(buttons);
     setMinimumWidth(560);
 
-    const QList<QWidget *> order{m_name,      m_code,     m_category, m_unit,     m_colour,   m_size,
-                                 m_brand,     m_status,   m_buyPrice, m_sellPrice, m_quantity, m_counted,
-                                 m_notCounted, m_exchange, m_points,   m_remark,   m_ok,       m_cancel};
+    const QList<QWidget *> order{m_name,       m_code,     m_category, m_unit,      m_colour,   m_size,
+                                 m_brand,      m_status,   m_buyPrice, m_sellPrice, m_quantity, m_counted,
+                                 m_notCounted, m_exchange, m_points,   m_remark,    m_ok,       m_cancel};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 

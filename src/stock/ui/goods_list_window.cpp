@@ -50,20 +50,22 @@ Tfrmxf_XFGL::Tfrmxf_XFGL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, par
     resize(1100, 640);
 
     m_openDialog = [this](EditMode mode, int id) { return openGoodsDialog(context(), this, mode, id); };
-    setEditing({.keyField = QStringLiteral("id"),
-                // The goods dialog may add several goods before it is closed.
-                .add = [this] {
-                    m_openDialog(EditMode::Add, -1);
-                    return true;
-                },
-                .modify = [this](const QVariant &id) {
-                    return m_openDialog(EditMode::Modify, id.toInt()) == QDialog::Accepted;
-                },
-                .remove = [this](const QVariant &id) {
-                    return goods::remove(context(), prompter(), id.toInt(),
-                                         currentValue(QStringLiteral("spmc")).toString())
-                        .ok;
-                }});
+    setEditing(
+        {.keyField = QStringLiteral("id"),
+         // The goods dialog may add several goods before it is closed.
+         .add =
+             [this] {
+                 m_openDialog(EditMode::Add, -1);
+                 return true;
+             },
+         .modify =
+             [this](const QVariant &id) { return m_openDialog(EditMode::Modify, id.toInt()) == QDialog::Accepted; },
+         .remove =
+             [this](const QVariant &id) {
+                 return goods::remove(context(), prompter(), id.toInt(),
+                                      currentValue(QStringLiteral("spmc")).toString())
+                     .ok;
+             }});
 
     buildFilters();
     loadFilterLists();
@@ -130,9 +132,12 @@ void Tfrmxf_XFGL::loadFilterLists()
         m_lists = {};
     }
     // Each box keeps at least its "all" entry.
-    auto orAll = [](const QStringList &entries, const QStringList &fixed) { return entries.isEmpty() ? fixed : entries; };
+    auto orAll = [](const QStringList &entries, const QStringList &fixed) {
+        return entries.isEmpty() ? fixed : entries;
+    };
     m_lists.categories = orAll(m_lists.categories, {QStringLiteral("所有分类")});
-    m_lists.statuses = orAll(m_lists.statuses, {QStringLiteral("全部"), QStringLiteral("上架"), QStringLiteral("下架")});
+    m_lists.statuses =
+        orAll(m_lists.statuses, {QStringLiteral("全部"), QStringLiteral("上架"), QStringLiteral("下架")});
     m_lists.colours = orAll(m_lists.colours, {QStringLiteral("所有颜色"), QStringLiteral("不关心颜色")});
     m_lists.brands = orAll(m_lists.brands, {QStringLiteral("所有品牌")});
     m_lists.sizes = orAll(m_lists.sizes, {QStringLiteral("所有尺码"), QStringLiteral("不关心尺码")});

@@ -4,9 +4,9 @@
 #include "app/db_error.h"
 #include "app/query_table_model.h"
 #include "app/text_format.h"
+#include "app/ui/enter_chain.h"
 #include "app/ui/message_box_prompter.h"
 #include "stock/goods_editor.h"
-#include "app/ui/enter_chain.h"
 #include "stock/ui/grid_columns.h"
 
 #include <QComboBox>

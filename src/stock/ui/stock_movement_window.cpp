@@ -102,9 +102,8 @@ void StockMovementWindow::buildUi()
     auto *goodsLayout = new QVBoxLayout(goodsBox);
     goodsLayout->addWidget(m_goodsGrid);
 
-    auto *pendingBox = new QGroupBox(m_kind == movement::Kind::Receipt ? QStringLiteral("进货商品")
-                                                                        : QStringLiteral("退货商品"),
-                                     this);
+    auto *pendingBox = new QGroupBox(
+        m_kind == movement::Kind::Receipt ? QStringLiteral("进货商品") : QStringLiteral("退货商品"), this);
     m_pendingGrid = makeGrid(pendingBox, m_pending, QStringLiteral("gridPending"));
     m_footer = new GridFooter(m_pendingGrid, m_pending, pendingBox);
     auto *pendingLayout = new QVBoxLayout(pendingBox);

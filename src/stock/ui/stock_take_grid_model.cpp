@@ -46,8 +46,7 @@ QVariant StockTakeGridModel::data(const QModelIndex &index, int role) const
             return v.toDouble();
         return v.toString();
     }
-    if (role == Qt::BackgroundRole &&
-        m_source->value(index.row(), stocktake::differenceField()).toDouble() < 0)
+    if (role == Qt::BackgroundRole && m_source->value(index.row(), stocktake::differenceField()).toDouble() < 0)
         return QBrush(QColor(255, 214, 214));
     return QIdentityProxyModel::data(index, role);
 }

@@ -17,8 +17,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(hy::ListWindowConfig)
 
-namespace
-{
+namespace {
 
 void createItems(const QSqlDatabase &db, int rows)
 {
@@ -30,8 +29,7 @@ void createItems(const QSqlDatabase &db, int rows)
               {QStringLiteral(":a"), (i % 3) * 10 + 0.25}});
 }
 
-class ItemList : public TfrmkyBase
-{
+class ItemList : public TfrmkyBase {
 public:
     explicit ItemList(AppContext &ctx, const ListWindowConfig &config = {}) : TfrmkyBase(ctx, nullptr, config)
     {
@@ -69,8 +67,7 @@ void clickTitle(QTableView *grid, int column)
 
 } // namespace
 
-class ListWindowBaseTest : public QObject
-{
+class ListWindowBaseTest : public QObject {
     Q_OBJECT
 private slots:
     void buttonRule_data();
@@ -96,9 +93,9 @@ void ListWindowBaseTest::buttonRule_data()
                                     << QList<bool>{true, true, true, false, true, true};
     ListWindowConfig editable = ListWindowConfig::editable(u"消费项目信息"_s);
     editable.print.visible = false;
-    QTest::newRow("editable, no print")
-        << editable << QStringList{u"新增(&A)"_s, u"修改(&M)"_s, u"删除(&D)"_s, u"导出(&O)"_s, u"打印"_s, u"返回(&R)"_s}
-        << QList<bool>{true, true, true, true, false, true};
+    QTest::newRow("editable, no print") << editable << QStringList{u"新增(&A)"_s, u"修改(&M)"_s, u"删除(&D)"_s,
+                                                                   u"导出(&O)"_s, u"打印"_s,     u"返回(&R)"_s}
+                                        << QList<bool>{true, true, true, true, false, true};
     ListWindowConfig members;
     members.printTitle = u"会员资料信息表"_s;
     members.add.caption = u"开户"_s;
@@ -143,19 +140,22 @@ void ListWindowBaseTest::editingByKey()
     QStringList calls;
     bool changes = false;
     w.setEditing({.keyField = u"id"_s,
-                  .add = [&] {
-                      calls << u"add"_s;
-                      exec(env.db(), u"INSERT INTO items VALUES(9,'new',1)"_s);
-                      return changes;
-                  },
-                  .modify = [&](const QVariant &key) {
-                      calls << u"modify "_s + key.toString();
-                      return changes;
-                  },
-                  .remove = [&](const QVariant &key) {
-                      calls << u"delete "_s + key.toString();
-                      return changes;
-                  }});
+                  .add =
+                      [&] {
+                          calls << u"add"_s;
+                          exec(env.db(), u"INSERT INTO items VALUES(9,'new',1)"_s);
+                          return changes;
+                      },
+                  .modify =
+                      [&](const QVariant &key) {
+                          calls << u"modify "_s + key.toString();
+                          return changes;
+                      },
+                  .remove =
+                      [&](const QVariant &key) {
+                          calls << u"delete "_s + key.toString();
+                          return changes;
+                      }});
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.model()->rowCount(), 3);

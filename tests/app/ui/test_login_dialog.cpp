@@ -78,7 +78,7 @@ void LoginDialogTest::signIn_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("how"); // enter | f5 | button
+    QTest::addColumn<QString>("how");      // enter | f5 | button
     QTest::addColumn<QString>("signedIn"); // operator id, "" when refused
 
     QTest::newRow("superuser, empty password, Enter") << u"系统管理员"_s << QString() << u"enter"_s << u"9999"_s;
@@ -142,8 +142,8 @@ void LoginDialogTest::signIn()
     QCOMPARE(q.value(2).toString(), u"登录成功,操作员登录成功."_s);
     QVERIFY(!q.next());
     // A plain stored password is replaced by its hash once it matched.
-    QVERIFY(password::isHash(
-        scalar(db, u"SELECT UserPwd FROM Users WHERE UserID=:u"_s, {{u":u"_s, signedIn}}).toString()));
+    QVERIFY(
+        password::isHash(scalar(db, u"SELECT UserPwd FROM Users WHERE UserID=:u"_s, {{u":u"_s, signedIn}}).toString()));
 }
 
 void LoginDialogTest::emptyOperatorTable()

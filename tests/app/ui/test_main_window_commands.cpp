@@ -5,9 +5,9 @@
 #include "app/database.h"
 #include "app/purviews.h"
 #include "app/settings.h"
+#include "app/ui/looks.h"
 #include "app/ui/main_window.h"
 #include "app/ui/screen_lock.h"
-#include "app/ui/looks.h"
 #include "reports/ui/oplog_window.h"
 
 #include <QAction>
@@ -91,9 +91,9 @@ void MainWindowCommandsTest::menusFollowPurviews_data()
                        u"系统设置: 商品类别 商品管理 商品进货 商品退货 库存盘点 卡类设置 其它设置 工号管理 权限管理 "
                        u"员工密码 数据备份 数据恢复 系统还原"_s,
                        helpForAll + u" 风格1 风格2 风格3 风格4 风格5 风格6 风格7 风格8"_s};
-    QTest::newRow("card issue and backup")
-        << u"0001"_s << QList<int>{1010, 4070}
-        << QStringList{u"会员卡管理: 发卡管理"_s, u"消费结算: "_s, u"查询统计: "_s, u"系统设置: 数据备份"_s, helpForAll};
+    QTest::newRow("card issue and backup") << u"0001"_s << QList<int>{1010, 4070}
+                                           << QStringList{u"会员卡管理: 发卡管理"_s, u"消费结算: "_s, u"查询统计: "_s,
+                                                          u"系统设置: 数据备份"_s, helpForAll};
     QTest::newRow("exchange rules through 4030")
         << u"0001"_s << QList<int>{3095, 4030}
         << QStringList{u"查询统计: 系统日志表"_s, u"系统设置: 兑换规则"_s, helpForAll};
@@ -210,7 +210,8 @@ void MainWindowCommandsTest::guardedCommands_data()
     QTest::newRow("issue button with 1010") << u"button"_s << u"card-issue"_s << op << QList<int>{1010} << true;
     QTest::newRow("stock receipt with 4002 only") << u"menu"_s << u"stock-receipt"_s << op << QList<int>{4002} << false;
     QTest::newRow("stock receipt with 2010") << u"menu"_s << u"stock-receipt"_s << op << QList<int>{2010, 4002} << true;
-    QTest::newRow("supplier return with 4003 only") << u"menu"_s << u"supplier-return"_s << op << QList<int>{4003} << false;
+    QTest::newRow("supplier return with 4003 only")
+        << u"menu"_s << u"supplier-return"_s << op << QList<int>{4003} << false;
     QTest::newRow("supplier return with 2010") << u"menu"_s << u"supplier-return"_s << op << QList<int>{2010} << true;
     QTest::newRow("log list has no explicit test") << u"menu"_s << u"oplog"_s << op << QList<int>{} << true;
 }
@@ -252,7 +253,8 @@ void MainWindowCommandsTest::keyOnlyItemsFire_data()
     QTest::addColumn<bool>("withWindow");
     QTest::addColumn<bool>("opens");
 
-    QTest::newRow("second contact information") << u"Ctrl+Alt+K"_s << u"contact-info-2"_s << u"磁条卡"_s << true << true;
+    QTest::newRow("second contact information")
+        << u"Ctrl+Alt+K"_s << u"contact-info-2"_s << u"磁条卡"_s << true << true;
     QTest::newRow("card key, contactless cards") << u"Ctrl+Shift+F10"_s << u"card-key"_s << u"M1卡"_s << true << true;
     QTest::newRow("card key, magnetic cards: nothing")
         << u"Ctrl+Shift+F10"_s << u"card-key"_s << u"磁条卡"_s << true << false;

@@ -4,8 +4,8 @@
 #include "fixtures/test_env.h"
 
 #include "app/database.h"
-#include "app/ui/main_window.h"
 #include "app/ui/looks.h"
+#include "app/ui/main_window.h"
 #include "cards/card_layout.h"
 #include "devices/caller_id.h"
 #include "devices/simulated_caller_id.h"
@@ -33,8 +33,8 @@ QLineEdit *field(const QWidget &w, const QString &name)
 QStringList shown(const QWidget &w)
 {
     QStringList out;
-    for (const char *name : {"cardNo", "balance", "cardType", "name", "identityNo", "state", "points", "birthday",
-                             "telephone", "expiry"})
+    for (const char *name :
+         {"cardNo", "balance", "cardType", "name", "identityNo", "state", "points", "birthday", "telephone", "expiry"})
         out << field(w, QString::fromLatin1(name))->text();
     out << w.findChild<QPlainTextEdit *>(u"notes"_s)->toPlainText();
     return out;
@@ -102,9 +102,9 @@ void MainWindowLookupTest::enterLooksUp()
     phone->setFocus();
     QTest::keyClicks(phone, u"13812345678"_s);
     QTest::keyClick(phone, Qt::Key_Return);
-    QCOMPARE(shown(window), (QStringList{u"80001"_s, u"1234.56"_s, u"金卡"_s, u"张晓梅"_s, u"330102199001011234"_s,
-                                         u"已挂失"_s, u"987"_s, u"12-15"_s, u"13812345678"_s, u"2026-12-01"_s,
-                                         u"喜欢红色"_s}));
+    QCOMPARE(shown(window),
+             (QStringList{u"80001"_s, u"1234.56"_s, u"金卡"_s, u"张晓梅"_s, u"330102199001011234"_s, u"已挂失"_s,
+                          u"987"_s, u"12-15"_s, u"13812345678"_s, u"2026-12-01"_s, u"喜欢红色"_s}));
     QCOMPARE(textColour(window, u"expiry"_s), look.alert);
     QCOMPARE(textColour(window, u"state"_s), look.alert);
     QCOMPARE(textColour(window, u"birthday"_s), look.alert);
@@ -144,9 +144,7 @@ void MainWindowLookupTest::notesSavedWithEnter()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     auto *notes = window.findChild<QPlainTextEdit *>(u"notes"_s);
-    auto stored = [&] {
-        return scalar(env.db(), u"SELECT BZ FROM CardInfo WHERE CardID='80001'"_s).toString();
-    };
+    auto stored = [&] { return scalar(env.db(), u"SELECT BZ FROM CardInfo WHERE CardID='80001'"_s).toString(); };
 
     field(window, u"cardNo"_s)->setText(u"80001"_s);
     notes->setFocus();
@@ -178,13 +176,11 @@ void MainWindowLookupTest::readButton_data()
     QTest::newRow("card of a member") << true << sle4442CardWith(u"80001"_s) << u"80001"_s << QStringList{};
     QTest::newRow("unknown card") << true << sle4442CardWith(u"5555"_s) << QString()
                                   << QStringList{u"你输入的卡不正确."_s};
-    QTest::newRow("wrong security code")
-        << true << [] {
-               QByteArray image = sle4442CardWith(u"80001"_s);
-               image.replace(cardimage::sle4442CodeOffset, 3, QByteArray::fromHex("123456"));
-               return image;
-           }() << QString()
-        << QStringList{u"请正确插卡。"_s};
+    QTest::newRow("wrong security code") << true << [] {
+        QByteArray image = sle4442CardWith(u"80001"_s);
+        image.replace(cardimage::sle4442CodeOffset, 3, QByteArray::fromHex("123456"));
+        return image;
+    }() << QString() << QStringList{u"请正确插卡。"_s};
     QTest::newRow("no reader") << false << QByteArray() << QString()
                                << QStringList{u"请确认是否为IC卡或设备连接不正确"_s};
 }
@@ -232,8 +228,8 @@ void MainWindowLookupTest::contactlessCardIsLookedUp_data()
                                   << QStringList{u"卡号不正确."_s} << true;
     QTest::newRow("blank card") << u"M1卡"_s << cardimage::blankMifare() << QString() << QStringList{} << false;
     QTest::newRow("no card") << u"M1卡"_s << QByteArray() << QString() << QStringList{} << false;
-    QTest::newRow("other card kinds never poll") << u"磁条卡"_s << mifareCardWith(u"80001"_s) << QString()
-                                                 << QStringList{} << false;
+    QTest::newRow("other card kinds never poll")
+        << u"磁条卡"_s << mifareCardWith(u"80001"_s) << QString() << QStringList{} << false;
 }
 
 void MainWindowLookupTest::contactlessCardIsLookedUp()

@@ -19,11 +19,9 @@
 using namespace hy;
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 
-class PlainList : public TfrmkyBase
-{
+class PlainList : public TfrmkyBase {
 public:
     explicit PlainList(AppContext &ctx) : TfrmkyBase(ctx)
     {
@@ -38,8 +36,7 @@ QRect globalRect(const QWidget *w)
 }
 
 // The X server and window manager of this test.
-class Desktop
-{
+class Desktop {
 public:
     ~Desktop()
     {
@@ -59,8 +56,8 @@ public:
                 return {};
             }
         }
-        m_x.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-nolisten"_s,
-                              u"tcp"_s});
+        m_x.start(u"Xvfb"_s,
+                  {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-nolisten"_s, u"tcp"_s});
         if (!m_x.waitForStarted() || !m_x.waitForReadyRead(10000)) {
             *why = u"Xvfb did not start"_s;
             return {};
@@ -93,8 +90,7 @@ private:
 
 } // namespace
 
-class WorkAreaUnderWindowManagerTest : public QObject
-{
+class WorkAreaUnderWindowManagerTest : public QObject {
     Q_OBJECT
 private slots:
     void maximisedListLeavesPanelsVisible();

@@ -144,7 +144,11 @@ void CardMoneyWindowsTest::issueRefusalFocusesTheField()
 {
     test::TestEnv env;
     addTypes(env.db());
-    test::addMemberCard(env.db(), [&] { test::MemberCard c; c.cardId = u"1600"_s; return c; }());
+    test::addMemberCard(env.db(), [&] {
+        test::MemberCard c;
+        c.cardId = u"1600"_s;
+        return c;
+    }());
     test::SimulatedCardReader sim;
     test::ScriptedPrompter p;
     Tfrmvip_FK window(env.ctx, sim.reader, nullptr, &p);
@@ -186,7 +190,13 @@ void CardMoneyWindowsTest::issueRunsOnce()
 void CardMoneyWindowsTest::rechargeLooksUpAndForgets()
 {
     test::TestEnv env;
-    test::addMemberCard(env.db(), [&] { test::MemberCard c; c.state = u"已挂失"_s; c.kyxq = u"2027-01-31 09:30:00"_s; c.notes = u"备"_s; return c; }());
+    test::addMemberCard(env.db(), [&] {
+        test::MemberCard c;
+        c.state = u"已挂失"_s;
+        c.kyxq = u"2027-01-31 09:30:00"_s;
+        c.notes = u"备"_s;
+        return c;
+    }());
     test::SimulatedCardReader sim;
     test::ScriptedPrompter p;
     Tfaddmoeny window(env.ctx, sim.reader, nullptr, &p);
@@ -274,7 +284,10 @@ void CardMoneyWindowsTest::rechargeRunsOnce()
     window.cardNoField()->setText(u"80001"_s);
     window.lookUp();
     window.amountField()->setValue(10);
-    p.pressAgain = [&] { window.okButton()->click(); window.recharge(); };
+    p.pressAgain = [&] {
+        window.okButton()->click();
+        window.recharge();
+    };
     window.recharge();
     QCOMPARE(p.texts(), QStringList({u"确认要充值[10.00]元?"_s, u"充值成功。"_s}));
     QCOMPARE(scalar(env.db(), u"SELECT count(*) FROM CardBill"_s).toInt(), 1);

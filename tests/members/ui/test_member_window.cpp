@@ -10,8 +10,8 @@
 #include <QApplication>
 #include <QCameraDevice>
 #include <QComboBox>
-#include <QDir>
 #include <QDateEdit>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,7 +52,11 @@ private slots:
 void MemberWindowTest::loadsTheMember()
 {
     test::TestEnv env;
-    test::addMemberCard(env.db(), [&] { test::MemberCard c; c.sm2 = u"\\pic\\p.bmp"_s; return c; }());
+    test::addMemberCard(env.db(), [&] {
+        test::MemberCard c;
+        c.sm2 = u"\\pic\\p.bmp"_s;
+        return c;
+    }());
     QVERIFY(QDir().mkpath(env.ctx.path(u"pic"_s)));
     QVERIFY(!writePicture(env.ctx.path(u"pic/p.bmp"_s)).isEmpty());
     test::ScriptedPrompter p;
@@ -78,7 +82,11 @@ void MemberWindowTest::loadsTheMember()
 void MemberWindowTest::unknownMemberOpensEmpty()
 {
     test::TestEnv env;
-    test::addMemberCard(env.db(), [&] { test::MemberCard c; c.sm2 = u"pic\\missing.bmp"_s; return c; }());
+    test::addMemberCard(env.db(), [&] {
+        test::MemberCard c;
+        c.sm2 = u"pic\\missing.bmp"_s;
+        return c;
+    }());
     test::ScriptedPrompter p;
     Tfrmxt_AddCustomer missingPhoto(env.ctx, u"80001"_s, nullptr, &p);
     QVERIFY(!missingPhoto.photoPanel()->showsPicture());
@@ -91,7 +99,11 @@ void MemberWindowTest::unknownMemberOpensEmpty()
 void MemberWindowTest::pictureChosenOrCancelled()
 {
     test::TestEnv env;
-    test::addMemberCard(env.db(), [&] { test::MemberCard c; c.sm2 = u"pic\\old.bmp"_s; return c; }());
+    test::addMemberCard(env.db(), [&] {
+        test::MemberCard c;
+        c.sm2 = u"pic\\old.bmp"_s;
+        return c;
+    }());
     QDir().mkpath(env.ctx.path(u"pic"_s));
     writePicture(env.ctx.path(u"pic/old.bmp"_s));
     const QString source = writePicture(env.dir.path() + u"/new.bmp"_s);
@@ -138,7 +150,12 @@ void MemberWindowTest::saveRefusesAndSaves()
 {
     test::TestEnv env;
     test::addMemberCard(env.db(), {});
-    test::addMemberCard(env.db(), [&] { test::MemberCard c; c.cardId = u"2"_s; c.identityNo = u"222"_s; return c; }());
+    test::addMemberCard(env.db(), [&] {
+        test::MemberCard c;
+        c.cardId = u"2"_s;
+        c.identityNo = u"222"_s;
+        return c;
+    }());
     test::ScriptedPrompter p;
     Tfrmxt_AddCustomer window(env.ctx, u"80001"_s, nullptr, &p);
     window.show();

@@ -1,8 +1,8 @@
 #include "../../stock/goods_fixture.h"
+#include "devices/card_reader.h"
 #include "fixtures/member_cards.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
-#include "devices/card_reader.h"
 #include "points/ui/carry_over_window.h"
 #include "points/ui/points_adjustment_window.h"
 #include "points/ui/points_exchange_window.h"
@@ -20,7 +20,8 @@ namespace {
 
 qint64 score(const QSqlDatabase &db, const QString &card)
 {
-    return scalar(db, QStringLiteral("SELECT CurrentScore FROM CardInfo WHERE CardID=:id"), {{QStringLiteral(":id"), card}})
+    return scalar(db, QStringLiteral("SELECT CurrentScore FROM CardInfo WHERE CardID=:id"),
+                  {{QStringLiteral(":id"), card}})
         .toLongLong();
 }
 

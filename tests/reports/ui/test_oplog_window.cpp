@@ -16,8 +16,7 @@
 
 using namespace hy;
 
-namespace
-{
+namespace {
 
 // Yesterday, today (midnight and later) and tomorrow's midnight, relative to
 // the test clock's 2026-12-13.
@@ -53,8 +52,7 @@ QString buddyText(QWidget *window, QWidget *field)
 
 } // namespace
 
-class OpLogWindowTest : public QObject
-{
+class OpLogWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()

@@ -17,8 +17,8 @@
 #include <QTableView>
 #include <QTest>
 
-#include <algorithm>
 #include <QTimeEdit>
+#include <algorithm>
 
 using namespace hy;
 using namespace hy::reports;
@@ -62,21 +62,36 @@ void ReportWindowsTest::opening_data()
     QTest::addColumn<int>("rows"); // -1: the grid opens empty
     QTest::addColumn<QDateTime>("start");
     const QDateTime midnight(kNow.date(), QTime(0, 0));
-    QTest::newRow("发卡查询") << Report::CardIssue << "Tfrmfcardmoney" << "发卡查询" << -1 << midnight;
-    QTest::newRow("充值查询") << Report::Recharge << "TForm2" << "充值查询" << -1 << midnight;
-    QTest::newRow("退卡查询") << Report::CardReturn << "Tfrmtkcx" << "退卡查询" << -1 << midnight;
-    QTest::newRow("换卡查询") << Report::CardChange << "Tfrmchangecardcx" << "换卡查询" << 3 << midnight;
-    QTest::newRow("冲帐查询") << Report::Reversal << "Tfrmczxc" << "冲帐查询" << -1 << midnight;
-    QTest::newRow("积分增减表") << Report::PointsAdjustment << "Tfrmjfzjcx" << "积分增减表" << -1 << midnight;
-    QTest::newRow("积分结转查询") << Report::PointsCarryOver << "Tfrmjfjzcx" << "积分结转查询" << -1 << midnight;
-    QTest::newRow("明细查询") << Report::CardJournal << "Tfrmcmxcx" << "明细查询" << -1 << midnight;
-    QTest::newRow("兑换查询") << Report::Exchange << "Tfrmdhcx" << "兑换查询" << 3 << midnight;
-    QTest::newRow("业务员统计") << Report::Salesperson << "Tfrmywycx" << "业务员统计" << 3 << midnight;
-    QTest::newRow("支出查询") << Report::Expense << "TfrmUzzcx" << "支出查询" << -1 << kNow.addDays(-1);
-    QTest::newRow("消费统计") << Report::SalesSummary << "TfrmCX_XF" << "消费统计" << 2 << midnight;
-    QTest::newRow("销量查询") << Report::SoldLines << "Tfrmcpxlcx" << "销量查询" << -1 << midnight;
-    QTest::newRow("进退货查询") << Report::StockMovements << "TfrmUjthcx" << "进退货查询" << 4 << midnight;
-    QTest::newRow("盘库信息查询") << Report::StockTakes << "Tfrmpdcs" << "盘库信息查询" << -1 << midnight;
+    QTest::newRow("发卡查询") << Report::CardIssue << "Tfrmfcardmoney"
+                              << "发卡查询" << -1 << midnight;
+    QTest::newRow("充值查询") << Report::Recharge << "TForm2"
+                              << "充值查询" << -1 << midnight;
+    QTest::newRow("退卡查询") << Report::CardReturn << "Tfrmtkcx"
+                              << "退卡查询" << -1 << midnight;
+    QTest::newRow("换卡查询") << Report::CardChange << "Tfrmchangecardcx"
+                              << "换卡查询" << 3 << midnight;
+    QTest::newRow("冲帐查询") << Report::Reversal << "Tfrmczxc"
+                              << "冲帐查询" << -1 << midnight;
+    QTest::newRow("积分增减表") << Report::PointsAdjustment << "Tfrmjfzjcx"
+                                << "积分增减表" << -1 << midnight;
+    QTest::newRow("积分结转查询") << Report::PointsCarryOver << "Tfrmjfjzcx"
+                                  << "积分结转查询" << -1 << midnight;
+    QTest::newRow("明细查询") << Report::CardJournal << "Tfrmcmxcx"
+                              << "明细查询" << -1 << midnight;
+    QTest::newRow("兑换查询") << Report::Exchange << "Tfrmdhcx"
+                              << "兑换查询" << 3 << midnight;
+    QTest::newRow("业务员统计") << Report::Salesperson << "Tfrmywycx"
+                                << "业务员统计" << 3 << midnight;
+    QTest::newRow("支出查询") << Report::Expense << "TfrmUzzcx"
+                              << "支出查询" << -1 << kNow.addDays(-1);
+    QTest::newRow("消费统计") << Report::SalesSummary << "TfrmCX_XF"
+                              << "消费统计" << 2 << midnight;
+    QTest::newRow("销量查询") << Report::SoldLines << "Tfrmcpxlcx"
+                              << "销量查询" << -1 << midnight;
+    QTest::newRow("进退货查询") << Report::StockMovements << "TfrmUjthcx"
+                                << "进退货查询" << 4 << midnight;
+    QTest::newRow("盘库信息查询") << Report::StockTakes << "Tfrmpdcs"
+                                  << "盘库信息查询" << -1 << midnight;
 }
 
 void ReportWindowsTest::opening()

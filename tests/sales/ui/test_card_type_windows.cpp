@@ -129,9 +129,9 @@ void CardTypeWindowsTest::dialogTimeGroupCoupling()
     QVERIFY(box->isChecked());
     QVERIFY(!child<QCheckBox>(dlg, "fchkSdnr1")->isChecked());
     dlg.save();
-    QCOMPARE(scalar(env.db(), QStringLiteral("SELECT sd||sdlx||sdnr1||sdnr6||sdnr7||'|'||time1 FROM RebateInfo"))
-                 .toString(),
-             u"22111|09:05:00"_s);
+    QCOMPARE(
+        scalar(env.db(), QStringLiteral("SELECT sd||sdlx||sdnr1||sdnr6||sdnr7||'|'||time1 FROM RebateInfo")).toString(),
+        u"22111|09:05:00"_s);
 }
 
 void CardTypeWindowsTest::discountKindSwitchRelabels()
@@ -187,7 +187,7 @@ void CardTypeWindowsTest::discountCodeEnterMovesTheCursorForAdd()
     QTest::keyClick(second, Qt::Key_Return); // presses "添加(&A)"
 
     QCOMPARE(scalar(env.db(), QStringLiteral("SELECT jm||'|'||zk1||'|'||spzkl FROM spzk JOIN spinfo ON spinfo.id=spid "
-                                              "WHERE spzkxz=1"))
+                                             "WHERE spzkxz=1"))
                  .toString(),
              u"B2|折扣优惠|70.0"_s);
     QCOMPARE(left->model()->rowCount(), 2);

@@ -16,15 +16,15 @@
 using namespace hy;
 using namespace hy::checkout;
 
-namespace
-{
+namespace {
 
 QString u(const char *t)
 {
     return QString::fromUtf8(t);
 }
 
-template <typename T> T *child(QWidget &w, const char *name)
+template <typename T>
+T *child(QWidget &w, const char *name)
 {
     T *c = w.findChild<T *>(QString::fromLatin1(name));
     if (!c)
@@ -75,8 +75,7 @@ void addByCode(Tfrmxf_KXF &w, const char *code)
 
 } // namespace
 
-class CheckoutWindowsTest : public QObject
-{
+class CheckoutWindowsTest : public QObject {
     Q_OBJECT
 private slots:
     void opensOnTheVerifiedCard();

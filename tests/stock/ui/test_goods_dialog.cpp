@@ -1,7 +1,7 @@
+#include "../goods_fixture.h"
 #include "fixtures/test_env.h"
 #include "stock/ui/category_dialog.h"
 #include "stock/ui/goods_dialog.h"
-#include "../goods_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -133,8 +133,8 @@ void GoodsDialogTest::enterOrder()
     dlg.nameEdit()->insert(QStringLiteral("衬衫"));
 
     // The points box is skipped while it is disabled.
-    const QList<QWidget *> order{dlg.codeEdit(),  dlg.categoryBox(),  dlg.unitBox(),      dlg.colourBox(),
-                                 dlg.sizeBox(),   dlg.brandBox(),     dlg.statusBox(),    dlg.buyPriceBox(),
+    const QList<QWidget *> order{dlg.codeEdit(),     dlg.categoryBox(), dlg.unitBox(),     dlg.colourBox(),
+                                 dlg.sizeBox(),      dlg.brandBox(),    dlg.statusBox(),   dlg.buyPriceBox(),
                                  dlg.sellPriceBox(), dlg.quantityBox(), dlg.exchangeBox(), dlg.remarkEdit()};
     for (QWidget *expected : order) {
         if (expected == dlg.codeEdit()) {

@@ -1,8 +1,8 @@
+#include "../goods_fixture.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 #include "stock/ui/category_list_window.h"
 #include "stock/ui/goods_list_window.h"
-#include "../goods_fixture.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "../goods_fixture.h"
+#include "app/ui/grid_footer.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
-#include "app/ui/grid_footer.h"
 #include "stock/stock_movements.h"
 #include "stock/ui/stock_movement_window.h"
 #include "stock/ui/stock_take_grid_model.h"
