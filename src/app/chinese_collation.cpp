@@ -71,6 +71,11 @@ void registerChineseCollation(const QSqlDatabase &db)
     sqlite3 *connection = nullptr;
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         connection = *static_cast<sqlite3 *const *>(handle.constData());
+    registerChineseCollation(connection);
+}
+
+void registerChineseCollation(sqlite3 *connection)
+{
     if (!connection)
         throw DbError(QStringLiteral("数据库连接未打开"));
     UCollator *collator = openCollator();

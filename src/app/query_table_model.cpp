@@ -1,5 +1,6 @@
 #include "query_table_model.h"
 
+#include "background_read.h"
 #include "chinese_collation.h"
 #include "database.h"
 #include "sql_text.h"
@@ -64,6 +65,9 @@ QueryTableModel::QueryTableModel(QObject *parent) : QAbstractTableModel(parent) 
 
 QueryTableModel::~QueryTableModel()
 {
+    // The reading thread stops before the model goes; a queued answer
+    // addressed to this model is dropped with it.
+    m_reader.reset();
     finishCursor();
 }
 
@@ -84,6 +88,9 @@ void QueryTableModel::setQuery(const QSqlDatabase &db, const QString &sql, const
 {
     m_db = db;
     m_sql = sql;
+    const StatementOrder split = splitOrderBy(sql);
+    m_base = split.base;
+    m_baseOrder = split.orderBy;
     m_binds = binds;
 }
 
@@ -119,7 +126,8 @@ QString QueryTableModel::orderedSql() const
 {
     if (m_orderBy.isEmpty())
         return m_sql;
-    return QStringLiteral("SELECT * FROM (") + m_sql + QStringLiteral(") ORDER BY ") + m_orderBy;
+    // The statement's own order gives way to the chosen one.
+    return QStringLiteral("SELECT * FROM (") + m_base + QStringLiteral(") ORDER BY ") + m_orderBy;
 }
 
 void QueryTableModel::openCursor()
@@ -169,7 +177,7 @@ qlonglong QueryTableModel::totalRowCount() const
         return 0;
     if (m_complete)
         return static_cast<qlonglong>(m_rows.size());
-    QSqlQuery q = exec(m_db, QStringLiteral("SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(")"), m_binds);
+    QSqlQuery q = exec(m_db, QStringLiteral("SELECT COUNT(*) FROM (") + m_base + QStringLiteral(")"), m_binds);
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
@@ -178,6 +186,8 @@ void QueryTableModel::setRows(const QStringList &fields, std::vector<QVariantLis
     beginResetModel();
     finishCursor();
     m_sql.clear();
+    m_base.clear();
+    m_baseOrder.clear();
     m_binds.clear();
     m_orderBy.clear();
     m_fields = fields;
@@ -198,6 +208,8 @@ void QueryTableModel::clear()
 {
     beginResetModel();
     finishCursor();
+    dropBackgroundFooter();
+    m_footerError.clear();
     m_rows.clear();
     m_open = false;
     m_complete = true;
@@ -395,6 +407,8 @@ Qt::ItemFlags QueryTableModel::flags(const QModelIndex &index) const
 
 void QueryTableModel::computeFooter()
 {
+    dropBackgroundFooter();
+    m_footerError.clear();
     m_footer = QVariantList(static_cast<qsizetype>(m_columns.size()));
     for (size_t c = 0; c < m_columns.size(); ++c) {
         if (m_columns[c].footer == FooterKind::Label)
@@ -410,9 +424,10 @@ void QueryTableModel::computeFooter()
         return;
     }
     // Sums and counts come from the database over the whole result, never
-    // from the rows read so far.
+    // from the rows read so far. The order of the rows does not change a
+    // sum: leaving it out lets the engine read the tables straight.
     QString sql = QStringLiteral("SELECT COUNT(*)");
-    std::vector<size_t> sumColumns;
+    m_sumColumns.clear();
     bool wanted = false;
     for (size_t c = 0; c < m_columns.size(); ++c) {
         const ColumnSpec &spec = m_columns[c];
@@ -427,23 +442,102 @@ void QueryTableModel::computeFooter()
         if (f < 0)
             throw DbError(QStringLiteral("合计的字段不在查询结果中: ") + spec.field);
         sql += QStringLiteral(", TOTAL(") + quoted(m_fields[f]) + QLatin1Char(')');
-        sumColumns.push_back(c);
+        m_sumColumns.push_back(c);
     }
     if (!wanted) {
         emit footerChanged();
         return;
     }
-    sql += QStringLiteral(" FROM (") + m_sql + QStringLiteral(")");
-    QSqlQuery q = exec(m_db, sql, m_binds);
-    if (q.next()) {
+    sql += QStringLiteral(" FROM (") + m_base + QStringLiteral(")");
+    const QString path = m_db.databaseName();
+    if (m_footerInBackground && m_db.driverName() == QLatin1String("QSQLITE") && BackgroundRead::canRead(path)) {
+        if (!m_reader)
+            m_reader = std::make_unique<BackgroundRead>(path);
+        m_footerJob = m_reader->start(sql, m_binds, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { takeBackgroundFooter(); }, Qt::QueuedConnection);
+        });
+        emit footerChanged();
+        return;
+    }
+    applyFooter(readFooter(sql));
+}
+
+void QueryTableModel::applyFooter(const QVariantList &values)
+{
+    if (!values.isEmpty()) {
         for (size_t c = 0; c < m_columns.size(); ++c) {
             if (m_columns[c].footer == FooterKind::Count)
-                m_footer[static_cast<qsizetype>(c)] = q.value(0).toLongLong();
+                m_footer[static_cast<qsizetype>(c)] = values.value(0).toLongLong();
         }
-        for (size_t i = 0; i < sumColumns.size(); ++i)
-            m_footer[static_cast<qsizetype>(sumColumns[i])] = q.value(static_cast<int>(i) + 1).toDouble();
+        for (size_t i = 0; i < m_sumColumns.size(); ++i)
+            m_footer[static_cast<qsizetype>(m_sumColumns[i])] = values.value(static_cast<int>(i) + 1).toDouble();
     }
     emit footerChanged();
+}
+
+void QueryTableModel::setFooterInBackground(bool on)
+{
+    m_footerInBackground = on;
+}
+
+bool QueryTableModel::footerPending() const
+{
+    return m_footerJob != nullptr;
+}
+
+void QueryTableModel::takeBackgroundFooter()
+{
+    // An answer to a request that a newer one replaced is not this one's.
+    if (!m_footerJob || !m_footerJob->done())
+        return;
+    const BackgroundReadResult r = m_footerJob->wait();
+    const QString sql = m_footerJob->statement();
+    m_footerJob.reset();
+    if (r.error.isEmpty()) {
+        applyFooter(r.values);
+        return;
+    }
+    // What the other connection could not read (a table only this one
+    // sees, a busy file) is read here after all; only an error here too
+    // leaves the footer empty.
+    try {
+        applyFooter(readFooter(sql));
+    } catch (const DbError &e) {
+        m_footerError = e.text();
+        emit footerChanged();
+        emit footerFailed(e.text());
+    }
+}
+
+QVariantList QueryTableModel::readFooter(const QString &sql) const
+{
+    QSqlQuery q = exec(m_db, sql, m_binds);
+    QVariantList values;
+    if (q.next()) {
+        for (int i = 0; i <= static_cast<int>(m_sumColumns.size()); ++i)
+            values << q.value(i);
+    }
+    return values;
+}
+
+void QueryTableModel::waitForFooter()
+{
+    if (m_footerJob) {
+        m_footerJob->wait();
+        takeBackgroundFooter();
+    }
+    if (!m_footerError.isEmpty())
+        throw DbError(m_footerError);
+}
+
+void QueryTableModel::dropBackgroundFooter()
+{
+    if (m_footerJob) {
+        m_footerJob.reset();
+        if (m_reader)
+            m_reader->cancel();
+    }
 }
 
 void QueryTableModel::computeFooterFromRows()

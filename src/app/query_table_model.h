@@ -8,9 +8,13 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace hy {
+
+class BackgroundRead;
+class BackgroundReadJob;
 
 // How a column's values are shown, sorted and exported.
 enum class CellFormat {
@@ -101,11 +105,25 @@ public:
     // The text a column shows for `value`.
     QString formatted(int column, const QVariant &value) const;
 
-    // Footer text under `column` ("" when none). Sums and counts cover the
-    // whole result, read by a sum query over the same statement.
+    // Footer text under `column` ("" when none, and for sums and counts
+    // still being read). Sums and counts cover the whole result, read by a
+    // sum query over the same statement without its order.
     QString footerText(int column) const;
     QVariant footerValue(int column) const;
     bool hasFooter() const;
+
+    // Reads the footer's sums and counts on a connection of its own in
+    // another thread, so a list over millions of rows shows its first rows
+    // at once; footerChanged() follows when they are there. Only for a
+    // database file; otherwise they are read at once. Off by default.
+    void setFooterInBackground(bool on);
+    // True while the footer's sums and counts are being read.
+    bool footerPending() const;
+    // Waits for the footer being read (printing needs it whole). Throws
+    // DbError when it could not be read.
+    void waitForFooter();
+    // Why the last footer could not be read ("" when it was).
+    const QString &footerError() const { return m_footerError; }
 
     // Calls `fn` with the shown values of every row of the result, in the
     // grid's order. When rows are still unread the statement (with its sort)
@@ -139,6 +157,8 @@ public:
 
 signals:
     void footerChanged();
+    // The footer read in the background could not be read.
+    void footerFailed(const QString &error);
 
 private:
     int fieldIndex(const QString &field) const;
@@ -149,11 +169,17 @@ private:
     void finishCursor();
     void computeFooter();
     void computeFooterFromRows();
+    QVariantList readFooter(const QString &sql) const;
+    void applyFooter(const QVariantList &values);
+    void takeBackgroundFooter();
+    void dropBackgroundFooter();
 
     std::vector<ColumnSpec> m_columns;
     std::vector<int> m_columnField; // field index of each column, -1 when missing
     QSqlDatabase m_db;
     QString m_sql;
+    QString m_base;      // m_sql without its own final ORDER BY
+    QString m_baseOrder; // the terms of that ORDER BY, "" when none
     QVariantMap m_binds;
     QString m_orderBy; // ORDER BY text of the current sort, "" when none
     QSqlQuery m_cursor;
@@ -166,6 +192,11 @@ private:
     int m_batch = 256;
     QString m_fetchError;
     QVariantList m_footer; // one value per column
+    bool m_footerInBackground = false;
+    std::unique_ptr<BackgroundRead> m_reader;
+    std::shared_ptr<BackgroundReadJob> m_footerJob; // the background read under way
+    std::vector<size_t> m_sumColumns;               // the columns of its sums, in order
+    QString m_footerError;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

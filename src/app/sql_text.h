@@ -34,4 +34,15 @@ struct SqlCondition {
 // text.
 SqlCondition prefixCondition(const QString &column, const QString &bind, const QString &text);
 
+// A statement and its own final ORDER BY, apart: `base` is the statement
+// without it and `orderBy` its terms ("" when it has none). Only an ORDER BY
+// outside brackets, quotes and comments counts, and only when no LIMIT or
+// OFFSET follows it (the order then decides which rows there are). A sum or
+// count over `base` can then leave the order out.
+struct StatementOrder {
+    QString base;
+    QString orderBy;
+};
+StatementOrder splitOrderBy(const QString &sql);
+
 } // namespace hy

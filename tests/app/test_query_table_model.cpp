@@ -75,6 +75,9 @@ private slots:
     void footerQuotesAnyName();
     void footerCoversWholeResult();
     void footerFollowsBinds();
+    void footerInBackground();
+    void footerFailureIsReported();
+    void sortReplacesStatementOrder();
     void badStatementLeavesListClosed();
     void forEachRowStreamsUnreadRows();
     void operationsRunWhileRowsUnread();
@@ -268,6 +271,85 @@ void QueryTableModelTest::footerFollowsBinds()
     m.select();
     QCOMPARE(spy.count(), 1);
     QCOMPARE(m.footerText(1), QStringLiteral("19.75"));
+}
+
+void QueryTableModelTest::footerInBackground()
+{
+    test::TestEnv env;
+    createItems(env.db());
+    QueryTableModel m;
+    m.setFetchBatch(2);
+    m.setColumns(itemColumns());
+    m.setFooterInBackground(true);
+    QSignalSpy changed(&m, &QueryTableModel::footerChanged);
+    m.setQuery(env.db(), QStringLiteral("SELECT * FROM items WHERE amount < :max ORDER BY id"),
+               {{QStringLiteral(":max"), 10.0}});
+    m.select();
+    // A second statement replaces the first before its sums are read; only
+    // the second's sums are shown, whichever answer comes first.
+    m.setQuery(env.db(), QStringLiteral("SELECT * FROM items ORDER BY id"));
+    m.select();
+    QCOMPARE(m.rowCount(), 2);
+    QCOMPARE(m.footerText(0), QStringLiteral("合计"));
+    m.waitForFooter();
+    QVERIFY(!m.footerPending());
+    QCOMPARE(m.footerText(1), QStringLiteral("121.75"));
+    QCOMPARE(m.footerText(2), QStringLiteral("5"));
+    // The queued answers of both requests change nothing any more.
+    QTest::qWait(50);
+    QCOMPARE(m.footerText(1), QStringLiteral("121.75"));
+
+    // The answer also comes by itself, through the event loop.
+    exec(env.db(), QStringLiteral("DELETE FROM items WHERE id = 5"));
+    m.select();
+    QTRY_VERIFY(!m.footerPending());
+    QCOMPARE(m.footerText(1), QStringLiteral("21.75"));
+    QCOMPARE(m.footerText(2), QStringLiteral("4"));
+
+    // A table only the window's connection sees is summed there.
+    exec(env.db(), QStringLiteral("CREATE TEMP TABLE picked AS SELECT * FROM items WHERE id <= 2"));
+    m.setQuery(env.db(), QStringLiteral("SELECT * FROM picked"));
+    m.select();
+    m.waitForFooter();
+    QCOMPARE(m.footerText(1), QStringLiteral("19.75"));
+    QCOMPARE(m.footerError(), QString());
+}
+
+void QueryTableModelTest::footerFailureIsReported()
+{
+    // The last row fails only when it is read: the first rows show, the
+    // sums cannot be read, and the window hears why.
+    test::TestEnv env;
+    createItems(env.db());
+    QueryTableModel m;
+    m.setFetchBatch(2);
+    m.setColumns(itemColumns());
+    m.setFooterInBackground(true);
+    QSignalSpy failed(&m, &QueryTableModel::footerFailed);
+    m.setQuery(env.db(), QStringLiteral("SELECT id, name, day, CASE WHEN id = 5 THEN abs(-9223372036854775803 - id)"
+                                        " ELSE amount END AS amount FROM items"));
+    m.select();
+    QCOMPARE(m.rowCount(), 2);
+    QVERIFY_THROWS_EXCEPTION(DbError, m.waitForFooter());
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(!m.footerError().isEmpty());
+    QCOMPARE(m.footerText(1), QString());
+}
+
+void QueryTableModelTest::sortReplacesStatementOrder()
+{
+    test::TestEnv env;
+    createItems(env.db());
+    QueryTableModel m;
+    m.setColumns(itemColumns());
+    m.setQuery(env.db(), QStringLiteral("SELECT * FROM items WHERE id <> :skip ORDER BY items.id DESC"),
+               {{QStringLiteral(":skip"), 3}});
+    m.select();
+    QCOMPARE(ids(m), (QList<int>{5, 4, 2, 1}));
+    m.sort(1, Qt::AscendingOrder);
+    QCOMPARE(ids(m), (QList<int>{4, 1, 2, 5}));
+    QCOMPARE(m.footerText(1), QStringLiteral("121.75"));
+    QCOMPARE(m.totalRowCount(), 4);
 }
 
 void QueryTableModelTest::badStatementLeavesListClosed()

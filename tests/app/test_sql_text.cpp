@@ -14,6 +14,8 @@ private slots:
     void prefixConditionFindsWhatLikeFinds_data();
     void prefixConditionFindsWhatLikeFinds();
     void digitsUseTheIndex();
+    void splitOrderBy_data();
+    void splitOrderBy();
 };
 
 void SqlTextTest::prefixConditionFindsWhatLikeFinds_data()
@@ -59,6 +61,44 @@ void SqlTextTest::digitsUseTheIndex()
     while (q.next())
         plan += q.value(u"detail"_s).toString();
     QVERIFY2(plan.startsWith(u"SEARCH"_s), qPrintable(plan));
+}
+
+void SqlTextTest::splitOrderBy_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("order");
+    QTest::newRow("none") << u"SELECT * FROM t WHERE a=:a"_s << u"SELECT * FROM t WHERE a=:a"_s << u""_s;
+    QTest::newRow("terms") << u"SELECT a FROM t JOIN u ON u.id=t.id ORDER BY t.day DESC, t.id DESC"_s
+                           << u"SELECT a FROM t JOIN u ON u.id=t.id"_s << u"t.day DESC, t.id DESC"_s;
+    QTest::newRow("lower case, after a grouping")
+        << u"select a, total(b) from t group by a order  by a"_s << u"select a, total(b) from t group by a"_s << u"a"_s;
+    // Orders inside brackets, quotes and comments are not the statement's.
+    QTest::newRow("in a subquery") << u"SELECT * FROM (SELECT * FROM t ORDER BY a) WHERE b=1"_s
+                                   << u"SELECT * FROM (SELECT * FROM t ORDER BY a) WHERE b=1"_s << u""_s;
+    QTest::newRow("in a window") << u"SELECT row_number() OVER (ORDER BY a) FROM t"_s
+                                 << u"SELECT row_number() OVER (ORDER BY a) FROM t"_s << u""_s;
+    QTest::newRow("in quotes") << u"SELECT 'x ORDER BY y', \"order by\" FROM t"_s
+                               << u"SELECT 'x ORDER BY y', \"order by\" FROM t"_s << u""_s;
+    QTest::newRow("quote in a string") << u"SELECT * FROM t WHERE n='O''Neil) ORDER BY' ORDER BY n"_s
+                                       << u"SELECT * FROM t WHERE n='O''Neil) ORDER BY'"_s << u"n"_s;
+    QTest::newRow("in a comment") << u"SELECT * FROM t -- ORDER BY a\n"_s << u"SELECT * FROM t -- ORDER BY a\n"_s
+                                  << u""_s;
+    // A limit makes the order part of which rows there are.
+    QTest::newRow("with a limit") << u"SELECT * FROM t ORDER BY a LIMIT 5"_s << u"SELECT * FROM t ORDER BY a LIMIT 5"_s
+                                  << u""_s;
+    QTest::newRow("orders of a compound") << u"SELECT a FROM t UNION SELECT a FROM u ORDER BY 1"_s
+                                          << u"SELECT a FROM t UNION SELECT a FROM u"_s << u"1"_s;
+}
+
+void SqlTextTest::splitOrderBy()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, base);
+    QFETCH(QString, order);
+    const StatementOrder split = hy::splitOrderBy(sql);
+    QCOMPARE(split.base, base);
+    QCOMPARE(split.orderBy, order);
 }
 
 QTEST_GUILESS_MAIN(SqlTextTest)

@@ -107,7 +107,15 @@ TfrmkyBase::TfrmkyBase(AppContext &ctx, QWidget *parent, const ListWindowConfig 
     footerRow->addWidget(m_footer);
     gridLayout->addLayout(footerRow);
     m_footer->hide();
-    connect(m_model, &QueryTableModel::footerChanged, this, [this] { m_footer->setVisible(m_model->hasFooter()); });
+    // Sums over a long list arrive after its first rows, read in another
+    // thread; their columns widen when the sums need it.
+    m_model->setFooterInBackground(true);
+    connect(m_model, &QueryTableModel::footerChanged, this, [this] {
+        m_footer->setVisible(m_model->hasFooter());
+        if (m_columnsFitted)
+            widenForFooter();
+    });
+    connect(m_model, &QueryTableModel::footerFailed, this, [this](const QString &error) { prompter().error(error); });
 
     m_bottomPanel = new QWidget(this);
     m_bottomPanel->setObjectName(QStringLiteral("bottomPanel"));
@@ -235,7 +243,14 @@ void TfrmkyBase::fitColumns()
                                    std::max(spec.width * charW + 12, m_grid->horizontalHeader()->sectionSizeHint(c)));
         else
             m_grid->resizeColumnToContents(c);
-        // The sum under a column is as readable as its rows.
+    }
+    widenForFooter();
+}
+
+void TfrmkyBase::widenForFooter()
+{
+    // The sum under a column is as readable as its rows.
+    for (int c = 0; c < m_model->columnCount(); ++c) {
         const int footerW = m_footer->fontMetrics().horizontalAdvance(m_model->footerText(c)) + 16;
         if (m_grid->columnWidth(c) < footerW)
             m_grid->setColumnWidth(c, footerW);
@@ -266,7 +281,14 @@ void TfrmkyBase::exportGrid()
 void TfrmkyBase::printPreview()
 {
     // The printout covers the whole list; the rows not read yet are streamed
-    // from the database page by page, never held at once.
+    // from the database page by page, never held at once. Its last line is
+    // the footer, which may still be being read.
+    try {
+        m_model->waitForFooter();
+    } catch (const DbError &e) {
+        prompter().error(e.text());
+        return;
+    }
     const GridPrinter printer(*m_model, m_printTitle);
     QPrinter device(QPrinter::HighResolution);
     device.setDocName(windowTitle());

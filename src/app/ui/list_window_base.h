@@ -122,6 +122,7 @@ protected:
 private:
     void applyConfig(const ListWindowConfig &config);
     void fitColumns();
+    void widenForFooter();
     void placeMaximised();
     void restoreFromMaximised();
 

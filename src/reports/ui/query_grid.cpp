@@ -1,5 +1,6 @@
 #include "query_grid.h"
 
+#include "app/db_error.h"
 #include "app/ui/grid_footer.h"
 
 #include <QHBoxLayout>
@@ -32,9 +33,16 @@ QueryGrid::QueryGrid(QWidget *parent)
     titles->setStretchLastSection(true);
     titles->setHighlightSections(false);
     connect(titles, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
-        if (m_sortable && section >= 0)
+        if (!m_sortable || section < 0)
+            return;
+        try {
             m_model->sort(section, order);
+        } catch (const DbError &e) {
+            emit failed(e.text());
+        }
     });
+    m_model->setFooterInBackground(true);
+    connect(m_model, &QueryTableModel::footerFailed, this, &QueryGrid::failed);
     // A new result shows its rows unsorted.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_sortable)

@@ -11,7 +11,8 @@ namespace hy {
 class GridFooter;
 
 // A read-only result grid with its footer row underneath: fixed row
-// heights, rows read on demand, widths from the columns.
+// heights, rows read on demand, widths from the columns, footer sums read in
+// the background.
 class QueryGrid : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +25,10 @@ public:
     void setColumns(std::vector<ColumnSpec> columns);
     // Clicking a title sorts the rows, alternating ascending and descending.
     void setSortable(bool on);
+
+signals:
+    // Sorting or the footer sums could not be read; `error` says why.
+    void failed(const QString &error);
 
 private:
     QueryTableModel *m_model;

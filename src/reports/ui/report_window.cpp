@@ -246,6 +246,7 @@ ReportWindow::ReportWindow(AppContext &ctx, Report report, QWidget *parent)
 
     m_grid = new QueryGrid(this);
     m_grid->setColumns(reports::reportColumns(report));
+    connect(m_grid, &QueryGrid::failed, this, [this](const QString &error) { MessageBoxPrompter(this).error(error); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
