@@ -1,61 +1,14 @@
 #include "background_read.h"
 
 #include "chinese_collation.h"
+#include "db_error.h"
+#include "sqlite_cursor.h"
 
-#include <QDateTime>
 #include <QFile>
 
 #include <sqlite3.h>
 
 namespace hy {
-
-namespace {
-
-int bindText(sqlite3_stmt *st, int index, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return sqlite3_bind_text(st, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-}
-
-// Binds a value as the program's SQLite connection would: numbers as
-// numbers, dates as ISO text, anything else as text.
-int bindValue(sqlite3_stmt *st, int index, const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return sqlite3_bind_null(st, index);
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-        return sqlite3_bind_int64(st, index, v.toLongLong());
-    case QMetaType::ULongLong:
-    case QMetaType::ULong:
-        return sqlite3_bind_int64(st, index, static_cast<sqlite3_int64>(v.toULongLong()));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return sqlite3_bind_double(st, index, v.toDouble());
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        return sqlite3_bind_blob(st, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-    }
-    case QMetaType::QDateTime:
-        return bindText(st, index, v.toDateTime().toString(Qt::ISODateWithMs));
-    case QMetaType::QDate:
-        return bindText(st, index, v.toDate().toString(Qt::ISODate));
-    case QMetaType::QTime:
-        return bindText(st, index, v.toTime().toString(Qt::ISODateWithMs));
-    default:
-        return bindText(st, index, v.toString());
-    }
-}
-
-} // namespace
 
 BackgroundReadResult BackgroundReadJob::wait()
 {
@@ -143,8 +96,7 @@ void BackgroundRead::run()
         if (db)
             return db;
         const QByteArray file = QFile::encodeName(m_path);
-        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-            SQLITE_OK) {
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             openError = QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_close(db);
             db = nullptr;
@@ -175,42 +127,15 @@ void BackgroundRead::run()
         }
         Result result;
         if (sqlite3 *h = connection()) {
-            sqlite3_stmt *st = nullptr;
-            const QByteArray sql = job->sql.toUtf8();
             m_handle.store(h);
-            int rc = sqlite3_prepare_v2(h, sql.constData(), static_cast<int>(sql.size()), &st, nullptr);
-            for (auto it = job->binds.cbegin(); rc == SQLITE_OK && it != job->binds.cend(); ++it) {
-                const int index = sqlite3_bind_parameter_index(st, it.key().toUtf8().constData());
-                if (index > 0)
-                    rc = bindValue(st, index, it.value());
+            try {
+                SqliteCursor cursor;
+                cursor.open(h, job->sql, job->binds);
+                if (!cursor.next(result.values))
+                    result.error = cursor.error();
+            } catch (const DbError &e) {
+                result.error = e.text();
             }
-            if (rc == SQLITE_OK) {
-                rc = sqlite3_step(st);
-                if (rc == SQLITE_ROW) {
-                    for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                        switch (sqlite3_column_type(st, c)) {
-                        case SQLITE_INTEGER:
-                            result.values << static_cast<qlonglong>(sqlite3_column_int64(st, c));
-                            break;
-                        case SQLITE_FLOAT:
-                            result.values << sqlite3_column_double(st, c);
-                            break;
-                        case SQLITE_NULL:
-                            result.values << QVariant();
-                            break;
-                        default:
-                            result.values << QString::fromUtf8(
-                                reinterpret_cast<const char *>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
-                        }
-                    }
-                    rc = SQLITE_OK;
-                } else if (rc == SQLITE_DONE) {
-                    rc = SQLITE_OK;
-                }
-            }
-            if (rc != SQLITE_OK)
-                result.error = QString::fromUtf8(sqlite3_errmsg(h));
-            sqlite3_finalize(st);
             m_handle.store(nullptr);
         } else {
             result.error = openError;

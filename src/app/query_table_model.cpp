@@ -4,6 +4,7 @@
 #include "chinese_collation.h"
 #include "database.h"
 #include "sql_text.h"
+#include "sqlite_cursor.h"
 #include "text_format.h"
 
 #include <QCollator>
@@ -106,6 +107,7 @@ int QueryTableModel::fieldIndex(const QString &field) const
 void QueryTableModel::finishCursor()
 {
     if (m_cursorActive) {
+        m_raw.close();
         m_cursor.finish();
         m_cursor = QSqlQuery();
         m_cursorActive = false;
@@ -142,25 +144,32 @@ void QueryTableModel::openCursor()
     m_fromQuery = true;
     m_fetchError.clear();
 
-    m_cursor = QSqlQuery(m_db);
-    m_cursor.setForwardOnly(true);
-    if (!m_cursor.prepare(orderedSql())) {
-        const QString why = sqlErrorText(m_cursor.lastError());
-        m_cursor = QSqlQuery();
-        throw DbError(why);
-    }
-    for (auto it = m_binds.begin(); it != m_binds.end(); ++it)
-        m_cursor.bindValue(it.key(), it.value());
-    if (!m_cursor.exec()) {
-        const QString why = sqlErrorText(m_cursor.lastError());
-        m_cursor = QSqlQuery();
-        throw DbError(why);
+    if (sqlite3 *handle = SqliteCursor::handleOf(m_db)) {
+        // Read straight from the engine: a list reads many rows and nothing
+        // else, and the SQL layer's own copying costs as much as the read.
+        m_raw.open(handle, orderedSql(), m_binds);
+        m_fields = m_raw.fields();
+    } else {
+        m_cursor = QSqlQuery(m_db);
+        m_cursor.setForwardOnly(true);
+        if (!m_cursor.prepare(orderedSql())) {
+            const QString why = sqlErrorText(m_cursor.lastError());
+            m_cursor = QSqlQuery();
+            throw DbError(why);
+        }
+        for (auto it = m_binds.begin(); it != m_binds.end(); ++it)
+            m_cursor.bindValue(it.key(), it.value());
+        if (!m_cursor.exec()) {
+            const QString why = sqlErrorText(m_cursor.lastError());
+            m_cursor = QSqlQuery();
+            throw DbError(why);
+        }
+        const QSqlRecord rec = m_cursor.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_fields << rec.fieldName(i);
     }
     m_cursorActive = true;
     m_complete = false;
-    const QSqlRecord rec = m_cursor.record();
-    for (int i = 0; i < rec.count(); ++i)
-        m_fields << rec.fieldName(i);
     for (size_t c = 0; c < m_columns.size(); ++c)
         m_columnField[c] = fieldIndex(m_columns[c].field);
     readBatch(m_batch, m_rows);
@@ -231,17 +240,25 @@ int QueryTableModel::readBatch(int max, std::vector<QVariantList> &out)
         return 0;
     const int n = static_cast<int>(m_fields.size());
     while (read < max) {
-        if (!m_cursor.next()) {
-            if (m_cursor.lastError().isValid())
+        QVariantList row;
+        bool more = false;
+        if (m_raw.isOpen()) {
+            more = m_raw.next(row);
+            if (!more && !m_raw.error().isEmpty())
+                m_fetchError = m_raw.error();
+        } else {
+            more = m_cursor.next();
+            if (!more && m_cursor.lastError().isValid())
                 m_fetchError = sqlErrorText(m_cursor.lastError());
+            row.reserve(n);
+            for (int i = 0; more && i < n; ++i)
+                row << m_cursor.value(i);
+        }
+        if (!more) {
             finishCursor();
             m_complete = true;
             break;
         }
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << m_cursor.value(i);
         out.push_back(std::move(row));
         ++read;
     }
@@ -613,9 +630,20 @@ void QueryTableModel::forEachRow(const std::function<bool(const QVariantList &ce
         }
         return;
     }
+    QVariantList row;
+    if (sqlite3 *handle = SqliteCursor::handleOf(m_db)) {
+        SqliteCursor cursor;
+        cursor.open(handle, orderedSql(), m_binds);
+        while (cursor.next(row)) {
+            if (!emitRow(row))
+                return;
+        }
+        if (!cursor.error().isEmpty())
+            throw DbError(cursor.error());
+        return;
+    }
     QSqlQuery q = exec(m_db, orderedSql(), m_binds);
     const int n = q.record().count();
-    QVariantList row;
     while (q.next()) {
         row.clear();
         for (int i = 0; i < n; ++i)

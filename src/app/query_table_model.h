@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sqlite_cursor.h"
+
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -181,8 +183,9 @@ private:
     QString m_base;      // m_sql without its own final ORDER BY
     QString m_baseOrder; // the terms of that ORDER BY, "" when none
     QVariantMap m_binds;
-    QString m_orderBy; // ORDER BY text of the current sort, "" when none
-    QSqlQuery m_cursor;
+    QString m_orderBy;  // ORDER BY text of the current sort, "" when none
+    SqliteCursor m_raw; // the open statement on an SQLite connection
+    QSqlQuery m_cursor; // the open statement on any other
     bool m_cursorActive = false;
     QStringList m_fields;
     std::vector<QVariantList> m_rows;
