@@ -193,11 +193,14 @@ int main(int argc, char **argv)
                 drain(exec(db,
                            u"SELECT d.ConItemName, d.SM1, d.Price, d.conTM, total(d.Num), total(d.RealPay)"
                            " FROM ConsumeMaster m JOIN ConsumeDetail d ON d.ConsumeSN = m.ConsumeSN"
-                           " WHERE m.ConsumeTime BETWEEN :a AND :b GROUP BY d.ConItemName, d.SM1, d.Price, d.conTM"_s,
+                           " WHERE m.ConsumeTime BETWEEN :a AND :b AND d.iscancelM = 0"
+                           " AND (m.CardID IS NULL OR m.CardID <> '卡消费')"
+                           " GROUP BY d.ConItemName, d.SM1, d.Price, d.conTM"_s,
                            binds));
             drain(exec(db,
                        u"SELECT total(realcard), total(cardzsje), total(RealCash), total(xyk), total(djq)"
-                       " FROM ConsumeMaster WHERE ConsumeTime BETWEEN :a AND :b"_s,
+                       " FROM ConsumeMaster WHERE ConsumeTime BETWEEN :a AND :b"
+                       " AND (CardID IS NULL OR CardID <> '卡消费')"_s,
                        binds));
         });
         const double ours = best([&] {
@@ -239,10 +242,14 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         w.grid()->view()->viewport()->repaint();
         const double ms = double(t.nsecsElapsed()) / 1e6;
+        // The footer's sums are read in another thread meanwhile.
+        w.grid()->model()->waitForFooter();
+        const double summed = double(t.nsecsElapsed()) / 1e6;
         out << "window " << w.windowTitle() << " over all rows: "
-            << QString::asprintf("%.0f ms (built %.0f, rows and sums %.0f, shown %.0f), %s rows, peak %lld MiB", ms,
-                                 built, queried - built, ms - queried, qPrintable(w.grid()->model()->footerText(1)),
-                                 peakMiB())
+            << QString::asprintf("open with its first rows in %.0f ms (built %.0f, rows %.0f, shown %.0f); footer "
+                                 "after %.0f ms, %s rows; peak %lld MiB",
+                                 ms, built, queried - built, ms - queried, summed,
+                                 qPrintable(w.grid()->model()->footerText(1)), peakMiB())
             << Qt::endl;
     }
     return 0;

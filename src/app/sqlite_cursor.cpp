@@ -1,9 +1,14 @@
 #include "sqlite_cursor.h"
 
+#include "database.h"
 #include "db_error.h"
+#include "sql_text.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <sqlite3.h>
 
@@ -144,6 +149,40 @@ void SqliteCursor::close()
     m_stmt = nullptr;
     m_db = nullptr;
     m_fields.clear();
+}
+
+std::vector<QVariantList> readRows(const QSqlDatabase &db, const QString &sql, const QVariantMap &binds,
+                                   QStringList *fields)
+{
+    std::vector<QVariantList> rows;
+    QVariantList row;
+    if (sqlite3 *handle = SqliteCursor::handleOf(db)) {
+        SqliteCursor cursor;
+        cursor.open(handle, sql, binds);
+        if (fields)
+            *fields = cursor.fields();
+        while (cursor.next(row))
+            rows.push_back(row);
+        if (!cursor.error().isEmpty())
+            throw DbError(cursor.error());
+        return rows;
+    }
+    QSqlQuery q = exec(db, sql, binds);
+    const QSqlRecord rec = q.record();
+    if (fields) {
+        fields->clear();
+        for (int i = 0; i < rec.count(); ++i)
+            *fields << rec.fieldName(i);
+    }
+    while (q.next()) {
+        row.clear();
+        for (int i = 0; i < rec.count(); ++i)
+            row << q.value(i);
+        rows.push_back(row);
+    }
+    if (q.lastError().isValid())
+        throw DbError(sqlErrorText(q.lastError()));
+    return rows;
 }
 
 } // namespace hy

@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <vector>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -45,5 +47,11 @@ private:
     QStringList m_fields;
     QString m_error;
 };
+
+// Every row of `sql`, read as the lists read them (through the engine on
+// SQLite, else through the SQL layer); `fields` gets the result's column
+// names. Throws DbError.
+std::vector<QVariantList> readRows(const QSqlDatabase &db, const QString &sql, const QVariantMap &binds,
+                                   QStringList *fields);
 
 } // namespace hy

@@ -3,6 +3,7 @@
 #include "app/database.h"
 #include "app/db_error.h"
 #include "app/sql_text.h"
+#include "app/sqlite_cursor.h"
 #include "app/text_format.h"
 #include "report_queries.h"
 
@@ -60,21 +61,8 @@ std::vector<ColumnSpec> rankingColumns()
 void loadRanking(QueryTableModel &model, const QSqlDatabase &db, const RankingHalf &half)
 {
     const QueryTableModel::Query q = rankingQuery(half);
-    QSqlQuery cursor = exec(db, q.sql, q.binds);
     QStringList fields;
-    const QSqlRecord rec = cursor.record();
-    for (int i = 0; i < rec.count(); ++i)
-        fields << rec.fieldName(i);
-    std::vector<QVariantList> rows;
-    while (cursor.next()) {
-        QVariantList row;
-        row.reserve(rec.count());
-        for (int i = 0; i < rec.count(); ++i)
-            row << cursor.value(i);
-        rows.push_back(std::move(row));
-    }
-    if (cursor.lastError().isValid())
-        throw DbError(cursor.lastError().text());
+    std::vector<QVariantList> rows = readRows(db, q.sql, q.binds, &fields);
     model.setRows(fields, std::move(rows));
 }
 
