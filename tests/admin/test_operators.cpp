@@ -85,7 +85,6 @@ void OperatorsTest::addRefusals()
     QFETCH(QString, focus);
     test::TestEnv env;
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const Outcome out = operators::save(env.ctx, p, OperatorMode::Add, form(id, name, u"pw"_s, confirm));
     QVERIFY(!out);
     QCOMPARE(out.focus, focus);
@@ -103,7 +102,6 @@ void OperatorsTest::addAndModifyKeepPasswordsAsHashes()
     test::TestEnv env;
     const QSqlDatabase db = env.db();
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     QVERIFY(operators::save(env.ctx, p, OperatorMode::Add, form(u"0001"_s, u"王芳"_s, u"s3cret"_s, u"s3cret"_s)));
     QCOMPARE(p.texts(), QStringList{u"增加帐号成功."_s});
     const QString hash = scalar(db, u"SELECT UserPwd FROM Users WHERE UserID='0001'"_s).toString();
@@ -140,7 +138,6 @@ void OperatorsTest::deleteKeepsTheHistory()
     test::TestEnv env;
     const QSqlDatabase db = env.db();
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     QVERIFY(operators::save(env.ctx, p, OperatorMode::Add, form(u"0001"_s, u"王芳"_s)));
     exec(db, u"INSERT INTO UserPurviews(UserID,PurviewID) VALUES('0001',1010),('0001',2010)"_s);
     exec(db, u"INSERT INTO ConsumeMaster(CardID,UserID) VALUES('A1','0001')"_s);
@@ -164,7 +161,10 @@ void OperatorsTest::deleteKeepsTheHistory()
     QVERIFY(p.entries.first().defaultNo);
     QCOMPARE(count(db, u"SELECT count(*) FROM Users WHERE UserID=:u"_s, u"0001"_s), 1);
 
+    p.clear();
+    p.answers = {true};
     QVERIFY(operators::remove(env.ctx, p, u"0001"_s));
+    QCOMPARE(p.texts(), QStringList{u"是否删除帐号<王芳>?"_s});
     QCOMPARE(count(db, u"SELECT count(*) FROM Users WHERE UserID=:u"_s, u"0001"_s), 0);
     QCOMPARE(count(db, u"SELECT count(*) FROM UserPurviews WHERE UserID=:u"_s, u"0001"_s), 0);
     QCOMPARE(count(db, u"SELECT count(*) FROM ConsumeMaster WHERE UserID=:u"_s, u"0001"_s), 1);
@@ -211,8 +211,6 @@ void OperatorsTest::permissionsKeepWhatIsNotOffered()
     QCOMPARE(permissions::heldOffered(db, u"0001"_s), QList<int>{1010});
 
     test::ScriptedPrompter p;
-
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     QVERIFY(permissions::save(env.ctx, p, {u"0001"_s, {2010, 3060}}));
     QCOMPARE(p.texts(), QStringList{u"操作员授权操作成功,新权限将在下次登录时生效。"_s});
     QCOMPARE(stored(db, u"0001"_s), (QList<int>{2010, 3060, 4030, 4090}));
@@ -235,7 +233,6 @@ void OperatorsTest::permissionsNeedAnOperator()
     test::TestEnv env;
     QVERIFY(permissions::operatorEntries(env.db()).isEmpty());
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const Outcome out = permissions::save(env.ctx, p, {QString(), {1010}});
     QVERIFY(!out);
     QCOMPARE(out.focus, permissions::operatorField());
@@ -247,7 +244,6 @@ void OperatorsTest::newOperatorSignsInWithTheMenusItWasGiven()
 {
     test::TestEnv env;
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     QVERIFY(operators::save(env.ctx, p, OperatorMode::Add, form(u"0007"_s, u"赵敏"_s, u"pw7"_s, u"pw7"_s)));
     QVERIFY(permissions::save(env.ctx, p, {u"0007"_s, {1020, 2010}}));
 

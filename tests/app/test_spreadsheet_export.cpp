@@ -120,7 +120,7 @@ void SpreadsheetExportTest::writesEveryRowAsTypedCells()
     m.setQuery(env.db(), QStringLiteral("SELECT * FROM sales ORDER BY id"));
     m.select();
     test::ScriptedPrompter prompter;
-    prompter.defaultAnswer = true; // every export question is answered Yes
+    prompter.answers = {true};
     Opened opened;
 
     QVERIFY(exportList(m, env.ctx, prompter, opened.opener()));
@@ -165,7 +165,7 @@ void SpreadsheetExportTest::secondExportReplacesFile()
     m.setQuery(env.db(), QStringLiteral("SELECT * FROM sales ORDER BY id"));
     m.select();
     test::ScriptedPrompter prompter;
-    prompter.defaultAnswer = true; // every export question is answered Yes
+    prompter.answers = {true, true};
     Opened opened;
     QVERIFY(exportList(m, env.ctx, prompter, opened.opener()));
 
@@ -174,6 +174,7 @@ void SpreadsheetExportTest::secondExportReplacesFile()
     QVERIFY(exportList(m, env.ctx, prompter, opened.opener()));
 
     const QString path = env.ctx.path(QStringLiteral("vip.xls"));
+    QCOMPARE(prompter.texts(), QStringList(2, QStringLiteral("确认要导出数据吗？")));
     QCOMPARE(opened.paths, (QStringList{path, path}));
     test::XlsxReader x(path);
     QCOMPARE(x.rowCount(), 2);
@@ -191,7 +192,7 @@ void SpreadsheetExportTest::exportFollowsGridOrder()
     m.select();
     m.sort(1, Qt::DescendingOrder);
     test::ScriptedPrompter prompter;
-    prompter.defaultAnswer = true; // every export question is answered Yes
+    prompter.answers = {true};
     QVERIFY(exportList(m, env.ctx, prompter, {}, QStringLiteral("hyzlxx_data.xls")));
     const auto cells = test::XlsxReader(env.ctx.path(QStringLiteral("hyzlxx_data.xls"))).sheet();
     QCOMPARE(cells.value(QStringLiteral("A2")).value, QStringLiteral("会员3"));
@@ -209,7 +210,7 @@ void SpreadsheetExportTest::unwritableFolderIsReported()
     AppContext ctx = env.ctx;
     ctx.programDir = env.ctx.path(QStringLiteral("missing/"));
     test::ScriptedPrompter prompter;
-    prompter.defaultAnswer = true; // every export question is answered Yes
+    prompter.answers = {true};
     Opened opened;
 
     QVERIFY(!exportList(m, ctx, prompter, opened.opener()));

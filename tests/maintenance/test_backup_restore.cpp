@@ -85,7 +85,6 @@ void BackupRestoreTest::backupNameRules()
     QFETCH(QString, message);
     test::TestEnv env;
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     maintenance::BackupInput in;
     in.fileName = name.startsWith(u'/') ? env.dir.path() + name : name;
     const Outcome out = maintenance::backupDatabase(env.ctx, p, in);
@@ -105,7 +104,6 @@ void BackupRestoreTest::backupNeverReplacesAFile()
     const QString proposed = maintenance::proposedBackupName(env.ctx);
     QCOMPARE(proposed, env.dir.path() + u"/20261213100000.dat"_s);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     QVERIFY(maintenance::backupDatabase(env.ctx, p, {proposed}));
     const QByteArray first = bytes(proposed);
     addCard(env.db(), u"A1"_s, 100);
@@ -132,8 +130,6 @@ void BackupRestoreTest::roundTrip()
     const QStringList saved = cards(db);
 
     test::ScriptedPrompter p;
-
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QString file = env.dir.path() + u"/copy.dat"_s;
     QVERIFY(maintenance::backupDatabase(env.ctx, p, {file}));
     QCOMPARE(p.texts(), QStringList{u"备份数据库文件成功."_s});
@@ -151,6 +147,7 @@ void BackupRestoreTest::roundTrip()
     p.clear();
     maintenance::RestoreInput in;
     in.fileName = file;
+    p.answers = {true};
     QVERIFY(maintenance::restoreDatabase(env.ctx, p, in));
     QCOMPARE(p.texts(), (QStringList{u"是否要执行恢复操作?"_s, u"恢复数据库文件成功."_s}));
     QCOMPARE(cards(db), saved);
@@ -194,7 +191,6 @@ void BackupRestoreTest::restoreRefusesBeforeTouchingAnything()
          {{u":h"_s, password::hash(u"own"_s)}});
     env.ctx.operatorId = u"0001"_s;
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     p.answers = {answer};
     maintenance::RestoreInput in;
     in.password = password;
@@ -266,15 +262,15 @@ void BackupRestoreTest::restoreRefusesWhatIsNotADatabaseOfOurs()
     const QStringList before = cards(env.db());
 
     test::ScriptedPrompter p;
-
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     maintenance::RestoreInput in;
     in.fileName = file;
+    p.answers = {true};
     const Outcome out = maintenance::restoreDatabase(env.ctx, p, in);
     QVERIFY(!out);
     QVERIFY(out.focus.isEmpty()); // the window closes
     const QString shown = p.lastText();
     QVERIFY2(shown.startsWith(u"恢复数据库失败.\n"_s) && shown.contains(reason), qPrintable(shown));
+    QCOMPARE(p.texts(), (QStringList{u"是否要执行恢复操作?"_s, shown}));
     QCOMPARE(cards(env.db()), before);
     QCOMPARE(scalar(env.db(), u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
     QCOMPARE(logRows(env.db(), 4080, u"失败"_s, u"恢复数据库失败.源数据库名:["_s + file + u"]"_s), 1);

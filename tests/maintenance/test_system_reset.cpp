@@ -79,7 +79,6 @@ void SystemResetTest::refusals()
     fillShop(env.db());
     env.ctx.operatorId = operatorId;
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     p.answers = answers;
     QList<int> progress;
     QVERIFY(!maintenance::resetSystem(env.ctx, p, {password, [&](int v) { progress << v; }}));
@@ -101,11 +100,11 @@ void SystemResetTest::emptiesTheBusinessDataAndKeepsTheRest()
         before[t] = rows(db, t);
 
     test::ScriptedPrompter p;
-
-    p.defaultAnswer = true; // questions answered Yes unless scripted
+    p.answers = {true, true};
     QList<int> progress;
     QVERIFY(maintenance::resetSystem(env.ctx, p, {QString(), [&](int v) { progress << v; }}));
-    QCOMPARE(p.lastText(), u"系统还原成功。"_s);
+    QCOMPARE(p.texts(), (QStringList{u"系统还原,所有数据将被删除,确定要继续此操作吗?"_s,
+                                     u"系统还原后,所有数据将被删除,确定要进行系统还原处理吗?"_s, u"系统还原成功。"_s}));
     QCOMPARE(progress, (QList<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150}));
     for (const QString &t : maintenance::resetTables())
         QCOMPARE(rows(db, t), t == u"Users"_s ? 1 : t == u"OpLog"_s ? 1 : 0);
@@ -127,7 +126,7 @@ void SystemResetTest::aFailedDeletionLeavesEverything()
     exec(db, u"CREATE TRIGGER keep_goods BEFORE DELETE ON spinfo BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
     const int logRows = rows(db, u"OpLog"_s);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
+    p.answers = {true, true};
     QVERIFY(!maintenance::resetSystem(env.ctx, p, {QString(), {}}));
     QCOMPARE(p.lastText(), u"系统还原操作失败。"_s);
     QCOMPARE(rows(db, u"Users"_s), 2);

@@ -93,7 +93,6 @@ void TestPointsCards::adjustment()
 {
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     env.ctx.branchName = QStringLiteral("总店");
     addCard(db, 12050);
@@ -102,10 +101,11 @@ void TestPointsCards::adjustment()
     QCOMPARE(card->points, 120.5);
     QCOMPARE(card->name, QStringLiteral("张晓梅"));
 
+    p.answers = {true};
     QVERIFY(adjustPoints(env.ctx, p,
                          {card, QStringLiteral("80001"), -20, QStringLiteral("-20.00"), QStringLiteral("退货扣分")}));
-    QCOMPARE(p.entries.first().text, QStringLiteral("确认要操作[-20.00]分?"));
-    QCOMPARE(p.lastText(), QStringLiteral("操作成功。当前卡内可用积分:100.50"));
+    QCOMPARE(p.texts(), (QStringList{QStringLiteral("确认要操作[-20.00]分?"),
+                                     QStringLiteral("操作成功。当前卡内可用积分:100.50")}));
     QCOMPARE(cardValue(db, "CurrentScore"), 10050);
     QCOMPARE(cardValue(db, "TotalScore"), 10050);
     QCOMPARE(lastBill(db), (QStringList{QStringLiteral("积分增减"), QStringLiteral("-2000"), QStringLiteral("0"),
@@ -115,8 +115,10 @@ void TestPointsCards::adjustment()
     QCOMPARE(lastLog(db), QStringLiteral("1080 成功 卡号[80001],操作积分:-20"));
 
     // Answering No books nothing.
+    p.clear();
     p.answers = {false};
     QVERIFY(!adjustPoints(env.ctx, p, {card, QStringLiteral("80001"), 5, QStringLiteral("5.00"), {}}));
+    QCOMPARE(p.texts(), QStringList{QStringLiteral("确认要操作[5.00]分?")});
     QCOMPARE(cardValue(db, "CurrentScore"), 10050);
 }
 
@@ -124,7 +126,6 @@ void TestPointsCards::adjustmentBooksOnlyTheLoadedCard()
 {
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     addCard(db, 10000);
     test::MemberCard lost;
@@ -151,8 +152,9 @@ void TestPointsCards::adjustmentBooksOnlyTheLoadedCard()
     // The card went out of use after loading: nothing is booked.
     exec(db, QStringLiteral("UPDATE CardInfo SET CardState='已挂失' WHERE CardID='80001'"));
     p.clear();
+    p.answers = {true};
     QVERIFY(!adjustPoints(env.ctx, p, {card, QStringLiteral("80001"), 5, QStringLiteral("5"), {}}));
-    QCOMPARE(p.lastText(), QStringLiteral("卡号不正确."));
+    QCOMPARE(p.texts(), (QStringList{QStringLiteral("确认要操作[5]分?"), QStringLiteral("卡号不正确.")}));
     QCOMPARE(cardValue(db, "CurrentScore"), 10000);
     QCOMPARE(test::countRows(db, QStringLiteral("CardBill")), 0);
     QCOMPARE(lastLog(db), QStringLiteral("1080 失败 操作失败.卡号[80001],积分:5"));
@@ -162,7 +164,6 @@ void TestPointsCards::carryingOver()
 {
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     addCard(db, 123400, 100, QStringLiteral("已挂失"));
     // A lost card typed in loads; only its state's colour tells.
@@ -174,6 +175,7 @@ void TestPointsCards::carryingOver()
     QCOMPARE(p.texts(), QStringList{QStringLiteral("此卡不可用，请验证其它卡")});
     p.clear();
 
+    p.answers = {true};
     QVERIFY(points::carryOver(env.ctx, p,
                               {card, QStringLiteral("80001"), 500, QStringLiteral("500.00"), QStringLiteral("年终")}));
     QCOMPARE(p.texts(), (QStringList{QStringLiteral("确认要结转[500.00]分?"), QStringLiteral("结转成功。")}));
@@ -183,6 +185,7 @@ void TestPointsCards::carryingOver()
     QCOMPARE(lastLog(db), QStringLiteral("2060 成功 积分结转.卡号[80001],结转积分:500结转金额为:5"));
 
     const auto again = loadCarryOverCard(env.ctx, p, QStringLiteral("80001"));
+    p.answers = {true};
     QVERIFY(points::carryOver(env.ctx, p, {again, QStringLiteral("80001"), 734, QStringLiteral("734.00"), {}}));
     QCOMPARE(cardValue(db, "CurrentScore"), 0);
     QCOMPARE(cardValue(db, "Balance"), 5500 + 734);
@@ -191,8 +194,10 @@ void TestPointsCards::carryingOver()
 
     // The window still shows the points that are gone now.
     p.clear();
+    p.answers = {true};
     QVERIFY(!points::carryOver(env.ctx, p, {again, QStringLiteral("80001"), 1, QStringLiteral("1.00"), {}}));
-    QCOMPARE(p.lastText(), QStringLiteral("结转积分不能大于可用积分"));
+    QCOMPARE(p.texts(),
+             (QStringList{QStringLiteral("确认要结转[1.00]分?"), QStringLiteral("结转积分不能大于可用积分")}));
     QCOMPARE(cardValue(db, "Balance"), 5500 + 734);
 }
 
@@ -214,7 +219,6 @@ void TestPointsCards::carryOverRefusals()
     QFETCH(QString, message);
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     addCard(db, 123400, jzgz);
     const auto card = loadCarryOverCard(env.ctx, p, QStringLiteral("80001"));

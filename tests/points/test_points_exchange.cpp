@@ -82,7 +82,6 @@ void TestPointsExchange::exchangeAndUndo()
 {
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     env.ctx.branchName = QStringLiteral("总店");
     const QSqlDatabase db = env.db();
     Shop s = openShop(env, p);
@@ -149,7 +148,6 @@ void TestPointsExchange::refusals()
     QFETCH(QString, message);
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     Shop s = openShop(env, p);
     ExchangeInput in = take(s, s.stockGoods, quantity);
@@ -167,7 +165,6 @@ void TestPointsExchange::goodsNotCountedKeepStock()
 {
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     Shop s = openShop(env, p, 90000);
     // More than the stock of a stock goods: asked, and No stops.
@@ -188,7 +185,6 @@ void TestPointsExchange::lists()
 {
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     Shop s = openShop(env, p);
     const int dear = test::addGoodsRow(db, {.code = QStringLiteral("G3"), .quantity = 1});
@@ -235,7 +231,6 @@ void TestPointsExchange::gifts()
     QFETCH(QString, focus);
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     const QDate today = env.clock->today();
     QVERIFY(addGift(env.ctx, p, {QStringLiteral("老'礼品"), 5, today, today.addDays(30)}));
@@ -254,6 +249,7 @@ void TestPointsExchange::gifts()
     QCOMPARE(g.value(4).toString(), QStringLiteral("2026-12-13"));
     QCOMPARE(scalar(db, QStringLiteral("SELECT Description FROM OpLog ORDER BY ID DESC")).toString(),
              QStringLiteral("成功增加可兑换的礼品。名称：[围巾]"));
+    p.answers = {true};
     QVERIFY(removeGift(env.ctx, p, g.value(0).toInt(), name));
     QCOMPARE(p.texts(), QStringList{QStringLiteral("是否要删除兑换礼品<围巾>?")});
     QCOMPARE(test::countRows(db, QStringLiteral("ZKSP")), 1);

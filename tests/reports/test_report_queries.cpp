@@ -242,7 +242,7 @@ void ReportQueriesTest::exportsWhatTheGridShows()
     model.setQuery(m_env->db(), reportQuery(Report::SalesSummary, today()));
     model.select();
     test::ScriptedPrompter prompter;
-    prompter.defaultAnswer = true; // questions answered Yes unless scripted
+    prompter.answers = {true};
     QStringList opened;
     QVERIFY(
         exportList(

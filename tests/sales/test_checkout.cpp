@@ -83,7 +83,6 @@ void CheckoutTest::pricing()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const int goods = onCoat ? shop.coat : shop.shirt;
     if (!rule.isEmpty())
         shop.addRule(goods, rate, special, rule);
@@ -110,7 +109,6 @@ void CheckoutTest::sameGoodsMergesIntoOneLine()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const qint64 sale = openSale(env.ctx);
     QVERIFY(addLine(env.ctx, p, {sale, shop.shirt, 1, shop.cardType, 85}));
     // The second add at another rate keeps the first line's rate and unit price.
@@ -139,7 +137,6 @@ void CheckoutTest::quantityMustBePositive()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const qint64 sale = openSale(env.ctx);
     const Outcome o = addLine(env.ctx, p, {sale, shop.shirt, quantity, 0, 100});
     QVERIFY(!o);
@@ -157,7 +154,6 @@ void CheckoutTest::shortStockAsks()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const qint64 sale = openSale(env.ctx);
     p.answers = {false};
     QVERIFY(!addLine(env.ctx, p, {sale, shop.shirt, 11, 0, 100}));
@@ -166,6 +162,7 @@ void CheckoutTest::shortStockAsks()
     p.clear();
     p.answers = {true};
     QVERIFY(addLine(env.ctx, p, {sale, shop.shirt, 11, 0, 100}));
+    QCOMPARE(p.texts(), QStringList{u("库存不足，是否继续消费?")});
     QCOMPARE(shop.stock(shop.shirt), -1.0);
     // Goods outside stock keeping: no question, no stock change.
     p.clear();
@@ -206,7 +203,6 @@ void CheckoutTest::gridEdits()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const qint64 sale = openSale(env.ctx);
     QVERIFY(addLine(env.ctx, p, {sale, shop.shirt, 2, shop.cardType, 85}));
     const qint64 id = lines(env.db(), sale)[0].id;
@@ -225,7 +221,6 @@ void CheckoutTest::gridQuantityMovesStock()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const qint64 sale = openSale(env.ctx);
     shop.addRule(shop.coat, 77, 99, u("金额优惠"));
     QVERIFY(addLine(env.ctx, p, {sale, shop.coat, 3, shop.cardType, 85}));
@@ -262,7 +257,6 @@ void CheckoutTest::gridRefusesNegativeAmounts()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const qint64 sale = openSale(env.ctx);
     QVERIFY(addLine(env.ctx, p, {sale, shop.shirt, 2, shop.cardType, 85}));
     const SaleLine before = lines(env.db(), sale)[0];
@@ -281,7 +275,6 @@ void CheckoutTest::deleteAndDropGiveStockBack()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const qint64 sale = openSale(env.ctx);
     QVERIFY(addLine(env.ctx, p, {sale, shop.shirt, 2, 0, 100}));
     QVERIFY(addLine(env.ctx, p, {sale, shop.coat, 3, 0, 100}));
@@ -297,6 +290,7 @@ void CheckoutTest::deleteAndDropGiveStockBack()
 
     p.answers = {true};
     QVERIFY(deleteLine(env.ctx, p, {sale, l[0].id, QString()}));
+    QCOMPARE(p.entries.size(), 2);
     QCOMPARE(shop.stock(shop.shirt), 10.0);
     QCOMPARE(lines(env.db(), sale).size(), 2);
 
@@ -315,7 +309,6 @@ void CheckoutTest::countLinesGoBackToTheCard()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     exec(env.db(), u("INSERT INTO kzssp(CardID,ConsumeItemID,SM1,Num) VALUES('80001',:i,'计次',5)"),
          {{u(":i"), shop.coat}});
     auto count = [&] { return scalar(env.db(), u("SELECT Num FROM kzssp")).toDouble(); };
@@ -329,7 +322,9 @@ void CheckoutTest::countLinesGoBackToTheCard()
     const qint64 id = lines(env.db(), sale)[0].id;
     // A count line's quantity takes no typing.
     QVERIFY(!editLine(env.ctx, p, {sale, id, LineColumn::Quantity, u("3")}));
+    p.answers = {true};
     QVERIFY(deleteLine(env.ctx, p, {sale, id, u("80001")}));
+    QCOMPARE(p.texts(), QStringList{u("是否删除消费商品<外套>?")});
     QCOMPARE(count(), 7.0);
     QCOMPARE(shop.stock(shop.coat), 12.0);
     addCountLine(sale);
@@ -343,7 +338,6 @@ void CheckoutTest::openingRecoversAbandonedSale()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const qint64 first = openSale(env.ctx);
     QVERIFY(addLine(env.ctx, p, {first, shop.shirt, 4, 0, 100}));
     QCOMPARE(shop.stock(shop.shirt), 6.0);
@@ -361,7 +355,6 @@ void CheckoutTest::walkInRepricesWithoutCardRules()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     shop.addRule(shop.coat, 77, 99, u("金额优惠"));
     const qint64 sale = openSale(env.ctx);
     QVERIFY(addLine(env.ctx, p, {sale, shop.coat, 3, shop.cardType, 85}));
@@ -397,7 +390,6 @@ void CheckoutTest::totalsRounding()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     shop.setParam(u("fedttwqz"), truncate ? u("2") : u("1"));
     shop.setParam(u("fedtjwqz"), roundUp ? u("2") : u("1"));
     const int a = shop.addGoods(u("3001"), u("裤子"), 100.45, 1, 5);
@@ -518,7 +510,6 @@ void CheckoutTest::cardRemark()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     QVERIFY(!storeCardRemark(env.ctx, p, QString(), u("x")));
     QCOMPARE(p.entries.last().icon, Icon::Warning);
     QCOMPARE(p.lastText(), u("会员卡号不能为空."));

@@ -49,7 +49,6 @@ void TestStockTake::confirmNeedsAList()
 {
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     QVERIFY(!confirm(env.ctx, p, false));
     QCOMPARE(p.texts(), QStringList{QStringLiteral("请先点击开始盘点")});
     QCOMPARE(test::countRows(env.db(), QStringLiteral("pdinfo")), 0);
@@ -59,7 +58,6 @@ void TestStockTake::countingAndConfirming()
 {
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     const int cat = test::addCategoryRow(db, QStringLiteral("上衣"));
     const int counted = test::addGoodsRow(db, {.code = QStringLiteral("A"), .lbid = cat, .quantity = 5});
@@ -79,6 +77,7 @@ void TestStockTake::countingAndConfirming()
     // Added after counting began.
     const int late = test::addGoodsRow(db, {.code = QStringLiteral("D"), .lbid = cat, .quantity = 7});
 
+    p.answers = {true};
     QVERIFY(confirm(env.ctx, p, true));
     QCOMPARE(p.entries.at(p.entries.size() - 2).text, QStringLiteral("确认要进行盘库吗?"));
     QCOMPARE(p.lastText(), QStringLiteral("盘点成功。"));
@@ -113,14 +112,15 @@ void TestStockTake::confirmWithoutCountsChangesNothing()
 {
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     const int a = test::addGoodsRow(db, {.code = QStringLiteral("A"), .quantity = 5});
     exec(db, QStringLiteral("UPDATE spinfo SET pds=99, yks=4"));
     QVERIFY(startCounting(env.ctx, p));
     p.answers = {false};
     QVERIFY(!confirm(env.ctx, p, true));
+    QCOMPARE(p.texts(), QStringList{QStringLiteral("确认要进行盘库吗?")});
     QCOMPARE(test::countRows(db, QStringLiteral("pdinfo")), 0);
+    p.answers = {true};
     QVERIFY(confirm(env.ctx, p, true));
     QCOMPARE(field(db, a, "kc"), 5.0);
     QCOMPARE(scalar(db, QStringLiteral("SELECT yks FROM pdmx")).toDouble(), 0.0);
@@ -131,7 +131,6 @@ void TestStockTake::filters()
 {
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     const int a =
         test::addGoodsRow(db, {.code = QStringLiteral("A'1"), .name = QStringLiteral("衬'衫"), .quantity = 5});

@@ -268,7 +268,7 @@ void ListWindowBaseTest::exportButtonWritesList()
     QStringList opened;
     setDesktopFileOpener([&](const QString &p) { opened << p; });
     test::ScriptedPrompter prompter;
-    prompter.defaultAnswer = true; // questions answered Yes unless scripted
+    prompter.answers = {true};
     ListWindowConfig config;
     config.exportList.visible = true;
     ItemList w(env.ctx, config);

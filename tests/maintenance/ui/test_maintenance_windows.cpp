@@ -29,7 +29,6 @@ void MaintenanceWindowsTest::backupWindowProposesAndCloses()
     test::TestEnv env;
     exec(env.db(), u"UPDATE sysSet SET bflj=:f WHERE id=1"_s, {{u":f"_s, env.dir.path() + u"/"_s}});
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     Tfrmxt_dataBackup w(env.ctx, nullptr, &p);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -50,7 +49,6 @@ void MaintenanceWindowsTest::restoreWindowClearsAWrongPassword()
 {
     test::TestEnv env;
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     Tfrmxt_dataBackupsys w(env.ctx, nullptr, &p);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -68,7 +66,6 @@ void MaintenanceWindowsTest::resetWindowMovesItsBar()
 {
     test::TestEnv env;
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     Tfrmxt_InitData w(env.ctx, nullptr, &p);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -77,8 +74,10 @@ void MaintenanceWindowsTest::resetWindowMovesItsBar()
     w.confirm();
     QVERIFY(w.passwordField()->text().isEmpty());
     QVERIFY(w.progressSeen().isEmpty());
+    p.answers = {true, true};
     w.confirm(); // the superuser's empty password
-    QCOMPARE(p.lastText(), u"系统还原成功。"_s);
+    QCOMPARE(p.texts(), (QStringList{u"密码不正确。"_s, u"系统还原,所有数据将被删除,确定要继续此操作吗?"_s,
+                                     u"系统还原后,所有数据将被删除,确定要进行系统还原处理吗?"_s, u"系统还原成功。"_s}));
     QCOMPARE(w.progressSeen().size(), 16);
     QCOMPARE(w.progressBar()->value(), 150);
     QVERIFY(!w.isVisible());

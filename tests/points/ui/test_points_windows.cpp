@@ -56,7 +56,6 @@ void TestPointsWindows::adjustmentDropsTheCardWhenAnotherNumberIsTyped()
 {
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     addCards(db);
     CardReader reader;
@@ -83,7 +82,6 @@ void TestPointsWindows::carryOverShowsAllPointsAgainWhenTooManyAreAsked()
 {
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     addCards(db);
     CardReader reader;
@@ -98,8 +96,9 @@ void TestPointsWindows::carryOverShowsAllPointsAgainWhenTooManyAreAsked()
     QCOMPARE(p.texts(), QStringList{QStringLiteral("结转积分不能大于可用积分")});
     QCOMPARE(w.pointsBox()->value(), 100.0);
     p.clear();
+    p.answers = {true};
     w.book();
-    QCOMPARE(p.lastText(), QStringLiteral("结转成功。"));
+    QCOMPARE(p.texts(), (QStringList{QStringLiteral("确认要结转[100.00]分?"), QStringLiteral("结转成功。")}));
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(score(db, QStringLiteral("80002")), 0);
 }
@@ -108,7 +107,6 @@ void TestPointsWindows::exchangeWindowFollowsTheLoadedCard()
 {
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     addCards(db);
     const int g = test::addGoodsRow(db, {.code = QStringLiteral("DH1"), .name = QStringLiteral("围巾"), .quantity = 5});

@@ -95,7 +95,6 @@ void CheckoutWindowsTest::opensOnTheVerifiedCard()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     Till t(shop, {u("80001")}, p);
     QCOMPARE(t.w.windowTitle(), u("消费"));
     QCOMPARE(child<QComboBox>(t.w, "cbKind")->currentText(), u("卡消费"));
@@ -114,7 +113,6 @@ void CheckoutWindowsTest::invalidCardAsksAgainThenWalkIn()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     exec(env.db(), u("UPDATE CardInfo SET CardState='已挂失'"));
     Till t(shop, {u("80001"), u("nope")}, p);
     QCOMPARE(p.texts(),
@@ -131,7 +129,6 @@ void CheckoutWindowsTest::keysAddDeleteAndSettle()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     Till t(shop, {u("80001")}, p);
     auto *code = child<QLineEdit>(t.w, "fedtCode");
     auto *qty = child<QLineEdit>(t.w, "fedtQuantity");
@@ -152,8 +149,9 @@ void CheckoutWindowsTest::keysAddDeleteAndSettle()
     QTest::keyClicks(code, u("1002"));
     QTest::keyClick(code, Qt::Key_F2);
     QCOMPARE(child<QTableView>(t.w, "gridLines")->model()->rowCount(), 2);
+    p.answers = {true};
     QTest::keyClick(code, Qt::Key_F9);
-    QCOMPARE(p.lastText(), u("是否删除消费商品<衬衫>?"));
+    QCOMPARE(p.texts(), QStringList{u("是否删除消费商品<衬衫>?")});
     QCOMPARE(child<QTableView>(t.w, "gridLines")->model()->rowCount(), 1);
     QCOMPARE(shop.stock(shop.shirt), 10.0);
 
@@ -194,7 +192,6 @@ void CheckoutWindowsTest::modePanels()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     Till t(shop, {u("80001")}, p);
     addByCode(t.w, "1002"); // the coat at 85 %: 109.65
     t.w.choosePaymentMode(PaymentMode::Cash);
@@ -217,7 +214,6 @@ void CheckoutWindowsTest::walkInCannotPayByCard()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     Till t(shop, {}, p);
     addByCode(t.w, "1002");
     t.w.choosePaymentMode(PaymentMode::Card);
@@ -233,7 +229,6 @@ void CheckoutWindowsTest::closingGivesStockBack()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     {
         Till t(shop, {u("80001")}, p);
         addByCode(t.w, "1002");
@@ -249,7 +244,6 @@ void CheckoutWindowsTest::settledSaleTakesNoMoreInput()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     exec(env.db(), u("UPDATE setsms SET Isset=2,set1='您好',set2='',set3='' WHERE PID='Consumesms'"));
     Till t(shop, {u("80001")}, p);
     addByCode(t.w, "1002");
@@ -273,7 +267,6 @@ void CheckoutWindowsTest::reversalWindowListsAndReverses()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     {
         Till t(shop, {}, p);
         addByCode(t.w, "1002");
@@ -292,6 +285,7 @@ void CheckoutWindowsTest::reversalWindowListsAndReverses()
     QCOMPARE(sales->model()->rowCount(), 1);
     p.answers = {true};
     QTest::mouseClick(child<QPushButton>(w, "fbtnReverse"), Qt::LeftButton);
+    QCOMPARE(p.texts(), QStringList{u("是否冲销你所选定的消费记录?")});
     QCOMPARE(sales->model()->rowCount(), 0);
     QCOMPARE(shop.stock(shop.coat), 10.0);
     p.clear();
@@ -303,7 +297,6 @@ void CheckoutWindowsTest::expenseWindowFocusesTheMissingName()
 {
     test::TestEnv env;
     test::ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     Tfzcmoney w(env.ctx, nullptr, &p);
     showActive(w);
     auto *amount = child<QLineEdit>(w, "fedtAmount");

@@ -49,7 +49,6 @@ void TestStockWindows::countsAreWrittenBackAsTyped()
 {
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     const int a = test::addGoodsRow(db, {.code = QStringLiteral("A"), .quantity = 5});
     test::addGoodsRow(db, {.code = QStringLiteral("B"), .quantity = 7});
@@ -87,7 +86,6 @@ void TestStockWindows::aCountBeingTypedIsSavedBeforeConfirming()
 {
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     const int a = test::addGoodsRow(db, {.code = QStringLiteral("A"), .quantity = 5});
     Tfrmxf_sppd w(env.ctx);
@@ -102,7 +100,9 @@ void TestStockWindows::aCountBeingTypedIsSavedBeforeConfirming()
     QVERIFY(editor);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("4"));
+    p.answers = {true};
     w.confirmCounting();
+    QCOMPARE(p.entries.first().text, QStringLiteral("确认要进行盘库吗?"));
     QCOMPARE(goodsValue(db, a, "kc"), 4.0);
     QCOMPARE(scalar(db, QStringLiteral("SELECT yks FROM pdmx")).toDouble(), -1.0);
 }
@@ -111,7 +111,6 @@ void TestStockWindows::receiptsCancelKeepsReturnLines()
 {
     TestEnv env;
     ScriptedPrompter p;
-    p.defaultAnswer = true; // questions answered Yes unless scripted
     const QSqlDatabase db = env.db();
     const int a = test::addGoodsRow(db, {.code = QStringLiteral("A"), .quantity = 5});
     for (auto kind : {movement::Kind::Receipt, movement::Kind::Return}) {
