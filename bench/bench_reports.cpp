@@ -189,14 +189,13 @@ int main(int argc, char **argv)
         const QVariantMap binds{{u":a"_s, fmt::dbDateTime(half.from)}, {u":b"_s, fmt::dbDateTime(half.to)}};
         qint64 rows = 0;
         const double plain = best([&] {
-            rows =
-                drain(exec(db,
-                           u"SELECT d.ConItemName, d.SM1, d.Price, d.conTM, total(d.Num), total(d.RealPay)"
-                           " FROM ConsumeMaster m JOIN ConsumeDetail d ON d.ConsumeSN = m.ConsumeSN"
-                           " WHERE m.ConsumeTime BETWEEN :a AND :b AND d.iscancelM = 0"
-                           " AND (m.CardID IS NULL OR m.CardID <> '卡消费')"
-                           " GROUP BY d.ConItemName, d.SM1, d.Price, d.conTM"_s,
-                           binds));
+            rows = drain(exec(db,
+                              u"SELECT d.ConItemName, d.SM1, d.Price, d.conTM, total(d.Num), total(d.RealPay)"
+                              " FROM ConsumeMaster m JOIN ConsumeDetail d ON d.ConsumeSN = m.ConsumeSN"
+                              " WHERE m.ConsumeTime BETWEEN :a AND :b AND d.iscancelM = 0"
+                              " AND (m.CardID IS NULL OR m.CardID <> '卡消费')"
+                              " GROUP BY d.ConItemName, d.SM1, d.Price, d.conTM"_s,
+                              binds));
             drain(exec(db,
                        u"SELECT total(realcard), total(cardzsje), total(RealCash), total(xyk), total(djq)"
                        " FROM ConsumeMaster WHERE ConsumeTime BETWEEN :a AND :b"

@@ -132,7 +132,8 @@ bool SqliteCursor::next(QVariantList &row)
             row << QVariant(QMetaType::fromType<QString>());
             break;
         case SQLITE_BLOB:
-            row << QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, c)), sqlite3_column_bytes(m_stmt, c));
+            row << QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, c)),
+                              sqlite3_column_bytes(m_stmt, c));
             break;
         default:
             row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c)),
