@@ -5,33 +5,43 @@
 
 namespace hy {
 
-void logFailureQuietly(const AppContext &ctx, int purview, const QString &description)
+namespace {
+
+void writeFailureRow(const AppContext &ctx, const QString &operatorId, int purview, const QString &description)
 {
     try {
-        WriteOpLog(ctx.db(), ctx.operatorId, purview, resultFailure(), description);
+        WriteOpLog(ctx.db(), operatorId, purview, resultFailure(), description);
     } catch (const DbError &) {
     }
+}
+
+} // namespace
+
+void logFailureQuietly(const AppContext &ctx, int purview, const QString &description)
+{
+    writeFailureRow(ctx, ctx.operatorId, purview, description);
 }
 
 Outcome runLogged(const AppContext &ctx, Prompter &prompter, LoggedOp op,
                   const std::function<void(const QSqlDatabase &, LoggedOp &)> &body)
 {
     const QSqlDatabase db = ctx.db();
+    const QString operatorId = op.operatorId.isEmpty() ? ctx.operatorId : op.operatorId;
     try {
         Transaction tx(db);
         body(db, op);
         if (op.logSuccess)
-            WriteOpLog(db, ctx.operatorId, op.purview, resultSuccess(), op.successText);
+            WriteOpLog(db, operatorId, op.purview, resultSuccess(), op.successText);
         tx.commit();
     } catch (const OperationRefused &r) {
         if (op.logFailure)
-            logFailureQuietly(ctx, op.purview, op.failureText);
+            writeFailureRow(ctx, operatorId, op.purview, op.failureText);
         if (!r.text.isEmpty())
             prompter.info(r.text);
         return Outcome::refused(r.focus);
     } catch (const DbError &e) {
         if (op.logFailure)
-            logFailureQuietly(ctx, op.purview, op.failureText);
+            writeFailureRow(ctx, operatorId, op.purview, op.failureText);
         if (!op.errorText.isEmpty())
             prompter.error(op.errorText, op.errorCaption);
         else if (op.showError)

@@ -30,6 +30,9 @@ struct LoggedOp {
     QString errorCaption = Prompter::sysCaption();
     // Shown (information icon) once the transaction is committed.
     QString doneText = {};
+    // The operator the rows name; the context's when empty (the sign-in
+    // logs the operator who is signing in).
+    QString operatorId = {};
 };
 
 // Raised inside a logged operation's body when it must stop without a

@@ -1,6 +1,7 @@
 #include "sign_in.h"
 
 #include "database.h"
+#include "logged_operation.h"
 #include "oplog.h"
 #include "password_hash.h"
 #include "purviews.h"
@@ -29,33 +30,44 @@ QStringList operatorNames(const QSqlDatabase &db)
     return names;
 }
 
-bool signIn(AppContext &ctx, Prompter &prompter, const QString &name, const QString &password)
+Outcome signIn(AppContext &ctx, Prompter &prompter, const SignInInput &in)
 {
-    const QSqlDatabase db = ctx.db();
     QString userId;
-    if (!name.isEmpty()) {
-        QSqlQuery q =
-            exec(db, QStringLiteral("SELECT UserID, UserPwd FROM Users WHERE UserName=:UserName ORDER BY rowid"),
-                 {{QStringLiteral(":UserName"), name}});
-        while (q.next()) {
-            bool rehash = false;
-            if (password::verify(password, q.value(1).toString(), &rehash)) {
-                userId = q.value(0).toString();
-                if (rehash)
-                    storeHash(db, userId, password);
-                break;
+    bool rehash = false;
+    try {
+        if (!in.name.isEmpty()) {
+            QSqlQuery q = exec(
+                ctx.db(), QStringLiteral("SELECT UserID, UserPwd FROM Users WHERE UserName=:UserName ORDER BY rowid"),
+                {{QStringLiteral(":UserName"), in.name}});
+            while (q.next()) {
+                if (password::verify(in.password, q.value(1).toString(), &rehash)) {
+                    userId = q.value(0).toString();
+                    break;
+                }
             }
         }
+    } catch (const DbError &e) {
+        prompter.error(e.text());
+        return Outcome::refused();
     }
     if (userId.isEmpty()) {
         prompter.info(QStringLiteral("帐号或密码错误,请重输入."));
-        return false;
+        return Outcome::refused();
     }
-    WriteOpLog(db, userId, purviews::SignIn, resultSuccess(), QStringLiteral("登录成功,操作员登录成功."));
+    LoggedOp op;
+    op.purview = purviews::SignIn;
+    op.successText = QStringLiteral("登录成功,操作员登录成功.");
+    op.logFailure = false;
+    op.operatorId = userId;
+    const Outcome done = runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) {
+        if (rehash)
+            storeHash(db, userId, in.password);
+    });
     // Only a completed sign-in names the operator: a failed log write leaves
     // the context as it was.
-    ctx.operatorId = userId;
-    return true;
+    if (done)
+        ctx.operatorId = userId;
+    return done;
 }
 
 bool checkOperatorPassword(const QSqlDatabase &db, const QString &userId, const QString &password)
@@ -72,12 +84,12 @@ bool checkOperatorPassword(const QSqlDatabase &db, const QString &userId, const 
     return true;
 }
 
-bool checkAccessCode(const AppContext &ctx, Prompter &prompter, const QString &account)
+Outcome checkAccessCode(const AppContext &ctx, Prompter &prompter, const QString &account)
 {
     if (account == ctx.config().accessCode)
-        return true;
+        return Outcome::success();
     prompter.info(QStringLiteral("帐号或密码错误."), QStringLiteral("提示"));
-    return false;
+    return Outcome::refused();
 }
 
 } // namespace hy

@@ -249,8 +249,8 @@ void OperatorsTest::newOperatorSignsInWithTheMenusItWasGiven()
 
     AppContext till(env.clock);
     till.programDir = env.ctx.programDir;
-    QVERIFY(!signIn(till, p, u"赵敏"_s, u"wrong"_s));
-    QVERIFY(signIn(till, p, u"赵敏"_s, u"pw7"_s));
+    QVERIFY(!signIn(till, p, {u"赵敏"_s, u"wrong"_s}));
+    QVERIFY(signIn(till, p, {u"赵敏"_s, u"pw7"_s}));
     QCOMPARE(till.operatorId, u"0007"_s);
     const MenuVisibility v = ApplyMenuPurviews(till.db(), till.operatorId);
     QVERIFY(v.shows(u"recharge"_s, Shown::ByPurview));

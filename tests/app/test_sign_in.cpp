@@ -45,6 +45,7 @@ private slots:
     void signIn_data();
     void signIn();
     void legacyPasswordIsReplacedByHash();
+    void failedLogWriteChangesNothing();
     void operatorListInTableOrder();
     void unlock_data();
     void unlock();
@@ -90,7 +91,7 @@ void SignInTest::signIn()
     env.ctx.operatorId.clear();
     setOperators(env.db(), operators);
     test::ScriptedPrompter prompter;
-    const bool ok = hy::signIn(env.ctx, prompter, name, password);
+    const bool ok = hy::signIn(env.ctx, prompter, {name, password}).ok;
     QCOMPARE(ok, !signedIn.isEmpty());
     QCOMPARE(env.ctx.operatorId, signedIn);
 
@@ -119,23 +120,38 @@ void SignInTest::legacyPasswordIsReplacedByHash()
     test::ScriptedPrompter prompter;
 
     // A wrong password leaves the stored text alone.
-    QVERIFY(!hy::signIn(env.ctx, prompter, u"张三"_s, u"abd"_s));
+    QVERIFY(!hy::signIn(env.ctx, prompter, {u"张三"_s, u"abd"_s}));
     QCOMPARE(storedPassword(env.db(), u"0001"_s), u"abc"_s);
 
-    QVERIFY(hy::signIn(env.ctx, prompter, u"张三"_s, u"abc"_s));
+    QVERIFY(hy::signIn(env.ctx, prompter, {u"张三"_s, u"abc"_s}));
     const QString stored = storedPassword(env.db(), u"0001"_s);
     QVERIFY(password::isHash(stored));
     QVERIFY(!stored.contains(u"abc"_s));
     QVERIFY(password::verify(u"abc"_s, stored));
-    QVERIFY(hy::signIn(env.ctx, prompter, u"张三"_s, u"abc"_s));
-    QVERIFY(!hy::signIn(env.ctx, prompter, u"张三"_s, stored)); // the hash is no password
+    QVERIFY(hy::signIn(env.ctx, prompter, {u"张三"_s, u"abc"_s}));
+    QVERIFY(!hy::signIn(env.ctx, prompter, {u"张三"_s, stored})); // the hash is no password
 
     // An empty stored password and a NULL one both mean "no password".
-    QVERIFY(hy::signIn(env.ctx, prompter, u"李四"_s, QString()));
+    QVERIFY(hy::signIn(env.ctx, prompter, {u"李四"_s, QString()}));
     QVERIFY(password::isHash(storedPassword(env.db(), u"0002"_s)));
     exec(env.db(), u"UPDATE Users SET UserPwd=NULL WHERE UserID='0002'"_s);
-    QVERIFY(hy::signIn(env.ctx, prompter, u"李四"_s, QString()));
+    QVERIFY(hy::signIn(env.ctx, prompter, {u"李四"_s, QString()}));
     QCOMPARE(env.ctx.operatorId, u"0002"_s);
+}
+
+void SignInTest::failedLogWriteChangesNothing()
+{
+    test::TestEnv env;
+    env.ctx.operatorId.clear();
+    setOperators(env.db(), {u"0001|张三|plain:abc"_s});
+    exec(env.db(), u"CREATE TRIGGER t BEFORE INSERT ON OpLog BEGIN SELECT RAISE(ABORT,'disk full'); END"_s);
+    test::ScriptedPrompter prompter;
+    QVERIFY(!hy::signIn(env.ctx, prompter, {u"张三"_s, u"abc"_s}));
+    QCOMPARE(prompter.entries.size(), 1);
+    QCOMPARE(prompter.entries[0].icon, Icon::Error);
+    QCOMPARE(env.ctx.operatorId, QString());
+    // The hash goes with the log row: both or neither.
+    QCOMPARE(storedPassword(env.db(), u"0001"_s), u"abc"_s);
 }
 
 void SignInTest::operatorListInTableOrder()
@@ -197,7 +213,7 @@ void SignInTest::accessCode()
     test::TestEnv env;
     env.ctx.setConfig(Config::parse(config));
     test::ScriptedPrompter prompter;
-    QCOMPARE(checkAccessCode(env.ctx, prompter, account), ok);
+    QCOMPARE(checkAccessCode(env.ctx, prompter, account).ok, ok);
     if (ok) {
         QVERIFY(prompter.entries.isEmpty());
     } else {

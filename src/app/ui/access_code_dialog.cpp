@@ -1,16 +1,17 @@
 #include "access_code_dialog.h"
 
 #include "app/sign_in.h"
+#include "enter_chain.h"
 #include "message_box_prompter.h"
 #include "window_placement.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace hy {
@@ -58,8 +59,10 @@ Tfrmusercheck::Tfrmusercheck(AppContext &ctx, QWidget *parent, Prompter *prompte
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_account->installEventFilter(this);
-    m_password->installEventFilter(this);
+    // Enter moves on to the password, then to "确定(&O)" without pressing it.
+    auto *chain = new EnterChain(this);
+    chain->setFields({m_account, m_password});
+    chain->setOnLast([this] { m_ok->setFocus(Qt::TabFocusReason); });
     connect(m_ok, &QPushButton::clicked, this, &Tfrmusercheck::confirm);
 
     setTabOrder(m_account, m_password);
@@ -71,24 +74,6 @@ Tfrmusercheck::~Tfrmusercheck() = default;
 QString Tfrmusercheck::accountText() const
 {
     return m_account->text();
-}
-
-bool Tfrmusercheck::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == m_account) {
-                m_password->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-            if (watched == m_password) {
-                m_ok->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void Tfrmusercheck::confirm()

@@ -3,6 +3,7 @@
 #include "app/db_error.h"
 #include "app/shop_info.h"
 #include "app/sign_in.h"
+#include "enter_chain.h"
 #include "message_box_prompter.h"
 #include "window_placement.h"
 
@@ -10,11 +11,11 @@
 #include <QDesktopServices>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace hy {
@@ -23,14 +24,6 @@ namespace {
 
 constexpr int pictureMaxWidth = 420;
 constexpr int pictureMaxHeight = 180;
-
-bool isEnter(const QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent *>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 } // namespace
 
@@ -101,8 +94,10 @@ TfrmYHDL::TfrmYHDL(AppContext &ctx, QWidget *parent, Prompter *prompter)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_operators->installEventFilter(this);
-    m_password->installEventFilter(this);
+    // Enter in the operator list goes to the password; there it signs in.
+    auto *chain = new EnterChain(this);
+    chain->setFields({m_operators, m_password});
+    chain->setOnLast([this] { m_login->click(); });
 
     connect(m_login, &QPushButton::clicked, this, &TfrmYHDL::attemptSignIn);
     connect(m_help, &QPushButton::clicked, this, &TfrmYHDL::openHelp);
@@ -157,30 +152,9 @@ void TfrmYHDL::showEvent(QShowEvent *event)
     }
 }
 
-bool TfrmYHDL::eventFilter(QObject *watched, QEvent *event)
-{
-    if (isEnter(event)) {
-        if (watched == m_operators) {
-            m_password->setFocus(Qt::TabFocusReason);
-            return true;
-        }
-        if (watched == m_password) {
-            m_login->click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void TfrmYHDL::attemptSignIn()
 {
-    bool ok = false;
-    try {
-        ok = signIn(m_ctx, *m_prompter, m_operators->currentText(), m_password->text());
-    } catch (const DbError &e) {
-        m_prompter->error(e.text());
-    }
-    if (ok) {
+    if (signIn(m_ctx, *m_prompter, {m_operators->currentText(), m_password->text()})) {
         accept();
         return;
     }

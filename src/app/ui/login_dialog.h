@@ -30,7 +30,6 @@ public:
     static QString helpFileName() { return QStringLiteral("mirn.chm"); }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -89,7 +89,7 @@ std::vector<MainCommand> buildCommands()
         {.id = u"reversal"_s, .menu = sales, .caption = u"冲帐管理"_s, .open = [](AppContext &ctx, QWidget *parent) { Tfrmxf_CZ::open(ctx, parent); }},
         {.id = u"points-carry-over"_s, .menu = sales, .caption = u"积分结转"_s, .open = openCarryOver, .polling = runs},
         {.id = u"points-exchange"_s, .menu = sales, .caption = u"积分兑换"_s, .open = openPointsExchange},
-        {.id = u"expenses"_s, .menu = sales, .caption = u"支出费用"_s, .open = [](AppContext &ctx, QWidget *parent) { Tfzcmoney::run(ctx, QStringLiteral("KCZ"), parent); }, .polling = runs},
+        {.id = u"expenses"_s, .menu = sales, .caption = u"支出费用"_s, .open = [](AppContext &ctx, QWidget *parent) { Tfzcmoney::run(ctx, Tfzcmoney::Mode::Recharge, parent); }, .polling = runs},
         {.id = u"sms"_s, .menu = sales, .caption = u"短信功能"_s, .open = openBulkSms,
          .before = BeforeOpening::RefillSmsRecipients},
 

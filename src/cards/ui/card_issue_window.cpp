@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/db_error.h"
 #include "app/text_format.h"
+#include "app/ui/enter_chain.h"
 #include "app/ui/message_box_prompter.h"
 #include "cards/ui/money_fields.h"
 #include "devices/card_reader.h"
@@ -231,8 +232,10 @@ void Tfrmvip_FK::buildUi()
     connect(m_name, &QLineEdit::textChanged, this, &Tfrmvip_FK::rebuildSmsText);
     connect(m_sex, &QComboBox::currentIndexChanged, this, &Tfrmvip_FK::rebuildSmsText);
 
-    for (QWidget *w : enterOrder())
-        w->installEventFilter(this);
+    // Enter moves through the fields; in the last one it issues the card.
+    auto *chain = new EnterChain(this);
+    chain->setFields(enterOrder());
+    chain->setOnLast([this] { issue(); });
 }
 
 QList<QWidget *> Tfrmvip_FK::enterOrder() const
@@ -360,23 +363,6 @@ void Tfrmvip_FK::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return;
     QDialog::keyPressEvent(event);
-}
-
-bool Tfrmvip_FK::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            const QList<QWidget *> order = enterOrder();
-            const qsizetype i = order.indexOf(static_cast<QWidget *>(watched));
-            if (i >= 0 && i + 1 < order.size())
-                order[i + 1]->setFocus();
-            else if (i >= 0)
-                issue();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void openCardIssue(AppContext &ctx, QWidget *parent)

@@ -1,5 +1,6 @@
 #include "card_verify_dialog.h"
 
+#include "app/ui/enter_chain.h"
 #include "app/ui/message_box_prompter.h"
 #include "cards/card_texts.h"
 #include "cards/card_verification.h"
@@ -8,7 +9,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,8 +69,12 @@ TfrmVipKCheck::TfrmVipKCheck(const AppContext &ctx, QWidget *parent, Prompter *p
     setTabOrder(m_fedtPassword, m_fbtnOk);
     setTabOrder(m_fbtnOk, m_fbtnCancel);
 
-    m_fedtCardNo->installEventFilter(this);
-    m_fedtPassword->installEventFilter(this);
+    // Enter in either field goes to "确定(&O)" without pressing it.
+    for (QWidget *field : {m_fedtCardNo, m_fedtPassword}) {
+        auto *chain = new EnterChain(this);
+        chain->setFields({field});
+        chain->setOnLast([this] { m_fbtnOk->setFocus(); });
+    }
     connect(m_fbtnRead, &QPushButton::clicked, this, &TfrmVipKCheck::readCard);
     connect(m_fbtnOk, &QPushButton::clicked, this, &TfrmVipKCheck::confirm);
     connect(m_fbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -99,18 +103,6 @@ void TfrmVipKCheck::done(int result)
 {
     m_poller->stop();
     QDialog::done(result);
-}
-
-bool TfrmVipKCheck::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && (watched == m_fedtCardNo || watched == m_fedtPassword)) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_fbtnOk->setFocus();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmVipKCheck::readCard()

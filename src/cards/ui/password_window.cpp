@@ -1,5 +1,6 @@
 #include "password_window.h"
 
+#include "app/ui/enter_chain.h"
 #include "app/ui/message_box_prompter.h"
 #include "cards/card_number.h"
 #include "cards/card_texts.h"
@@ -8,7 +9,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,7 +33,6 @@ Tfrmxt_XGMM::Tfrmxt_XGMM(AppContext &ctx, PasswordMode mode, QWidget *parent, Pr
         e->setObjectName(name);
         if (secret)
             e->setEchoMode(QLineEdit::Password);
-        e->installEventFilter(this);
         return e;
     };
     m_number = edit(passwordfield::number(), false);
@@ -81,6 +80,11 @@ Tfrmxt_XGMM::Tfrmxt_XGMM(AppContext &ctx, PasswordMode mode, QWidget *parent, Pr
         m_number->setFocusPolicy(Qt::NoFocus);
         m_read->hide();
     }
+    // Enter moves through the fields; in the confirmation it presses "确定(&O)".
+    auto *chain = new EnterChain(this);
+    chain->setFields({m_number, m_old, m_new, m_confirm});
+    chain->setOnLast([this] { m_ok->click(); });
+
     connect(m_read, &QPushButton::clicked, this, &Tfrmxt_XGMM::readCard);
     connect(m_ok, &QPushButton::clicked, this, &Tfrmxt_XGMM::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -105,32 +109,6 @@ void Tfrmxt_XGMM::done(int result)
 {
     m_poller->stop();
     QDialog::done(result);
-}
-
-bool Tfrmxt_XGMM::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == m_number) {
-                m_old->setFocus();
-                return true;
-            }
-            if (watched == m_old) {
-                m_new->setFocus();
-                return true;
-            }
-            if (watched == m_new) {
-                m_confirm->setFocus();
-                return true;
-            }
-            if (watched == m_confirm) {
-                m_ok->click();
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void Tfrmxt_XGMM::readCard()

@@ -36,7 +36,6 @@ public:
     ContactlessCardPoller *poller() const { return m_poller; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
 

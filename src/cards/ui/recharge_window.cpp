@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/db_error.h"
 #include "app/text_format.h"
+#include "app/ui/enter_chain.h"
 #include "app/ui/message_box_prompter.h"
 #include "cards/card_number.h"
 #include "cards/card_texts.h"
@@ -166,9 +167,24 @@ void Tfaddmoeny::buildUi()
     connect(m_cardNo, &QLineEdit::textEdited, this, [this] { forgetCard(); });
     connect(m_amount, &QDoubleSpinBox::valueChanged, this, &Tfaddmoeny::rebuildSmsText);
     connect(m_gift, &QDoubleSpinBox::valueChanged, this, &Tfaddmoeny::rebuildSmsText);
-    for (QWidget *w : QList<QWidget *>{m_cardNo, m_state, m_mobile, m_balance, m_points, m_giftBalance, m_amount,
-                                       m_gift, m_notes, m_description, m_name, m_type})
-        w->installEventFilter(this);
+
+    // Enter in the card number, state or mobile looks the card up; in a
+    // shown figure it goes to the amount; from there on through the entries,
+    // and in the description it recharges.
+    auto *chain = new EnterChain(this);
+    chain->setFields({m_cardNo, m_state, m_mobile, m_name, m_type, m_balance, m_points, m_giftBalance, m_amount, m_gift,
+                      m_notes, m_description});
+    for (QWidget *w : {m_cardNo, m_state, m_mobile})
+        chain->setHandler(w, [this] {
+            lookUp();
+            return false;
+        });
+    for (QWidget *w : {m_name, m_type, m_balance, m_points, m_giftBalance})
+        chain->setHandler(w, [this] {
+            m_amount->setFocus();
+            return false;
+        });
+    chain->setOnLast([this] { recharge(); });
 }
 
 void Tfaddmoeny::showEvent(QShowEvent *event)
@@ -290,29 +306,6 @@ void Tfaddmoeny::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return;
     QDialog::keyPressEvent(event);
-}
-
-bool Tfaddmoeny::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-        return QDialog::eventFilter(watched, event);
-    if (watched == m_cardNo || watched == m_state || watched == m_mobile)
-        lookUp();
-    else if (watched == m_balance || watched == m_points || watched == m_giftBalance || watched == m_name ||
-             watched == m_type)
-        m_amount->setFocus();
-    else if (watched == m_amount)
-        m_gift->setFocus();
-    else if (watched == m_gift)
-        m_notes->setFocus();
-    else if (watched == m_notes)
-        m_description->setFocus();
-    else if (watched == m_description)
-        recharge();
-    return true;
 }
 
 void openRecharge(AppContext &ctx, QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/db_error.h"
+#include "app/ui/enter_chain.h"
 #include "app/ui/message_box_prompter.h"
 #include "members/ui/member_photo_panel.h"
 
@@ -119,8 +120,10 @@ void Tfrmxt_AddCustomer::buildUi()
     root->addLayout(grid);
     root->addLayout(buttons);
 
-    for (QWidget *w : enterOrder())
-        w->installEventFilter(this);
+    // Enter moves through the fields; from the last one it starts over.
+    auto *chain = new EnterChain(this);
+    chain->setFields(enterOrder());
+    chain->setOnLast([this] { enterOrder().constFirst()->setFocus(); });
 }
 
 QList<QWidget *> Tfrmxt_AddCustomer::enterOrder() const
@@ -197,21 +200,6 @@ void Tfrmxt_AddCustomer::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return;
     QDialog::keyPressEvent(event);
-}
-
-bool Tfrmxt_AddCustomer::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            const QList<QWidget *> order = enterOrder();
-            const qsizetype i = order.indexOf(static_cast<QWidget *>(watched));
-            if (i >= 0)
-                order[(i + 1) % order.size()]->setFocus();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool editMember(AppContext &ctx, QWidget *parent, const QString &customerId)

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/db_error.h"
 #include "app/prompter.h"
+#include "app/ui/enter_chain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,6 +98,11 @@ GeneralSettingsPage::GeneralSettingsPage(AppContext &ctx, Prompter &prompter, QW
     layout->addWidget(checkout);
     layout->addStretch(1);
     layout->addLayout(bottom);
+
+    // Enter moves through the thresholds, then on to the tick box below them.
+    auto *chain = new EnterChain(this);
+    chain->setFields({m_birthdayDays, m_expiryDays, m_balanceBelow, m_stockBelow});
+    chain->setOnLast([this] { m_openReminders->setFocus(Qt::TabFocusReason); });
 
     connect(m_save, &QPushButton::clicked, this, &GeneralSettingsPage::saveClicked);
     connect(m_exit, &QPushButton::clicked, this, &GeneralSettingsPage::exitRequested);

@@ -7,9 +7,6 @@
 #include "notify/ui/sms_settings_page.h"
 #include "notify/ui/upgrade_rules_page.h"
 
-#include <QAbstractSpinBox>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -36,6 +33,9 @@ Tfrmsettx::Tfrmsettx(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(
     // "短信设置" stands between "计量单位" and "品牌设置".
     m_tabs->insertTab(4, m_sms, QStringLiteral("短信设置"));
     m_tabs->setCurrentIndex(openingTab());
+    // Each page takes Enter in its own fields; elsewhere (the SMS boxes, the
+    // tick boxes) Enter does nothing, as no button of the window is a
+    // default button.
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
@@ -52,23 +52,6 @@ void Tfrmsettx::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         loadTab(m_tabs->currentIndex());
-}
-
-void Tfrmsettx::keyPressEvent(QKeyEvent *event)
-{
-    // Enter in an input field moves on to the next field; the name boxes of
-    // the look-up lists handle Enter themselves.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QWidget *field = focusWidget();
-    // Enter in the boxes of the SMS tab does nothing.
-    if (enter && field && m_tabs->currentWidget() == m_sms)
-        return;
-    if (enter && field && !qobject_cast<PickListPage *>(m_tabs->currentWidget()) &&
-        (qobject_cast<QLineEdit *>(field) || qobject_cast<QAbstractSpinBox *>(field))) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void Tfrmsettx::loadTab(int index)

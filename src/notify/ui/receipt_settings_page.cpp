@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/db_error.h"
 #include "app/prompter.h"
+#include "app/ui/enter_chain.h"
 #include "devices/print_spooler.h"
 #include "notify/receipt_printer_choice.h"
 
@@ -61,6 +62,22 @@ ReceiptSettingsPage::ReceiptSettingsPage(AppContext &ctx, Prompter &prompter, QW
     layout->addLayout(groups);
     layout->addStretch(1);
     layout->addLayout(bottom);
+
+    // Enter moves through the fields in their tab order and from the last
+    // one to "保存"; a tick box is a stop of the order where Enter does
+    // nothing.
+    QList<QWidget *> order{m_feedLines};
+    for (const Group *g : {&m_issue, &m_recharge, &m_sale}) {
+        order << g->autoPrint << g->copies << g->title1 << g->title2 << g->foot1 << g->foot2;
+        if (g->option1)
+            order << g->option1 << g->option2;
+    }
+    auto *chain = new EnterChain(this);
+    chain->setFields(order);
+    for (QWidget *w : std::as_const(order))
+        if (qobject_cast<QCheckBox *>(w))
+            chain->setHandler(w, [] { return false; });
+    chain->setOnLast([this] { m_save->setFocus(Qt::TabFocusReason); });
 
     connect(m_save, &QPushButton::clicked, this, &ReceiptSettingsPage::saveClicked);
 }

@@ -4,6 +4,7 @@
 #include "app/query_table_model.h"
 #include "app/spreadsheet_export.h"
 #include "app/ui/desktop_files.h"
+#include "app/ui/enter_chain.h"
 #include "app/ui/message_box_prompter.h"
 #include "app/ui/window_placement.h"
 
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -32,28 +32,6 @@ size_t index(ReminderTab tab)
 {
     return static_cast<size_t>(tab);
 }
-
-// Enter in a box runs `action`.
-class EnterFilter : public QObject {
-public:
-    EnterFilter(QObject *parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_action();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_action;
-};
 
 double number(const QLineEdit *e)
 {
@@ -124,7 +102,10 @@ TfrmCX_tx::TfrmCX_tx(AppContext &ctx, QWidget *parent, Prompter *prompter) : QDi
     buildPage(ReminderTab::LowStock, QStringLiteral("库存提醒"), QStringLiteral("库存低于"), m_stock, {});
     buildPage(ReminderTab::Anniversaries, QStringLiteral("结婚纪念日提醒"), QStringLiteral("结婚纪念日："),
               m_anniversary, QStringLiteral("发送(&S)"));
-    m_days->installEventFilter(new EnterFilter(this, [this] { loadTab(ReminderTab::Birthdays); }));
+    // Enter in the days box runs the birthday query.
+    auto *daysEnter = new EnterChain(this);
+    daysEnter->setFields({m_days});
+    daysEnter->setOnLast([this] { loadTab(ReminderTab::Birthdays); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

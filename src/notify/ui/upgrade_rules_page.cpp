@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/db_error.h"
 #include "app/prompter.h"
+#include "app/ui/enter_chain.h"
 #include "app/ui/list_grid.h"
 #include "app/ui/text_rows_model.h"
 #include "sales/upgrade_rules.h"
@@ -111,6 +112,11 @@ UpgradeRulesPage::UpgradeRulesPage(AppContext &ctx, Prompter &prompter, QWidget 
         f.setByPoints(on);
         showForm(f);
     });
+    // Enter moves through the bounds, then on to "增加(&A)" without pressing it.
+    auto *chain = new EnterChain(this);
+    chain->setFields({m_je1, m_je2, m_jf1, m_jf2});
+    chain->setOnLast([this] { m_add->setFocus(Qt::TabFocusReason); });
+
     connect(m_add, &QPushButton::clicked, this, &UpgradeRulesPage::addClicked);
     connect(m_delete, &QPushButton::clicked, this, &UpgradeRulesPage::deleteClicked);
 }

@@ -8,6 +8,7 @@
 #include "app/prompter.h"
 #include "app/query_table_model.h"
 #include "app/text_format.h"
+#include "app/ui/enter_chain.h"
 #include "app/ui/message_box_prompter.h"
 #include "cards/ui/card_verify_dialog.h"
 #include "notify/web_sms.h"
@@ -20,7 +21,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -162,7 +162,6 @@ void Tfrmxf_KXF::buildUi()
     m_cardRemark = new QPlainTextEdit(member);
     m_cardRemark->setObjectName(u("memoCardRemark"));
     m_cardRemark->setFixedHeight(48);
-    m_cardRemark->installEventFilter(this);
     m_photo = new QLabel(member);
     m_photo->setObjectName(u("imgPhoto"));
     m_photo->setFixedSize(96, 120);
@@ -366,9 +365,28 @@ void Tfrmxf_KXF::buildUi()
     help->setObjectName(u("lblKeys"));
     root->addWidget(help);
 
-    for (QLineEdit *e : {m_code, m_quantity, m_cardAmount, m_giftAmount, m_cash, m_credit, m_voucher, m_mCard, m_mCash,
-                         m_mCredit, m_mVoucher, m_mGift, m_saleRemark, m_due, m_pay})
-        e->installEventFilter(this);
+    // Enter in the code goes to the quantity, which adds the goods.
+    auto *goodsChain = new EnterChain(this);
+    goodsChain->setFields({m_code, m_quantity});
+    goodsChain->setHandler(m_quantity, [this] {
+        addCurrentGoods(true);
+        return false;
+    });
+    // Enter in the totals goes to the payment mode's first amount; the
+    // amounts of the shown panel lead to the sale remark, which settles.
+    auto *payChain = new EnterChain(this);
+    payChain->setFields({m_due, m_pay, m_cardAmount, m_giftAmount, m_cash, m_credit, m_voucher, m_mCard, m_mCash,
+                         m_mCredit, m_mVoucher, m_mGift, m_saleRemark});
+    for (QWidget *w : {m_due, m_pay})
+        payChain->setHandler(w, [this] {
+            focusAmountField();
+            return false;
+        });
+    payChain->setOnLast([this] { settle(); });
+    // Enter in the card remark stores it.
+    auto *remarkChain = new EnterChain(this);
+    remarkChain->setFields({m_cardRemark});
+    remarkChain->setOnLast([this] { storeCardRemark(); });
 
     connect(m_kind, &QComboBox::activated, this,
             [this](int index) { chooseKind(index == 0 ? SaleKind::Card : SaleKind::WalkIn); });
@@ -852,52 +870,6 @@ void Tfrmxf_KXF::storeCardRemark()
         m_cardId->clear();
     else
         focusField(o.focus);
-}
-
-void Tfrmxf_KXF::enterIn(QWidget *w)
-{
-    if (w == m_code) {
-        m_quantity->setFocus();
-        m_quantity->selectAll();
-    } else if (w == m_quantity) {
-        addCurrentGoods(true);
-    } else if (w == m_cardAmount) {
-        (m_giftAmount->isVisible() ? m_giftAmount : m_saleRemark)->setFocus();
-    } else if (w == m_giftAmount || w == m_cash || w == m_credit || w == m_voucher) {
-        m_saleRemark->setFocus();
-    } else if (w == m_mCard) {
-        m_mCash->setFocus();
-    } else if (w == m_mCash) {
-        m_mCredit->setFocus();
-    } else if (w == m_mCredit) {
-        m_mVoucher->setFocus();
-    } else if (w == m_mVoucher) {
-        (m_mGift->isVisible() ? m_mGift : m_saleRemark)->setFocus();
-    } else if (w == m_mGift) {
-        m_saleRemark->setFocus();
-    } else if (w == m_saleRemark) {
-        settle();
-    } else if (w == m_due || w == m_pay) {
-        focusAmountField();
-    }
-}
-
-bool Tfrmxf_KXF::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (watched == m_cardRemark) {
-                storeCardRemark();
-                return true;
-            }
-            if (auto *w = qobject_cast<QWidget *>(watched)) {
-                enterIn(w);
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void Tfrmxf_KXF::settle()

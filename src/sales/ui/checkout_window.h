@@ -62,7 +62,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();
@@ -87,7 +86,6 @@ private:
     void focusField(const QString &field);
     void focusAmountField();
     bool editLine(qint64 lineId, checkout::LineColumn column, const QVariant &value);
-    void enterIn(QWidget *w);
     int currentGoodsId() const;
 
     AppContext &m_ctx;

@@ -3,13 +3,13 @@
 #include "app/app_context.h"
 #include "app/prompter.h"
 #include "app/text_format.h"
+#include "app/ui/enter_chain.h"
 #include "app/ui/message_box_prompter.h"
 #include "sales/expenses.h"
 
 #include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -73,9 +73,11 @@ Tfzcmoney::Tfzcmoney(AppContext &ctx, QWidget *parent, Prompter *prompter) : QDi
     root->addLayout(grid);
     root->addLayout(buttons);
 
-    for (QWidget *w : {static_cast<QWidget *>(m_amount), static_cast<QWidget *>(m_remark),
-                       static_cast<QWidget *>(m_payee), static_cast<QWidget *>(m_handler)})
-        w->installEventFilter(this);
+    // Enter moves through the fields, the remark included; in "经 办 人" it
+    // presses "确定(&O)".
+    auto *chain = new EnterChain(this);
+    chain->setFields({m_amount, m_remark, m_payee, m_handler});
+    chain->setOnLast([this] { save(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { save(); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 300);
@@ -83,9 +85,8 @@ Tfzcmoney::Tfzcmoney(AppContext &ctx, QWidget *parent, Prompter *prompter) : QDi
 
 Tfzcmoney::~Tfzcmoney() = default;
 
-int Tfzcmoney::run(AppContext &ctx, const QString &mode, QWidget *parent)
+int Tfzcmoney::run(AppContext &ctx, Mode, QWidget *parent)
 {
-    Q_UNUSED(mode);
     Tfzcmoney w(ctx, parent);
     return w.exec() == QDialog::Accepted ? 1 : 2;
 }
@@ -106,27 +107,6 @@ void Tfzcmoney::save()
         m_payee->setFocus();
     else if (o.focus == expenses::fieldHandler())
         m_handler->setFocus();
-}
-
-bool Tfzcmoney::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (watched == m_amount)
-                m_remark->setFocus();
-            else if (watched == m_remark)
-                m_payee->setFocus();
-            else if (watched == m_payee)
-                m_handler->setFocus();
-            else if (watched == m_handler)
-                save();
-            else
-                return QDialog::eventFilter(watched, event);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace hy

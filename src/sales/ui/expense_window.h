@@ -17,17 +17,16 @@ class Prompter;
 class Tfzcmoney : public QDialog {
     Q_OBJECT
 public:
+    // Modes the main window may pass; none changes what the window does.
+    enum class Mode { Recharge };
+
     Tfzcmoney(AppContext &ctx, QWidget *parent = nullptr, Prompter *prompter = nullptr);
     ~Tfzcmoney() override;
 
     // Opens the window modally; 1 after a recorded payment, 2 on "取消(&C)".
-    // The mode text changes nothing.
-    static int run(AppContext &ctx, const QString &mode, QWidget *parent);
+    static int run(AppContext &ctx, Mode mode, QWidget *parent);
 
     void save();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     AppContext &m_ctx;

@@ -58,8 +58,9 @@ QLineEdit *numberEdit(QWidget *parent, const char *name)
 } // namespace
 
 Tfrmxt_setzk::Tfrmxt_setzk(AppContext &ctx, int cardType, QWidget *parent, Prompter *prompter)
-    : QDialog(parent), m_ctx(ctx), m_editor(ctx.db(), cardType)
+    : QDialog(parent), m_ctx(ctx)
 {
+    m_form.cardType = cardType;
     if (!prompter) {
         m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
         prompter = m_ownPrompter.get();
@@ -68,8 +69,8 @@ Tfrmxt_setzk::Tfrmxt_setzk(AppContext &ctx, int cardType, QWidget *parent, Promp
     setObjectName(QStringLiteral("Tfrmxt_setzk"));
     setWindowTitle(QStringLiteral("优惠方式"));
     buildUi();
-    guarded([this] { m_editor.load(); });
-    m_typeName->setText(m_editor.typeName());
+    guarded([&] { m_form = itemdiscounts::load(ctx.db(), cardType); });
+    m_typeName->setText(m_form.typeName);
     showValues();
 }
 
@@ -106,7 +107,7 @@ void Tfrmxt_setzk::buildUi()
     m_code->setObjectName(QStringLiteral("fedtBh"));
     m_kind = new QComboBox(this);
     m_kind->setObjectName(QStringLiteral("fcbYhfs"));
-    m_kind->addItems({ItemDiscountEditor::rateKindText(), ItemDiscountEditor::specialKindText()});
+    m_kind->addItems({itemdiscounts::rateKindText(), itemdiscounts::specialKindText()});
 
     auto *typeLabel = new QLabel(QStringLiteral("卡类型"), this);
     typeLabel->setBuddy(m_typeName);
@@ -201,10 +202,10 @@ void Tfrmxt_setzk::buildUi()
 
 void Tfrmxt_setzk::showValues()
 {
-    m_firstLabel->setText(m_editor.firstLabel());
-    m_secondLabel->setText(m_editor.secondLabel());
-    m_first->setText(fmt::general(m_editor.firstValue()));
-    m_second->setText(fmt::general(m_editor.secondValue()));
+    m_firstLabel->setText(m_form.firstLabel());
+    m_secondLabel->setText(m_form.secondLabel());
+    m_first->setText(fmt::general(m_form.first));
+    m_second->setText(fmt::general(m_form.second));
 }
 
 void Tfrmxt_setzk::showEvent(QShowEvent *event)
@@ -213,7 +214,7 @@ void Tfrmxt_setzk::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    m_editor.ensureRows();
+    itemdiscounts::ensureRows(m_ctx, *m_prompter, m_form);
     refresh();
     m_code->setFocus();
     m_code->selectAll();
@@ -222,8 +223,8 @@ void Tfrmxt_setzk::showEvent(QShowEvent *event)
 void Tfrmxt_setzk::refresh()
 {
     guarded([this] {
-        m_leftModel->setRows(m_editor.inactiveRows());
-        m_rightModel->setRows(m_editor.activeRows());
+        m_leftModel->setRows(itemdiscounts::inactiveRows(m_ctx.db(), m_form.cardType));
+        m_rightModel->setRows(itemdiscounts::activeRows(m_ctx.db(), m_form.cardType));
     });
     if (m_leftModel->rowCount() > 0)
         m_left->setCurrentIndex(m_leftModel->index(0, 0));
@@ -233,23 +234,23 @@ void Tfrmxt_setzk::refresh()
 
 void Tfrmxt_setzk::kindChanged(int index)
 {
-    const auto kind = index == 1 ? ItemDiscountEditor::Kind::SpecialPrice : ItemDiscountEditor::Kind::Rate;
-    guarded([&] { m_editor.setKind(kind, m_code->text()); });
+    m_form.kind = index == 1 ? itemdiscounts::Kind::SpecialPrice : itemdiscounts::Kind::Rate;
+    guarded([this] { itemdiscounts::lookUp(m_ctx.db(), m_form, m_code->text()); });
     showValues();
 }
 
 void Tfrmxt_setzk::codeEntered()
 {
     const QString code = m_code->text();
-    guarded([&] { m_editor.lookUp(code); });
+    guarded([&] { itemdiscounts::lookUp(m_ctx.db(), m_form, code); });
     showValues();
     if (m_leftModel->rowCount() > 0) {
         m_second->setFocus();
         m_second->selectAll();
     }
-    guarded([this] { m_leftModel->setRows(m_editor.inactiveRows()); });
+    guarded([this] { m_leftModel->setRows(itemdiscounts::inactiveRows(m_ctx.db(), m_form.cardType)); });
     // The cursor goes to the typed goods so that "添加(&A)" acts on it.
-    const int found = ItemDiscountEditor::indexOfCode(m_leftModel->rows(), code);
+    const int found = itemdiscounts::indexOfCode(m_leftModel->rows(), code);
     if (m_leftModel->rowCount() > 0) {
         const QModelIndex at = m_leftModel->index(found >= 0 ? found : 0, 0);
         m_left->setCurrentIndex(at);
@@ -263,8 +264,8 @@ void Tfrmxt_setzk::activateRow(int row)
     if (!r)
         return;
     const ItemRuleRow target = *r;
-    m_editor.setSecondValue(QLocale::c().toDouble(m_second->text().trimmed()));
-    guarded([&] { m_editor.activate(target); });
+    m_form.second = QLocale::c().toDouble(m_second->text().trimmed());
+    itemdiscounts::activate(m_ctx, *m_prompter, m_form, target);
     refresh();
 }
 
@@ -281,14 +282,14 @@ void Tfrmxt_setzk::deactivateRow(int row)
     if (!r)
         return;
     const ItemRuleRow target = *r;
-    guarded([&] { m_editor.deactivate(target); });
+    itemdiscounts::deactivate(m_ctx, *m_prompter, m_form, target);
     refresh();
 }
 
 void Tfrmxt_setzk::activateAll()
 {
-    m_editor.setSecondValue(QLocale::c().toDouble(m_second->text().trimmed()));
-    guarded([this] { m_editor.activateAll(); });
+    m_form.second = QLocale::c().toDouble(m_second->text().trimmed());
+    itemdiscounts::activateAll(m_ctx, *m_prompter, m_form);
     refresh();
 }
 
@@ -297,7 +298,7 @@ void Tfrmxt_setzk::deactivateAll()
     const QModelIndex cur = m_right->currentIndex();
     const ItemRuleRow *r = m_rightModel->row(cur.isValid() ? cur.row() : 0);
     const double special = r ? r->special : 0.0;
-    guarded([&] { m_editor.deactivateAll(special); });
+    itemdiscounts::deactivateAll(m_ctx, *m_prompter, m_form, special);
     refresh();
     m_code->setFocus();
 }

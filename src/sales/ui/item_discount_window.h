@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/item_discount_editor.h"
+#include "sales/item_discounts.h"
 
 #include <QDialog>
 
@@ -45,12 +45,12 @@ private:
     void deactivateRow(int row);
     void activateAll();
     void deactivateAll();
-    // Runs `fn` and reports a database error; false when one occurred.
+    // Runs the read `fn` and reports a database error; false when one occurred.
     template <typename Fn>
     bool guarded(Fn fn);
 
     AppContext &m_ctx;
-    ItemDiscountEditor m_editor;
+    itemdiscounts::ItemDiscountForm m_form;
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter *m_prompter;
     bool m_shown = false;

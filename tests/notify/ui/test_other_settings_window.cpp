@@ -11,8 +11,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -155,6 +157,44 @@ void OtherSettingsWindowTest::enterMovesToNextFieldOutsideTheLists()
     birthday->setFocus();
     QTest::keyClick(birthday, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), expiry);
+
+    // On the receipt tab a tick box is a stop where Enter stays; after the
+    // last text Enter goes to "保存".
+    w.tabs()->setCurrentIndex(0);
+    QWidget *receipt = w.tabs()->currentWidget();
+    auto group = [receipt](const QString &title) {
+        for (QGroupBox *g : receipt->findChildren<QGroupBox *>())
+            if (g->title() == title)
+                return g;
+        return static_cast<QGroupBox *>(nullptr);
+    };
+    auto tickBox = [](QWidget *box, const QString &text) {
+        for (QCheckBox *c : box->findChildren<QCheckBox *>())
+            if (c->text() == text)
+                return c;
+        return static_cast<QCheckBox *>(nullptr);
+    };
+    QGroupBox *issue = group(u"发卡小票"_s);
+    auto *feed = fieldOf<QAbstractSpinBox>(receipt, u"打印后下移几行："_s);
+    feed->setFocus();
+    QTest::keyClick(feed, Qt::Key_Return);
+    QCheckBox *autoPrint = tickBox(issue, u"发卡时直接打印小票"_s);
+    QCOMPARE(QApplication::focusWidget(), autoPrint);
+    const bool ticked = autoPrint->isChecked();
+    QTest::keyClick(autoPrint, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), autoPrint);
+    QCOMPARE(autoPrint->isChecked(), ticked);
+    auto *issueFoot = fieldOf<QLineEdit>(issue, u"角注信息2："_s);
+    issueFoot->setFocus();
+    QTest::keyClick(issueFoot, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), tickBox(issue, u"显示赠送金额"_s));
+    auto *saleFoot = fieldOf<QLineEdit>(group(u"消费小票"_s), u"角注信息2："_s);
+    saleFoot->setFocus();
+    QTest::keyClick(saleFoot, Qt::Key_Return);
+    auto *save = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    QVERIFY(save);
+    QCOMPARE(save->text(), u"保存"_s);
+    QVERIFY(w.isVisible());
 
     // In a look-up list Enter adds instead: an empty colour box stays put.
     w.tabs()->setCurrentIndex(6);

@@ -175,12 +175,21 @@ void CheckoutWindowsTest::modePanels_data()
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("field"); // holds "实收" after the change
     QTest::addColumn<QString>("focus");
-    QTest::newRow("card") << 0 << u("panelCard") << u("fedtCard") << u("fedtCard");
-    QTest::newRow("cash") << 1 << u("panelCash") << u("fedtCash") << u("fedtCash");
-    QTest::newRow("credit") << 2 << u("panelCredit") << u("fedtCredit") << u("fedtCredit");
-    QTest::newRow("voucher") << 3 << u("panelVoucher") << u("fedtVoucher") << u("fedtVoucher");
-    QTest::newRow("combined") << 4 << u("panelCombined") << QString() << u("fedtMCard");
-    QTest::newRow("waived") << 5 << u("panelNone") << QString() << u("fedtSaleRemark");
+    // Enter in "实收" and on: the shown panel's amounts, then the sale remark.
+    QTest::addColumn<QStringList>("enterPath");
+    const QString remark = u("fedtSaleRemark");
+    QTest::newRow("card") << 0 << u("panelCard") << u("fedtCard") << u("fedtCard")
+                          << QStringList{u("fedtCard"), u("fedtGift"), remark};
+    QTest::newRow("cash") << 1 << u("panelCash") << u("fedtCash") << u("fedtCash")
+                          << QStringList{u("fedtCash"), remark};
+    QTest::newRow("credit") << 2 << u("panelCredit") << u("fedtCredit") << u("fedtCredit")
+                            << QStringList{u("fedtCredit"), remark};
+    QTest::newRow("voucher") << 3 << u("panelVoucher") << u("fedtVoucher") << u("fedtVoucher")
+                             << QStringList{u("fedtVoucher"), remark};
+    QTest::newRow("combined") << 4 << u("panelCombined") << QString() << u("fedtMCard")
+                              << QStringList{u("fedtMCard"),    u("fedtMCash"), u("fedtMCredit"),
+                                             u("fedtMVoucher"), u("fedtMGift"), remark};
+    QTest::newRow("waived") << 5 << u("panelNone") << QString() << remark << QStringList{remark};
 }
 
 void CheckoutWindowsTest::modePanels()
@@ -206,6 +215,15 @@ void CheckoutWindowsTest::modePanels()
         const QString expected = QString::fromLatin1(f) == field ? u("109.65") : u("0.00");
         QCOMPARE(child<QLineEdit>(t.w, f)->text(), expected);
     }
+    QFETCH(QStringList, enterPath);
+    QWidget *at = child<QLineEdit>(t.w, "fedtPay");
+    at->setFocus();
+    for (const QString &next : enterPath) {
+        QTest::keyClick(at, Qt::Key_Return);
+        at = QApplication::focusWidget();
+        QCOMPARE(at->objectName(), next);
+    }
+    QVERIFY(!t.w.isSettled());
     QVERIFY(p.entries.isEmpty());
 }
 
