@@ -143,8 +143,7 @@ void BackgroundRead::run()
         if (db)
             return db;
         const QByteArray file = QFile::encodeName(m_path);
-        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-            SQLITE_OK) {
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             openError = QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_close(db);
             db = nullptr;
@@ -199,8 +198,9 @@ void BackgroundRead::run()
                             result.values << QVariant();
                             break;
                         default:
-                            result.values << QString::fromUtf8(
-                                reinterpret_cast<const char *>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+                            result.values
+                                << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                                     sqlite3_column_bytes(st, c));
                         }
                     }
                     rc = SQLITE_OK;
