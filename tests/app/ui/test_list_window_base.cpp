@@ -230,7 +230,7 @@ void ListWindowBaseTest::footerShowsWholeResult()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(w.footer()->isVisible());
     QCOMPARE(w.footer()->text(0), QStringLiteral("合计"));
-    QCOMPARE(w.footer()->text(1), QStringLiteral("92.25")); // all nine rows, though fewer are read
+    QTRY_COMPARE(w.footer()->text(1), QStringLiteral("92.25")); // all nine rows, though fewer are read
     QCOMPARE(w.footer()->sectionSize(0), w.grid()->columnWidth(0));
     w.grid()->setColumnWidth(0, 222);
     QCOMPARE(w.footer()->sectionSize(0), 222);

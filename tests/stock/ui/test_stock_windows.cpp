@@ -74,7 +74,7 @@ void TestStockWindows::countsAreWrittenBackAsTyped()
     QCOMPARE(goodsValue(db, a, "pds"), 3.0);
     QCOMPARE(goodsValue(db, a, "yks"), -2.0);
     QCOMPARE(w.model()->value(row, QStringLiteral("yks")).toDouble(), -2.0);
-    QCOMPARE(w.footer()->text(columnOf(w.model(), QStringLiteral("yks"))), QStringLiteral("-2.00"));
+    QTRY_COMPARE(w.footer()->text(columnOf(w.model(), QStringLiteral("yks"))), QStringLiteral("-2.00"));
     QVERIFY(grid->data(grid->index(row, 0), Qt::BackgroundRole).isValid());
     QVERIFY(grid->setData(grid->index(row, remark), QStringLiteral("破损")));
     QCOMPARE(goodsValue(db, a, "pds"), 3.0);
