@@ -3,14 +3,21 @@
 #include "database.h"
 #include "password_hash.h"
 #include "purviews.h"
+#include "settings.h"
 #include "sql_text.h"
 #include "text_format.h"
+
+#include "cards/card_lifecycle.h"
+#include "points/points_texts.h"
+#include "sales/reversal.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -130,19 +137,39 @@ struct Goods {
     QString name, code, unit, colour, size, brand;
     qint64 priceCents = 0, costCents = 0;
     bool stocked = true, onSale = true;
-    double sold = 0;
 };
 
 struct Member {
     Stamp issued;
-    QString cardId, name, sex, birthDay, idNumber, mobile, telephone, address;
+    // The member's number is the first card's; a card change gives the card a new one.
+    QString customerId, cardId, name, sex, birthDay, idNumber, mobile, telephone, address;
     int type = 0;
-    qint64 balance = 0; // hundredths
-    qint64 gift = 0;    // yuan
-    qint64 points = 0;  // hundredths, current = total (nothing spent)
-    qint64 spent = 0;   // hundredths
+    qint64 balance = 0;     // hundredths
+    qint64 gift = 0;        // yuan
+    qint64 points = 0;      // hundredths, what is left to spend
+    qint64 totalPoints = 0; // hundredths, all ever earned or added
+    qint64 spent = 0;       // hundredths
     double deposit = 0;
     QDate expiry;
+    bool returned = false;
+    QString note; // the card's notes: the return remark
+};
+
+// A goods that points buy.
+struct Exchangeable {
+    qint64 id = 0;
+    QString name;
+    double points = 0; // dhjf, whole points a piece
+};
+
+// A sale of the day, kept until it can no longer be reversed.
+struct RecentSale {
+    Stamp at;
+    qint64 sn = 0;
+    int member = -1;
+    qint64 typeId = 0;
+    qint64 paid = 0, card = 0, points = 0; // hundredths
+    std::vector<qint64> lines;             // ConsumeDetail ids
 };
 
 // The check digit of an 18-digit identity card number (ISO 7064 MOD 11-2).
@@ -166,10 +193,12 @@ public:
 
     Summary run()
     {
-        QSqlQuery bm = exec(m_db, QStringLiteral("SELECT bmbh, bmmc FROM BM LIMIT 1"));
-        if (bm.next()) {
-            m_branchCode = bm.value(0).toString();
-            m_branch = bm.value(1).toString();
+        {
+            QSqlQuery bm = exec(m_db, QStringLiteral("SELECT bmbh, bmmc FROM BM LIMIT 1"));
+            if (bm.next()) {
+                m_branchCode = bm.value(0).toString();
+                m_branch = bm.value(1).toString();
+            }
         }
         pickLists();
         cardTypes();
@@ -206,8 +235,8 @@ private:
                       " sd, sdlx, sdnr1, sdnr2, sdnr3, sdnr4, sdnr5, sdnr6, sdnr7, time1, time2, Description)"
                       " VALUES(?,?,?,?,?,?,?,?,?,1,1,1,1,1,1,1,1,1,'08:00:00','22:00:00',?)");
         for (CardType &t : m_types) {
-            st.run({u(t.name), t.rebate, t.days, t.moneyPerPoint, 100, t.deposit, t.gift, t.giftPoints, t.presale,
-                    QStringLiteral("演示卡类型")});
+            st.run({u(t.name), t.rebate, t.days, t.moneyPerPoint, kPointsPerYuan, t.deposit, t.gift, t.giftPoints,
+                    t.presale, QStringLiteral("演示卡类型")});
             t.id = st.lastId();
         }
     }
@@ -275,6 +304,8 @@ private:
                     exchange ? QStringLiteral("允许") : QStringLiteral("不允许"),
                     exchange ? double(g.priceCents / 10) : 0.0, g.colour, g.size, g.brand});
             g.id = st.lastId();
+            if (exchange && g.onSale)
+                m_exchangeable.push_back({g.id, g.name, double(g.priceCents / 10)});
         }
         m_summary.goods = static_cast<int>(m_goods.size());
 
@@ -287,6 +318,7 @@ private:
                           u(giftCategory.unit), 15.0, 39.0, QStringLiteral("库存商品"), QStringLiteral("上架"),
                           QStringLiteral("允许"), QStringLiteral("不关心颜色"), QStringLiteral("不关心尺码"),
                           m_brands.front()});
+        m_scarf = {exchangeable.lastId(), QStringLiteral("会员纪念围巾"), 100};
         ++m_summary.goods;
 
         Stmt gift(m_db, "INSERT INTO ZKSP(ItemName, ConsumeItemID, jf_num, ksrq, jsrq) VALUES(?,1,?,?,?)");
@@ -354,6 +386,7 @@ private:
             Member &m = m_members[i];
             const int n = static_cast<int>(i);
             m.cardId = QStringLiteral("8%1").arg(n + 1, 7, 10, QLatin1Char('0'));
+            m.customerId = m.cardId;
             m.sex = m_rng.chance(65) ? QStringLiteral("女") : QStringLiteral("男");
             m.name = u(m_rng.pick(surnames)) + u(m_rng.pick(given));
             if (m_rng.chance(60))
@@ -402,7 +435,7 @@ private:
         m_summary.members = static_cast<int>(m_members.size());
     }
 
-    enum class Kind { SignIn, Issue, Recharge, Sale, Exit };
+    enum class Kind { SignIn, Issue, Recharge, Sale, Change, Return, Adjust, Exchange, CarryOver, Reversal, Exit };
     struct Event {
         Stamp at;
         Kind kind;
@@ -414,7 +447,7 @@ private:
     {
         m_cardBill = std::make_unique<Stmt>(
             m_db, "INSERT INTO CardBill(CardID, CardType, OpType, OpUser, OpTime, Amount, zsje, fkyj, kycs, ConsumeSN,"
-                  " Description, BMMC) VALUES(?,?,?,?,?,?,?,?,0,?,?,?)");
+                  " Description, BMMC) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
         m_log = std::make_unique<Stmt>(
             m_db, "INSERT INTO OpLog(UserID, PurviewID, Result, Description, OpTime) VALUES(?,?,?,?,?)");
         m_ywy = std::make_unique<Stmt>(
@@ -439,6 +472,17 @@ private:
         m_stockTakeLine = std::make_unique<Stmt>(
             m_db, "INSERT INTO pdmx(lbid, spmc, jm, dw, jj, sj, bz, kc, jrkc, zdzk, jy, dhsp, dhjf, pds, yks, pdtime,"
                   " pdh) VALUES(?,?,?,?,?,?,'',?,'库存商品',?,'上架','不允许',0,?,?,?,?)");
+        m_change = std::make_unique<Stmt>(
+            m_db, "INSERT INTO ChangeCard(NewCardID, OldCardID, KHBH, OldKLXName, NewKlxName, OpTime, OpUser,"
+                  " CustomerName) VALUES(?,?,?,?,?,?,?,?)");
+        m_exchange = std::make_unique<Stmt>(
+            m_db, "INSERT INTO JF_THSP(ConsumeItemID, ThItemName, jf_num, CardID, THRQ, BMMC, opuser, spnum)"
+                  " VALUES(?,?,?,?,?,?,?,?)");
+        m_dropSale = std::make_unique<Stmt>(m_db, "DELETE FROM ConsumeMaster WHERE ConsumeSN=?");
+        m_dropLine = std::make_unique<Stmt>(m_db, "DELETE FROM ConsumeDetail WHERE ID=?");
+        m_giftMerged = settings::sysParam(m_db, QStringLiteral("hbje")) == settings::off();
+        for (double &due : m_due)
+            due = m_cardRng.below(1000) / 1000.0;
         for (const Goods &g : m_goods)
             if (g.onSale)
                 m_forSale.push_back(static_cast<int>(&g - m_goods.data()));
@@ -462,7 +506,9 @@ private:
             const int extra = std::max(1, m_o.salesPerDay / 20);
             for (int r = 0; r < extra; ++r)
                 events.push_back({{day, first + m_rng.below(std::max(last - first, 1))}, Kind::Recharge, -1});
+            cardEvents(events, day, first, last);
             std::stable_sort(events.begin(), events.end());
+            m_recent.clear();
             signInOut(day, first, true);
             for (const Event &e : events) {
                 switch (e.kind) {
@@ -476,6 +522,24 @@ private:
                     if (m_issued > 0)
                         recharge(m_rng.below(m_issued), e.at, 0);
                     break;
+                case Kind::Change:
+                    changeCard(e.at);
+                    break;
+                case Kind::Return:
+                    returnCard(e.at);
+                    break;
+                case Kind::Adjust:
+                    adjustPoints(e.at);
+                    break;
+                case Kind::Exchange:
+                    exchange(e.at);
+                    break;
+                case Kind::CarryOver:
+                    carryOver(e.at);
+                    break;
+                case Kind::Reversal:
+                    reverse(e.at);
+                    break;
                 default:
                     break;
                 }
@@ -486,6 +550,235 @@ private:
         }
         while (next < m_members.size())
             issue(static_cast<int>(next++));
+        moveChangedCards();
+    }
+
+    // The card operations of the day beyond issues and recharges. Card
+    // changes and returns come at a rate per card issued, the points
+    // operations and reversals at a rate per sale, the carry-overs at the
+    // end of a month; each kind keeps what is due of it from day to day, so
+    // a small shop still sees the odd one. They draw on a random sequence of
+    // their own.
+    void cardEvents(std::vector<Event> &events, const QDate &day, int first, int last)
+    {
+        const bool monthEnd = day.addDays(1).month() != day.month();
+        const double cards = m_issued;
+        const double sales = m_o.salesPerDay;
+        const std::array<std::pair<Kind, double>, kCardEventKinds> perDay = {{
+            {Kind::Change, cards * 3 / 70000}, // three a week for 10,000 cards
+            {Kind::Return, cards * 2 / 70000}, // two a week for 10,000 cards
+            {Kind::Adjust, sales / 200},
+            {Kind::Exchange, sales / 250},
+            {Kind::Reversal, sales / 700},
+            {Kind::CarryOver, monthEnd ? cards / 1000 : 0.0},
+        }};
+        for (size_t k = 0; k < perDay.size(); ++k)
+            for (m_due[k] += perDay[k].second; m_due[k] >= 1; m_due[k] -= 1)
+                events.push_back({{day, first + m_cardRng.below(std::max(last - first, 1))}, perDay[k].first, -1});
+    }
+
+    // A card in use, issued by `when`, with at least `points` (hundredths);
+    // -1 when a few picks find none.
+    int cardInUse(const Stamp &when, qint64 points = 0)
+    {
+        for (int tries = 0; tries < 20 && m_issued > 0; ++tries) {
+            const int i = m_cardRng.below(m_issued);
+            const Member &m = m_members[static_cast<size_t>(i)];
+            if (!m.returned && !(when < m.issued) && m.points >= points)
+                return i;
+        }
+        return -1;
+    }
+
+    // "换卡": a new number, sometimes a better card type. The rows written
+    // so far under the old number move to the new one at the end
+    // (moveChangedCards), as the change moves them at once.
+    void changeCard(const Stamp &when)
+    {
+        const int index = cardInUse(when);
+        if (index < 0)
+            return;
+        Member &m = m_members[static_cast<size_t>(index)];
+        const CardType &from = m_types[static_cast<size_t>(m.type)];
+        if (m_cardRng.chance(25) && m.type + 1 < static_cast<int>(m_types.size()))
+            ++m.type;
+        const CardType &to = m_types[static_cast<size_t>(m.type)];
+        const QString oldId = m.cardId;
+        m.cardId = QStringLiteral("9%1").arg(++m_newCards, 7, 10, QLatin1Char('0'));
+        m_moves.push_back({oldId, index});
+        const QString at = text(when);
+        m_change->run({m.cardId, oldId, m.customerId, u(from.name), u(to.name), at, m_manager, m.name});
+        m_cardBill->run({m.cardId, QVariant(), QStringLiteral("换卡管理"), m_manager, at, 0, 0, 0, 0, 0,
+                         QStringLiteral("会员卡号：") + oldId + QStringLiteral(" ；更换为") + m.cardId, m_branch});
+        m_log->run(
+            {m_manager, cardops::kChangePurview, QStringLiteral("成功"),
+             QStringLiteral("换卡成功.原卡号为[") + oldId + QStringLiteral("].新卡号为[") + m.cardId + QLatin1Char(']'),
+             at});
+    }
+
+    // "退卡": what is left on the card is handed back and the card leaves use.
+    void returnCard(const Stamp &when)
+    {
+        const int index = cardInUse(when);
+        if (index < 0)
+            return;
+        Member &m = m_members[static_cast<size_t>(index)];
+        static const char *notes[] = {"搬家离开本市", "不再使用", "卡片损坏不补办", ""};
+        m.note = u(notes[m_cardRng.below(4)]);
+        const qint64 handedBack = m_giftMerged ? m.balance - m.gift * 100 : m.balance;
+        const QString at = text(when);
+        m_cardBill->run({m.cardId, m_types[static_cast<size_t>(m.type)].id, QStringLiteral("退卡管理"), m_manager, at,
+                         handedBack, double(m.gift), m.deposit, 0, 0, m.note, m_branch});
+        m_log->run({m_manager, cardops::kReturnPurview, QStringLiteral("成功"),
+                    QStringLiteral("退卡成功.身份证号[") + m.customerId + QStringLiteral("]卡号[") + m.cardId +
+                        QLatin1Char(']'),
+                    at});
+        m.returned = true;
+        m.balance = 0;
+        m.gift = 0;
+        m.deposit = 0;
+        m.points = 0;
+    }
+
+    // "积分增减": mostly points given (birthdays, promotions), now and then
+    // some taken back.
+    void adjustPoints(const Stamp &when)
+    {
+        const int index = cardInUse(when);
+        if (index < 0)
+            return;
+        Member &m = m_members[static_cast<size_t>(index)];
+        static const char *given[] = {"生日赠送积分", "店庆活动赠送", "补录消费积分"};
+        qint64 points = m_cardRng.between(1, 20) * 10;
+        QString remark = u(given[m_cardRng.below(3)]);
+        if (m.points >= 1000 && m_cardRng.chance(20)) {
+            points = -std::min<qint64>(m.points / 100, m_cardRng.between(1, 10) * 10);
+            remark = QStringLiteral("扣除多录积分");
+        }
+        m.points += points * 100;
+        m.totalPoints += points * 100;
+        const QString at = text(when);
+        m_cardBill->run({m.cardId, m_types[static_cast<size_t>(m.type)].id, points::opAdjustment(), m_manager, at,
+                         points * 100, 0, 0, 0, 0, remark, m_branch});
+        m_log->run({m_manager, points::adjustmentPurview, QStringLiteral("成功"),
+                    QStringLiteral("卡号[%1],操作积分:%2").arg(m.cardId, fmt::general(double(points))), at});
+    }
+
+    // "积分兑换": mostly the member scarf, now and then a cheap goods the
+    // member's points reach.
+    void exchange(const Stamp &when)
+    {
+        const int index = cardInUse(when, qint64(m_scarf.points * 100));
+        if (index < 0)
+            return;
+        Member &m = m_members[static_cast<size_t>(index)];
+        const Exchangeable *g = &m_scarf;
+        if (!m_exchangeable.empty() && m_cardRng.chance(30)) {
+            const Exchangeable &other = m_cardRng.pick(m_exchangeable);
+            if (other.points * 100 <= double(m.points))
+                g = &other;
+        }
+        const double quantity = g->points * 200 <= double(m.points) && m_cardRng.chance(15) ? 2 : 1;
+        const double needed = g->points * quantity;
+        m.points -= money::toCents(needed);
+        const QString at = text(when);
+        const QString who = operatorAt(when);
+        m_exchange->run({g->id, g->name, g->points, m.cardId, at, m_branch, who, quantity});
+        m_cardBill->run(
+            {m.cardId, m_types[static_cast<size_t>(m.type)].id, points::opExchange(), who, at, money::toCents(needed),
+             0, 0, 0, 0,
+             QStringLiteral("卡号：%1，用了%2个积分，兑换了%3").arg(m.cardId, fmt::general(needed), g->name),
+             m_branch});
+        m_log->run({who, points::exchangePurview, QStringLiteral("成功"),
+                    QStringLiteral("会员卡号为：[%1],兑换的商品为：[%2]兑换积分数为:[%3]")
+                        .arg(m.cardId, g->name, fmt::general(g->points)),
+                    at});
+    }
+
+    // "积分结转" at the end of a month: whole hundreds of points become money on the card.
+    void carryOver(const Stamp &when)
+    {
+        const int index = cardInUse(when, 100LL * kPointsPerYuan);
+        if (index < 0)
+            return;
+        Member &m = m_members[static_cast<size_t>(index)];
+        const qint64 points = m.points / 100 / kPointsPerYuan * kPointsPerYuan;
+        const double yuan = money::round2(double(points) / kPointsPerYuan);
+        m.points -= points * 100;
+        m.balance += money::toCents(yuan);
+        const QString at = text(when);
+        m_cardBill->run({m.cardId, m_types[static_cast<size_t>(m.type)].id, points::opCarryOver(), m_manager, at,
+                         money::toCents(yuan), 0, 0, points, 0, QStringLiteral(""), m_branch});
+        m_log->run({m_manager, points::carryOverPurview, QStringLiteral("成功"),
+                    QStringLiteral("积分结转.卡号[%1],结转积分:%2结转金额为:%3")
+                        .arg(m.cardId, fmt::general(double(points)), fmt::general(yuan)),
+                    at});
+    }
+
+    // "冲帐": the latest sale of the day before `when` goes, its card gets
+    // back what the sale took. A sale whose card has left use, or has spent
+    // the sale's points since, stays.
+    void reverse(const Stamp &when)
+    {
+        auto it = std::find_if(m_recent.rbegin(), m_recent.rend(), [&](const RecentSale &r) {
+            if (!(r.at < when))
+                return false;
+            if (r.member < 0)
+                return true;
+            const Member &m = m_members[static_cast<size_t>(r.member)];
+            return !m.returned && m.points >= r.points;
+        });
+        if (it == m_recent.rend())
+            return;
+        const RecentSale sale = *it;
+        m_recent.erase(std::next(it).base());
+        Member *m = sale.member >= 0 ? &m_members[static_cast<size_t>(sale.member)] : nullptr;
+        for (qint64 line : sale.lines)
+            m_dropLine->run({line});
+        m_dropSale->run({sale.sn});
+        if (m) {
+            m->balance += sale.card;
+            m->points -= sale.points;
+            m->totalPoints -= sale.points;
+            m->spent -= sale.paid;
+        }
+        const QString cardId = m ? m->cardId : QStringLiteral("散客消费");
+        const QString amount = fmt::general(money::fromCents(sale.paid));
+        const QString sn = QString::number(sale.sn);
+        const QString at = text(when);
+        m_cardBill->run({cardId, sale.typeId, QStringLiteral("冲账管理"), m_manager, at, sale.paid, 0, 0, 0, sale.sn,
+                         QStringLiteral("消费.单据号[") + sn + QStringLiteral("]实收总金额[") + amount +
+                             QStringLiteral(".本次冲销金额[") + amount + QLatin1Char(']'),
+                         m_branch});
+        m_log->run({m_manager, reversal::kPurview, QStringLiteral("成功"),
+                    QStringLiteral("卡号为：[") + cardId + QStringLiteral("]。单据号：[") + sn +
+                        QStringLiteral("],金额为:[") + amount + QLatin1Char(']'),
+                    at});
+        ++m_summary.reversals;
+    }
+
+    // Every row written under a card's earlier number goes to its number now.
+    void moveChangedCards()
+    {
+        if (m_moves.empty())
+            return;
+        exec(m_db, QStringLiteral("CREATE TEMP TABLE demo_moves(old_id TEXT PRIMARY KEY, new_id TEXT)"));
+        {
+            Stmt move(m_db, "INSERT INTO temp.demo_moves(old_id, new_id) VALUES(?,?)");
+            for (const auto &[old, index] : m_moves)
+                move.run({old, m_members[static_cast<size_t>(index)].cardId});
+        }
+        for (const char *sql :
+             {"UPDATE CardBill SET CardID=(SELECT new_id FROM temp.demo_moves WHERE old_id=CardID)"
+              " WHERE CardID IN (SELECT old_id FROM temp.demo_moves)",
+              "UPDATE JF_THSP SET CardID=(SELECT new_id FROM temp.demo_moves WHERE old_id=CardID)"
+              " WHERE CardID IN (SELECT old_id FROM temp.demo_moves)",
+              "UPDATE ConsumeMaster SET CardID=(SELECT new_id FROM temp.demo_moves WHERE old_id=CardID)"
+              " WHERE CardID IN (SELECT old_id FROM temp.demo_moves)",
+              "UPDATE ywy SET fcardid=(SELECT new_id FROM temp.demo_moves WHERE old_id=fcardid)"
+              " WHERE fcardid IN (SELECT old_id FROM temp.demo_moves)"})
+            exec(m_db, QString::fromLatin1(sql));
+        exec(m_db, QStringLiteral("DROP TABLE temp.demo_moves"));
     }
 
     // Expenses, stock receipts and returns of the day, and the stock-take
@@ -559,9 +852,10 @@ private:
         m.balance = amount * 100;
         m.gift = t.gift;
         m.points = t.giftPoints * 100LL;
+        m.totalPoints = m.points;
         const QString at = text(m.issued);
         const QString who = operatorAt(m.issued);
-        m_cardBill->run({m.cardId, t.id, QStringLiteral("发卡管理"), who, at, amount * 100, t.gift, t.deposit, 0,
+        m_cardBill->run({m.cardId, t.id, QStringLiteral("发卡管理"), who, at, amount * 100, t.gift, t.deposit, 0, 0,
                          QStringLiteral("卡号：") + m.cardId + QStringLiteral("，发卡金额：") +
                              fmt::yuan(double(amount)) + QStringLiteral("，赠送金额:") + fmt::yuan(t.gift) +
                              QStringLiteral("，卡押金：") + fmt::yuan(t.deposit),
@@ -583,7 +877,7 @@ private:
     void recharge(int index, const Stamp &when, qint64 atLeast)
     {
         Member &m = m_members[static_cast<size_t>(index)];
-        if (m.issued.day.isValid() && when < m.issued)
+        if (m.returned || (m.issued.day.isValid() && when < m.issued))
             return;
         static const int amounts[] = {300, 500, 1000, 2000};
         qint64 amount = amounts[m_rng.below(4)];
@@ -595,7 +889,7 @@ private:
         const QString at = text(when);
         const QString who = operatorAt(when);
         const CardType &t = m_types[static_cast<size_t>(m.type)];
-        m_cardBill->run({m.cardId, t.id, QStringLiteral("充值管理"), who, at, amount * 100, gift, 0, 0,
+        m_cardBill->run({m.cardId, t.id, QStringLiteral("充值管理"), who, at, amount * 100, gift, 0, 0, 0,
                          QStringLiteral("会员充值"), m_branch});
         m_log->run({who, purviews::Recharge, QStringLiteral("成功"),
                     QStringLiteral("充值成功.卡号[") + m.cardId + QStringLiteral("],充值金额:") +
@@ -609,8 +903,11 @@ private:
         if (m_forSale.empty())
             return;
         const bool walkIn = m_issued == 0 || m_rng.chance(25);
-        const int index = walkIn ? -1 : m_rng.below(m_issued);
-        Member *m = walkIn ? nullptr : &m_members[static_cast<size_t>(index)];
+        int index = walkIn ? -1 : m_rng.below(m_issued);
+        // A member whose card was returned pays as a walk-in customer.
+        if (index >= 0 && m_members[static_cast<size_t>(index)].returned)
+            index = -1;
+        Member *m = index < 0 ? nullptr : &m_members[static_cast<size_t>(index)];
         const CardType *t = m ? &m_types[static_cast<size_t>(m->type)] : nullptr;
         const int rebate = t ? t->rebate : 100;
 
@@ -656,6 +953,7 @@ private:
         const qint64 points = t && t->moneyPerPoint > 0 ? (paid + t->moneyPerPoint / 2) / t->moneyPerPoint : 0;
         if (m) {
             m->points += points;
+            m->totalPoints += points;
             m->spent += paid;
         }
 
@@ -663,11 +961,12 @@ private:
         const QString who = operatorAt(when);
         const QString cardId = m ? m->cardId : QStringLiteral("散客消费");
         const qint64 typeId = t ? t->id : 0;
-        m_master->run({cardId, typeId, m ? m->cardId : QString(), m ? m->name : QString(), who, at,
+        m_master->run({cardId, typeId, m ? m->customerId : QString(), m ? m->name : QString(), who, at,
                        money::fromCents(due), money::fromCents(paid), money::fromCents(card), money::fromCents(cash),
                        money::fromCents(credit), fkfs, points, m ? money::fromCents(m->balance) : 0.0, m_branch,
                        m_branch});
         const qint64 sn = m_master->lastId();
+        RecentSale recent{when, sn, index, typeId, paid, card, points, {}};
         for (const Line &l : lines) {
             Goods &g = m_goods[static_cast<size_t>(l.goods)];
             const Category &c = m_categories[static_cast<size_t>(g.category)];
@@ -675,9 +974,13 @@ private:
                            money::fromCents(g.priceCents), money::fromCents(l.cost), rebate, money::fromCents(l.pay),
                            money::fromCents((g.priceCents * rebate + 50) / 100), money::fromCents(g.costCents),
                            money::fromCents(g.costCents * l.qty), m_branch});
-            g.sold += l.qty;
+            recent.lines.push_back(m_detail->lastId());
         }
-        m_cardBill->run({cardId, typeId, QStringLiteral("消费管理"), who, at, paid, 0, 0, sn, QString(), m_branch});
+        m_cardBill->run({cardId, typeId, QStringLiteral("消费管理"), who, at, paid, 0, 0, 0, sn, QString(), m_branch});
+        // A reversal takes one of the last few sales.
+        m_recent.push_back(std::move(recent));
+        if (m_recent.size() > 8)
+            m_recent.pop_front();
         const QString cashText = yuanText(cash);
         m_log->run({who, purviews::Checkout, QStringLiteral("成功"),
                     m ? QStringLiteral("持卡消费 单据号[") + QString::number(sn) + QStringLiteral("] 卡内支付[") +
@@ -697,26 +1000,31 @@ private:
         Stmt cardInfo(m_db,
                       "INSERT INTO CardInfo(CardID, CardType, CustomerID, CardPwd, CardState, Balance, zsje, zscs,"
                       " CurrentScore, TotalScore, TotalExpenditure, CurrentExpenditure, KJE, Kyxq, zhxf, Createtime,"
-                      " BZ, BMMC) VALUES(?,?,?,'',?,?,?,0,?,?,?,0,?,?,?,?,'',?)");
+                      " BZ, BMMC) VALUES(?,?,?,'',?,?,?,0,?,?,?,0,?,?,?,?,?,?)");
         for (const Member &m : m_members) {
             const QString at = text(m.issued);
             customer.run(
-                {m.cardId, m.name, m.sex, m.idNumber, m.birthDay, m.telephone, m.mobile, m.address, m_branch, at});
-            cardInfo.run({m.cardId, m_types[static_cast<size_t>(m.type)].id, m.cardId, QStringLiteral("正使用"),
-                          m.balance, m.gift, m.points, m.points, m.spent, m.deposit, text({m.expiry, m.issued.secs}),
-                          at, at, m_branch});
+                {m.customerId, m.name, m.sex, m.idNumber, m.birthDay, m.telephone, m.mobile, m.address, m_branch, at});
+            cardInfo.run({m.cardId, m_types[static_cast<size_t>(m.type)].id, m.customerId,
+                          m.returned ? cardops::stateReturned() : cardops::stateInUse(), m.balance, m.gift, m.points,
+                          m.totalPoints, m.spent, m.deposit, text({m.expiry, m.issued.secs}), at, at, m.note,
+                          m_branch});
         }
         // Stock left after the history: never negative, a few pieces low.
         Stmt stock(m_db, "UPDATE spinfo SET kc=? WHERE id=?");
         for (const Goods &g : m_goods)
             if (g.stocked)
                 stock.run({m_rng.chance(10) ? m_rng.between(0, 9) : m_rng.between(10, 80), g.id});
+        // The scarf is restocked as the exchanges take it.
+        if (m_scarf.id > 0)
+            stock.run({m_cardRng.between(5, 30), m_scarf.id});
     }
 
     QSqlDatabase &m_db;
     Options m_o;
     Rng m_rng;
     Rng m_backRng{0x6261636B6F6666ULL};
+    Rng m_cardRng{0x636172646F7073ULL};
     QDateTime m_now;
     QDate m_today;
     int m_nowSecs = 0;
@@ -760,8 +1068,19 @@ private:
     std::vector<Member> m_members;
     int m_issued = 0;
 
+    static constexpr int kPointsPerYuan = 100; // jzgz of every card type
+    static constexpr size_t kCardEventKinds = 6;
+    const QString m_manager = QStringLiteral("0002"); // holds the purviews the cashier lacks
+    std::array<double, kCardEventKinds> m_due{};
+    std::vector<Exchangeable> m_exchangeable;
+    Exchangeable m_scarf;
+    std::deque<RecentSale> m_recent;
+    std::vector<std::pair<QString, int>> m_moves; // a card's earlier number, the member
+    int m_newCards = 0;
+    bool m_giftMerged = false;
+
     std::unique_ptr<Stmt> m_cardBill, m_log, m_ywy, m_master, m_detail, m_expense, m_movement, m_stockTake,
-        m_stockTakeLine;
+        m_stockTakeLine, m_change, m_exchange, m_dropSale, m_dropLine;
 };
 
 } // namespace
