@@ -97,17 +97,34 @@ int main(int argc, char **argv)
     out << "members " << scalar(db, u"SELECT count(*) FROM CustomerInfo"_s).toInt() << ", cards "
         << scalar(db, u"SELECT count(*) FROM CardInfo"_s).toInt() << Qt::endl;
 
-    // Opening a list: the first rows and the footer, as the window shows them.
+    // Opening a list as the window does: the first rows at once, the footer
+    // read in the background (waited for outside the timing). Then the
+    // footer's sums alone, against the plainest statement giving them.
     for (const bool cards : {false, true}) {
         const auto q = cards ? memberlists::cardQuery() : memberlists::memberQuery();
-        const double ours = timeIt(5, [&](int) {
-            QueryTableModel model;
-            model.setColumns(cards ? memberlists::cardColumns() : memberlists::memberColumns());
-            model.setQuery(db, q);
-            model.select();
-        });
+        const auto columns = cards ? memberlists::cardColumns() : memberlists::memberColumns();
+        QueryTableModel model;
+        model.setColumns(columns);
+        model.setFooterInBackground(true);
+        model.setQuery(db, q);
+        const double ours = timeIt(5, [&](int) { model.select(); });
+        model.waitForFooter();
         const double plain = timeIt(5, [&](int) { readAll(exec(db, q.sql + u" LIMIT 256"_s, q.binds)); });
         report(cards ? u"card list: open"_s : u"member list: open"_s, ours, plain);
+
+        QueryTableModel summing;
+        summing.setQuery(db, q);
+        summing.select();
+        const double footerOurs = timeIt(5, [&](int) { summing.setColumns(columns); });
+        const QString plainSums =
+            cards ? u"SELECT count(*), total(CardInfo.totalum), total(CardInfo.Balance/100.0), total(CardInfo.KJE),"
+                    " total(CardInfo.zsje), total(CardInfo.CurrentScore/100.0) FROM CardInfo JOIN CustomerInfo ON"
+                    " CardInfo.CustomerID=CustomerInfo.CustomerID JOIN RebateInfo ON"
+                    " CardInfo.CardType=RebateInfo.CardType"_s
+                  : u"SELECT count(*) FROM CustomerInfo"_s;
+        const double footerPlain = timeIt(5, [&](int) { readAll(exec(db, plainSums)); });
+        report(cards ? u"card list: footer (count, five sums)"_s : u"member list: footer (count)"_s, footerOurs,
+               footerPlain);
     }
 
     // Quick search by name and by card number prefix: every row found.
