@@ -5,6 +5,7 @@
 #include "desktop_files.h"
 #include "grid_footer.h"
 #include "grid_printer.h"
+#include "list_grid.h"
 #include "message_box_prompter.h"
 
 #include <QAction>
@@ -63,24 +64,9 @@ TfrmkyBase::TfrmkyBase(AppContext &ctx, QWidget *parent, const ListWindowConfig 
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setWordWrap(false);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Row heights never follow the content: a large list would be measured
-    // row by row.
-    QHeaderView *rowsHeader = m_grid->verticalHeader();
-    rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
-    rowsHeader->setDefaultSectionSize(fontMetrics().height() + 8);
-    rowsHeader->setMinimumSectionSize(fontMetrics().height() + 8);
-    rowsHeader->hide();
+    setupResultGrid(m_grid);
     QHeaderView *titles = m_grid->horizontalHeader();
-    titles->setSectionResizeMode(QHeaderView::Interactive);
-    titles->setStretchLastSection(true);
     titles->setResizeContentsPrecision(200);
-    titles->setHighlightSections(false);
     connect(titles, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
         if (!m_sortable || section < 0)
             return;

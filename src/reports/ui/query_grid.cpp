@@ -2,6 +2,7 @@
 
 #include "app/db_error.h"
 #include "app/ui/grid_footer.h"
+#include "app/ui/list_grid.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,23 +16,8 @@ QueryGrid::QueryGrid(QWidget *parent)
 {
     m_view->setObjectName(QStringLiteral("grid"));
     m_view->setModel(m_model);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setWordWrap(false);
-    m_view->setAlternatingRowColors(true);
-    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Row heights never follow the content, so a long result is not
-    // measured row by row.
-    QHeaderView *rows = m_view->verticalHeader();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(fontMetrics().height() + 8);
-    rows->setMinimumSectionSize(fontMetrics().height() + 8);
-    rows->hide();
+    setupResultGrid(m_view);
     QHeaderView *titles = m_view->horizontalHeader();
-    titles->setSectionResizeMode(QHeaderView::Interactive);
-    titles->setStretchLastSection(true);
-    titles->setHighlightSections(false);
     connect(titles, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
         if (!m_sortable || section < 0)
             return;
