@@ -19,11 +19,7 @@ namespace hy {
 
 TForm3::TForm3(AppContext &ctx, QWidget *parent, Prompter *prompter) : QDialog(parent), m_ctx(ctx)
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setObjectName(QStringLiteral("TForm3"));
     setWindowTitle(QStringLiteral("设置卡号段"));
 

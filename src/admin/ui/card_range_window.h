@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/card_ranges.h"
+#include "app/ui/window_prompter.h"
 
 #include <QDialog>
 
@@ -35,8 +36,7 @@ private:
     void reload();
 
     AppContext &m_ctx;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter;
+    WindowPrompter m_prompter{this};
     QLineEdit *m_start = nullptr;
     QLineEdit *m_end = nullptr;
     QueryTableModel *m_model = nullptr;

@@ -25,11 +25,7 @@ TfrmsysSet::TfrmsysSet(AppContext &ctx, QWidget *parent, Prompter *prompter)
 TfrmsysSet::TfrmsysSet(AppContext &ctx, Variant variant, QWidget *parent, Prompter *prompter)
     : QDialog(parent), m_ctx(ctx), m_variant(variant)
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setObjectName(variant == Variant::Fields ? QStringLiteral("TfrmsysSet") : QStringLiteral("TfrmsysSet1"));
     setWindowTitle(QStringLiteral("联系信息"));
     build();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/contact_info.h"
+#include "app/ui/window_prompter.h"
 
 #include <QDialog>
 
@@ -37,8 +38,7 @@ private:
 
     AppContext &m_ctx;
     Variant m_variant;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter;
+    WindowPrompter m_prompter{this};
     QList<QPair<const char *, QLineEdit *>> m_fields;
     QString m_dltp;
     QString m_pjtp;

@@ -19,11 +19,7 @@ Tfrmxt_AddCZY::Tfrmxt_AddCZY(AppContext &ctx, OperatorMode mode, const QString &
                              Prompter *prompter)
     : QDialog(parent), m_ctx(ctx), m_mode(mode)
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setObjectName(QStringLiteral("Tfrmxt_AddCZY"));
     setWindowTitle(mode == OperatorMode::Add ? QStringLiteral("新增系统帐号") : QStringLiteral("修改系统帐号"));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/operators.h"
+#include "app/ui/window_prompter.h"
 
 #include <QDialog>
 
@@ -38,8 +39,7 @@ private:
 
     AppContext &m_ctx;
     OperatorMode m_mode;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter;
+    WindowPrompter m_prompter{this};
     QLineEdit *m_userId = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_password = nullptr;

@@ -29,11 +29,7 @@ QList<int> allOffered()
 
 Tfrmxt_qxGL::Tfrmxt_qxGL(AppContext &ctx, QWidget *parent, Prompter *prompter) : QDialog(parent), m_ctx(ctx)
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setObjectName(QStringLiteral("Tfrmxt_qxGL"));
     setWindowTitle(QStringLiteral("权限管理"));
 

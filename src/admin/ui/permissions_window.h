@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/permissions.h"
+#include "app/ui/window_prompter.h"
 
 #include <QDialog>
 
@@ -38,8 +39,7 @@ private:
     void moveCurrent(QListWidget *from, QListWidget *to);
 
     AppContext &m_ctx;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter;
+    WindowPrompter m_prompter{this};
     QComboBox *m_operators = nullptr;
     QListWidget *m_available = nullptr;
     QListWidget *m_held = nullptr;

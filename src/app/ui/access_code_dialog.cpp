@@ -18,11 +18,7 @@ namespace hy {
 
 Tfrmusercheck::Tfrmusercheck(AppContext &ctx, QWidget *parent, Prompter *prompter) : QDialog(parent), m_ctx(ctx)
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
 
     setObjectName(QStringLiteral("Tfrmusercheck"));
     setWindowTitle(QStringLiteral("密码验证"));

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/prompter.h"
+#include "app/ui/window_prompter.h"
 
 #include <QDialog>
 
@@ -29,8 +30,7 @@ private:
     void confirm();
 
     AppContext &m_ctx;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter = nullptr;
+    WindowPrompter m_prompter{this};
     QLineEdit *m_account = nullptr;
     QLineEdit *m_password = nullptr;
     QPushButton *m_ok = nullptr;

@@ -177,12 +177,7 @@ void TfrmkyBase::setSortable(bool on)
 
 Prompter &TfrmkyBase::prompter() const
 {
-    if (m_prompter)
-        return *m_prompter;
-    auto *self = const_cast<TfrmkyBase *>(this);
-    if (!self->m_ownPrompter)
-        self->m_ownPrompter = std::make_unique<MessageBoxPrompter>(self);
-    return *self->m_ownPrompter;
+    return *m_prompter;
 }
 
 int TfrmkyBase::currentRow() const

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/prompter.h"
 #include "app/query_table_model.h"
+#include "app/ui/window_prompter.h"
 #include "list_editing.h"
 #include "list_window_config.h"
 
@@ -80,7 +81,7 @@ public:
     const QString &exportFileName() const { return m_exportFileName; }
 
     // Replaces the message boxes (tests). The prompter must outlive the window.
-    void setPrompter(Prompter *prompter) { m_prompter = prompter; }
+    void setPrompter(Prompter *prompter) { m_prompter.set(prompter); }
     Prompter &prompter() const;
 
     // Row of the grid's current record (-1 when none) and a field of it.
@@ -142,8 +143,7 @@ private:
     QTableView *m_grid;
     GridFooter *m_footer;
     QWidget *m_bottomPanel;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter = nullptr;
+    WindowPrompter m_prompter{this};
     bool m_sortable = false;
     bool m_shownOnce = false;
     bool m_columnsFitted = false;

@@ -30,11 +30,7 @@ constexpr int pictureMaxHeight = 180;
 TfrmYHDL::TfrmYHDL(AppContext &ctx, QWidget *parent, Prompter *prompter)
     : QDialog(parent), m_ctx(ctx), m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
 
     setWindowTitle(QStringLiteral("系统登录"));
     setObjectName(QStringLiteral("TfrmYHDL"));

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/prompter.h"
+#include "app/ui/window_prompter.h"
 
 #include <QDialog>
 #include <QUrl>
@@ -38,8 +39,7 @@ private:
     void openHelp();
 
     AppContext &m_ctx;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter = nullptr;
+    WindowPrompter m_prompter{this};
     std::function<bool(const QUrl &)> m_openUrl;
 
     QLabel *m_picture = nullptr;

@@ -75,11 +75,7 @@ QLineEdit *makeField(QWidget *parent, const QString &name, bool editable)
 TfrmVIPMain::TfrmVIPMain(AppContext &ctx, QWidget *parent, Prompter *prompter)
     : QMainWindow(parent), m_ctx(ctx), m_reader(ctx.reader()), m_callerId(ctx.callerId()), m_lookup(ctx)
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setObjectName(QStringLiteral("TfrmVIPMain"));
     m_commands = mainCommands();
     m_memberEditor = memberEditor();

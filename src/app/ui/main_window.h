@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/prompter.h"
 #include "app/shop_info.h"
+#include "app/ui/window_prompter.h"
 #include "cards/card_lookup.h"
 #include "main_commands.h"
 
@@ -105,8 +106,7 @@ private:
     void printCardInfo();
 
     AppContext &m_ctx;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter = nullptr;
+    WindowPrompter m_prompter{this};
     CardReader &m_reader;
     CallerId &m_callerId;
     CardLookup m_lookup;

@@ -15,11 +15,7 @@ namespace hy {
 
 TfrmVipsdpm::TfrmVipsdpm(AppContext &ctx, QWidget *parent, Prompter *prompter) : QDialog(parent), m_ctx(ctx)
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
 
     setObjectName(QStringLiteral("TfrmVipsdpm"));
     setWindowTitle(QStringLiteral("锁屏"));

@@ -54,11 +54,7 @@ void refuseColon(QLineEdit *e)
 Tfrmvip_FK::Tfrmvip_FK(AppContext &ctx, CardReader &reader, QWidget *parent, Prompter *prompter)
     : QDialog(parent), m_ctx(ctx), m_reader(reader)
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setObjectName(QStringLiteral("Tfrmvip_FK"));
     setWindowTitle(u("发卡管理"));
     buildUi();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/window_prompter.h"
 #include "cards/card_issue.h"
 #include "cards/card_sms_text.h"
 
@@ -60,8 +61,7 @@ private:
 
     AppContext &m_ctx;
     CardReader &m_reader;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter = nullptr;
+    WindowPrompter m_prompter{this};
     SmsTemplate m_sms;
     bool m_busy = false;
     bool m_shownOnce = false;

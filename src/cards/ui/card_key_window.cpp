@@ -18,11 +18,7 @@ CardKeyDialog::CardKeyDialog(AppContext &ctx, QString cardKind, const QString &t
                              QWidget *parent, Prompter *prompter)
     : QDialog(parent), m_ctx(ctx), m_cardKind(std::move(cardKind))
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setWindowTitle(title);
 
     m_key = new QLineEdit(this);

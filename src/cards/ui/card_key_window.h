@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/prompter.h"
+#include "app/ui/window_prompter.h"
 
 #include <QDialog>
 
@@ -30,8 +31,7 @@ private:
 
     AppContext &m_ctx;
     QString m_cardKind;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter = nullptr;
+    WindowPrompter m_prompter{this};
     QLineEdit *m_key = nullptr;
     QPushButton *m_ok = nullptr;
 };

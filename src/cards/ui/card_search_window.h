@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/query_table_model.h"
 #include "app/ui/message_box_prompter.h"
+#include "app/ui/window_prompter.h"
 #include "cards/card_lifecycle.h"
 
 #include <QDialog>
@@ -26,7 +27,7 @@ class CardSearchWindow : public QDialog {
     Q_OBJECT
 public:
     // Where messages and questions go; tests pass a scripted one.
-    void setPrompter(Prompter *p) { m_prompter = p ? p : &m_ownPrompter; }
+    void setPrompter(Prompter *p) { m_prompter.set(p); }
     Prompter &prompter() const { return *m_prompter; }
     CardSearchWindow(AppContext &ctx, CardReader &reader, cardops::CardSearchKind kind, QWidget *parent);
 
@@ -60,8 +61,7 @@ protected:
 
     AppContext &m_ctx;
     CardReader &m_reader;
-    MessageBoxPrompter m_ownPrompter{this};
-    Prompter *m_prompter = &m_ownPrompter;
+    WindowPrompter m_prompter{this};
 
 private:
     cardops::CardSearchKind m_kind;

@@ -18,11 +18,7 @@ namespace hy {
 
 TfrmVipKCheck::TfrmVipKCheck(const AppContext &ctx, QWidget *parent, Prompter *prompter) : QDialog(parent), m_ctx(ctx)
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setObjectName(QStringLiteral("TfrmVipKCheck"));
     setWindowTitle(QStringLiteral("卡验证"));
 
@@ -80,7 +76,7 @@ TfrmVipKCheck::TfrmVipKCheck(const AppContext &ctx, QWidget *parent, Prompter *p
     connect(m_fbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     m_poller = new ContactlessCardPoller(m_ctx.reader(), m_ctx.cardKind, this);
-    m_poller->setOptions(ContactlessReadOptions::verificationPoll(), m_prompter);
+    m_poller->setOptions(ContactlessReadOptions::verificationPoll(), m_prompter.get());
     connect(m_poller, &ContactlessCardPoller::cardNumberRead, this, &TfrmVipKCheck::cardPolled);
     m_poller->start();
 }

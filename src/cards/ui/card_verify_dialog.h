@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/prompter.h"
+#include "app/ui/window_prompter.h"
 
 #include <QDialog>
 
@@ -43,8 +44,7 @@ private:
     void cardPolled(const QString &number);
 
     const AppContext &m_ctx;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter = nullptr;
+    WindowPrompter m_prompter{this};
     QLineEdit *m_fedtCardNo = nullptr;
     QLineEdit *m_fedtPassword = nullptr;
     QPushButton *m_fbtnRead = nullptr;

@@ -19,11 +19,7 @@ namespace hy {
 Tfrmxt_XGMM::Tfrmxt_XGMM(AppContext &ctx, PasswordMode mode, QWidget *parent, Prompter *prompter)
     : QDialog(parent), m_ctx(ctx), m_mode(mode)
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setObjectName(QStringLiteral("Tfrmxt_XGMM"));
     setWindowTitle(QStringLiteral("设置密码"));
     const bool card = mode == PasswordMode::CardPassword;

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/prompter.h"
+#include "app/ui/window_prompter.h"
 #include "cards/password_change.h"
 
 #include <QDialog>
@@ -47,8 +48,7 @@ private:
 
     AppContext &m_ctx;
     PasswordMode m_mode;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter = nullptr;
+    WindowPrompter m_prompter{this};
     QLineEdit *m_number = nullptr;
     QLineEdit *m_old = nullptr;
     QLineEdit *m_new = nullptr;

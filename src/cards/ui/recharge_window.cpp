@@ -44,11 +44,7 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, bool editable)
 Tfaddmoeny::Tfaddmoeny(AppContext &ctx, CardReader &reader, QWidget *parent, Prompter *prompter)
     : QDialog(parent), m_ctx(ctx), m_reader(reader)
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setObjectName(QStringLiteral("Tfaddmoeny"));
     setWindowTitle(u("卡充值操作"));
     buildUi();
@@ -242,7 +238,7 @@ void Tfaddmoeny::readCard()
 {
     CardReadResult read;
     if (m_ctx.cardKind == cardtext::kindMifare())
-        read = readCardNumberContactless(m_reader, ContactlessReadOptions::onButton(), m_prompter);
+        read = readCardNumberContactless(m_reader, ContactlessReadOptions::onButton(), m_prompter.get());
     else if (m_ctx.cardKind == cardtext::kindIc4442())
         read = readCardNumber(m_reader, *m_prompter, CardKeyMessages::recharge());
     else

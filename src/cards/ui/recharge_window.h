@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/window_prompter.h"
 #include "cards/card_sms_text.h"
 #include "cards/recharge.h"
 
@@ -63,8 +64,7 @@ private:
 
     AppContext &m_ctx;
     CardReader &m_reader;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter = nullptr;
+    WindowPrompter m_prompter{this};
     SmsTemplate m_sms;
     std::optional<RechargeCard> m_card;
     bool m_busy = false;

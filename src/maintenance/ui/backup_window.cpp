@@ -21,7 +21,7 @@ namespace hy {
 
 Tfrmxt_dataBackup::Tfrmxt_dataBackup(AppContext &ctx, QWidget *parent, Prompter *prompter) : QDialog(parent), m_ctx(ctx)
 {
-    m_prompter = usePrompter(this, prompter, m_ownPrompter);
+    m_prompter.set(prompter);
     setObjectName(QStringLiteral("Tfrmxt_dataBackup"));
     setWindowTitle(QStringLiteral("数据库备份"));
 

@@ -11,16 +11,6 @@
 
 namespace hy {
 
-// The prompter a maintenance window talks through: the one given (tests),
-// else message boxes over the window.
-inline Prompter *usePrompter(QWidget *w, Prompter *given, std::unique_ptr<Prompter> &own)
-{
-    if (given)
-        return given;
-    own = std::make_unique<MessageBoxPrompter>(w);
-    return own.get();
-}
-
 // "确定(&O)" and "取消(&C)" (which closes without change), centred.
 inline QHBoxLayout *buttonRow(QDialog *dialog, QPushButton **ok)
 {

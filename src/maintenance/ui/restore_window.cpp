@@ -19,7 +19,7 @@ namespace hy {
 Tfrmxt_dataBackupsys::Tfrmxt_dataBackupsys(AppContext &ctx, QWidget *parent, Prompter *prompter)
     : QDialog(parent), m_ctx(ctx)
 {
-    m_prompter = usePrompter(this, prompter, m_ownPrompter);
+    m_prompter.set(prompter);
     setObjectName(QStringLiteral("Tfrmxt_dataBackupsys"));
     setWindowTitle(QStringLiteral("数据库恢复"));
 

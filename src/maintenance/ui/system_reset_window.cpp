@@ -17,7 +17,7 @@ namespace hy {
 
 Tfrmxt_InitData::Tfrmxt_InitData(AppContext &ctx, QWidget *parent, Prompter *prompter) : QDialog(parent), m_ctx(ctx)
 {
-    m_prompter = usePrompter(this, prompter, m_ownPrompter);
+    m_prompter.set(prompter);
     setObjectName(QStringLiteral("Tfrmxt_InitData"));
     setWindowTitle(QStringLiteral("系统还原"));
 

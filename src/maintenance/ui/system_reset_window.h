@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/prompter.h"
+#include "app/ui/window_prompter.h"
 
 #include <QDialog>
 
@@ -32,8 +33,7 @@ protected:
 
 private:
     AppContext &m_ctx;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter = nullptr;
+    WindowPrompter m_prompter{this};
     QLineEdit *m_password = nullptr;
     QProgressBar *m_progress = nullptr;
     QList<int> m_seen;

@@ -38,11 +38,7 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength)
 Tfrmxt_AddCustomer::Tfrmxt_AddCustomer(AppContext &ctx, QString customerId, QWidget *parent, Prompter *prompter)
     : QDialog(parent), m_ctx(ctx), m_customerId(std::move(customerId))
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setObjectName(QStringLiteral("Tfrmxt_AddCustomer"));
     setWindowTitle(u("修改会员信息"));
     buildUi();

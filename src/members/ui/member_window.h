@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/window_prompter.h"
 #include "members/member_record.h"
 
 #include <QDialog>
@@ -43,8 +44,7 @@ private:
     AppContext &m_ctx;
     QString m_customerId;
     QString m_loadedIdentityNo;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter = nullptr;
+    WindowPrompter m_prompter{this};
 
     QLineEdit *m_identityNo = nullptr;
     QLineEdit *m_name = nullptr;

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/query_table_model.h"
 #include "app/ui/message_box_prompter.h"
+#include "app/ui/window_prompter.h"
 
 #include <QDialog>
 
@@ -20,7 +21,7 @@ class Tfrmydxx : public QDialog {
     Q_OBJECT
 public:
     // Where messages and questions go; tests pass a scripted one.
-    void setPrompter(Prompter *p) { m_prompter = p ? p : &m_ownPrompter; }
+    void setPrompter(Prompter *p) { m_prompter.set(p); }
     Prompter &prompter() const { return *m_prompter; }
     explicit Tfrmydxx(AppContext &ctx, QWidget *parent = nullptr);
 
@@ -47,8 +48,7 @@ private:
     void reload();
 
     AppContext &m_ctx;
-    MessageBoxPrompter m_ownPrompter{this};
-    Prompter *m_prompter = &m_ownPrompter;
+    WindowPrompter m_prompter{this};
     QLineEdit *m_condition;
     QDateTimeEdit *m_start;
     QDateTimeEdit *m_end;

@@ -42,11 +42,7 @@ double number(const QLineEdit *e)
 
 TfrmCX_tx::TfrmCX_tx(AppContext &ctx, QWidget *parent, Prompter *prompter) : QDialog(parent), m_ctx(ctx)
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setObjectName(QStringLiteral("TfrmCX_tx"));
     setWindowTitle(QStringLiteral("提醒信息"));
 

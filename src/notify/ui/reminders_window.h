@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/prompter.h"
+#include "app/ui/window_prompter.h"
 #include "notify/reminders.h"
 
 #include <QDialog>
@@ -64,8 +65,7 @@ private:
     void exportCurrent();
 
     AppContext &m_ctx;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter;
+    WindowPrompter m_prompter{this};
     QTabWidget *m_tabs = nullptr;
     std::array<Page, 5> m_pages{};
     QLineEdit *m_days = nullptr;

@@ -116,11 +116,7 @@ Tfaddjfjz::~Tfaddjfjz() = default;
 
 Prompter &Tfaddjfjz::prompter()
 {
-    if (m_prompter)
-        return *m_prompter;
-    if (!m_ownPrompter)
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-    return *m_ownPrompter;
+    return *m_prompter;
 }
 
 void Tfaddjfjz::showEvent(QShowEvent *event)

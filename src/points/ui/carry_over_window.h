@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/window_prompter.h"
 #include "points/points_carry_over.h"
 
 #include <QDialog>
@@ -39,7 +40,7 @@ public:
     QPushButton *okButton() const { return m_ok; }
     const std::optional<points::CarryOverCard> &loadedCard() const { return m_card; }
 
-    void setPrompter(Prompter *prompter) { m_prompter = prompter; }
+    void setPrompter(Prompter *prompter) { m_prompter.set(prompter); }
 
 public slots:
     void loadCard();
@@ -56,8 +57,7 @@ private:
     AppContext &m_ctx;
     CardReader &m_reader;
     std::optional<points::CarryOverCard> m_card;
-    Prompter *m_prompter = nullptr;
-    std::unique_ptr<Prompter> m_ownPrompter;
+    WindowPrompter m_prompter{this};
     QLineEdit *m_cardNo = nullptr;
     QLineEdit *m_name = nullptr;
     QDoubleSpinBox *m_points = nullptr;

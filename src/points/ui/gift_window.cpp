@@ -106,11 +106,7 @@ Tfrmxf_ZKSP::~Tfrmxf_ZKSP() = default;
 
 Prompter &Tfrmxf_ZKSP::prompter()
 {
-    if (m_prompter)
-        return *m_prompter;
-    if (!m_ownPrompter)
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-    return *m_ownPrompter;
+    return *m_prompter;
 }
 
 void Tfrmxf_ZKSP::reload()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/window_prompter.h"
 #include <QDialog>
 
 #include <memory>
@@ -31,7 +32,7 @@ public:
     QueryTableModel *listModel() const { return m_model; }
     QTableView *grid() const { return m_grid; }
 
-    void setPrompter(Prompter *prompter) { m_prompter = prompter; }
+    void setPrompter(Prompter *prompter) { m_prompter.set(prompter); }
 
 public slots:
     void addGift();
@@ -44,8 +45,7 @@ private:
     Prompter &prompter();
 
     AppContext &m_ctx;
-    Prompter *m_prompter = nullptr;
-    std::unique_ptr<Prompter> m_ownPrompter;
+    WindowPrompter m_prompter{this};
     QSpinBox *m_points = nullptr;
     QLineEdit *m_name = nullptr;
     QDateEdit *m_from = nullptr;

@@ -105,11 +105,7 @@ Tfaddjf::~Tfaddjf() = default;
 
 Prompter &Tfaddjf::prompter()
 {
-    if (m_prompter)
-        return *m_prompter;
-    if (!m_ownPrompter)
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-    return *m_ownPrompter;
+    return *m_prompter;
 }
 
 void Tfaddjf::showEvent(QShowEvent *event)

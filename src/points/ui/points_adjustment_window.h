@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/window_prompter.h"
 #include "points/points_adjustment.h"
 
 #include <QDialog>
@@ -37,7 +38,7 @@ public:
     const std::optional<points::AdjustmentCard> &loadedCard() const { return m_card; }
 
     // Replaces the message boxes (tests). The prompter must outlive the window.
-    void setPrompter(Prompter *prompter) { m_prompter = prompter; }
+    void setPrompter(Prompter *prompter) { m_prompter.set(prompter); }
 
 public slots:
     void loadCard();
@@ -54,8 +55,7 @@ private:
     AppContext &m_ctx;
     CardReader &m_reader;
     std::optional<points::AdjustmentCard> m_card;
-    Prompter *m_prompter = nullptr;
-    std::unique_ptr<Prompter> m_ownPrompter;
+    WindowPrompter m_prompter{this};
     QLineEdit *m_cardNo = nullptr;
     QLineEdit *m_name = nullptr;
     QDoubleSpinBox *m_points = nullptr;

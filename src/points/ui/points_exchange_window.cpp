@@ -170,11 +170,7 @@ Tfrmxf_jfth::~Tfrmxf_jfth() = default;
 
 Prompter &Tfrmxf_jfth::prompter()
 {
-    if (m_prompter)
-        return *m_prompter;
-    if (!m_ownPrompter)
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-    return *m_ownPrompter;
+    return *m_prompter;
 }
 
 void Tfrmxf_jfth::showEvent(QShowEvent *event)

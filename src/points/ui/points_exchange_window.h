@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/window_prompter.h"
 #include "points/points_exchange.h"
 
 #include <QDialog>
@@ -43,7 +44,7 @@ public:
     // number of the card presented, nothing when the member cancelled.
     using CardVerifier = std::function<std::optional<QString>(QWidget *parent)>;
     void setCardVerifier(CardVerifier verifier) { m_verify = std::move(verifier); }
-    void setPrompter(Prompter *prompter) { m_prompter = prompter; }
+    void setPrompter(Prompter *prompter) { m_prompter.set(prompter); }
 
 public slots:
     void loadCard();
@@ -65,8 +66,7 @@ private:
     CardReader &m_reader;
     std::optional<points::ExchangeCard> m_card;
     CardVerifier m_verify;
-    Prompter *m_prompter = nullptr;
-    std::unique_ptr<Prompter> m_ownPrompter;
+    WindowPrompter m_prompter{this};
     QLineEdit *m_cardNo = nullptr;
     QLineEdit *m_balance = nullptr;
     QLineEdit *m_type = nullptr;

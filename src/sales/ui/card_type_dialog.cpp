@@ -52,11 +52,7 @@ double number(const QLineEdit *e)
 Tfrmxf_AddKLX::Tfrmxf_AddKLX(AppContext &ctx, EditMode mode, int key, QWidget *parent, Prompter *prompter)
     : QDialog(parent), m_ctx(ctx), m_mode(mode), m_key(key)
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setObjectName(QStringLiteral("Tfrmxf_AddKLX"));
     setWindowTitle(m_mode == EditMode::Add ? QStringLiteral("新增卡规则类型") : QStringLiteral("修改卡规则类型"));
     buildUi();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/window_prompter.h"
 #include "sales/card_type_form.h"
 #include "sales/card_types.h"
 
@@ -53,8 +54,7 @@ private:
     EditMode m_mode;
     int m_key;
     QString m_loadedName;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter;
+    WindowPrompter m_prompter{this};
 
     QLineEdit *m_name = nullptr;
     QLineEdit *m_rebate = nullptr;

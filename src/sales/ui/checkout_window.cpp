@@ -98,11 +98,7 @@ enum Panel { CardPanel, CashPanel, CreditPanel, VoucherPanel, CombinedPanel, NoP
 Tfrmxf_KXF::Tfrmxf_KXF(AppContext &ctx, CardVerifier verifier, SmsSender sms, QWidget *parent, Prompter *prompter)
     : QDialog(parent), m_ctx(ctx), m_verifier(std::move(verifier)), m_sms(std::move(sms))
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setObjectName(u("Tfrmxf_KXF"));
     setWindowTitle(u("消费"));
     buildUi();

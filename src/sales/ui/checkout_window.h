@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/window_prompter.h"
 #include "sales/settlement.h"
 
 #include <QDialog>
@@ -89,8 +90,7 @@ private:
     int currentGoodsId() const;
 
     AppContext &m_ctx;
-    Prompter *m_prompter = nullptr;
-    std::unique_ptr<Prompter> m_ownPrompter;
+    WindowPrompter m_prompter{this};
     CardVerifier m_verifier;
     SmsSender m_sms;
 

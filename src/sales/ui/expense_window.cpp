@@ -21,11 +21,7 @@ namespace hy {
 
 Tfzcmoney::Tfzcmoney(AppContext &ctx, QWidget *parent, Prompter *prompter) : QDialog(parent), m_ctx(ctx)
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setObjectName(QStringLiteral("Tfzcmoney"));
     setWindowTitle(QStringLiteral("支出付费"));
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/window_prompter.h"
 #include <QDialog>
 
 #include <memory>
@@ -30,8 +31,7 @@ public:
 
 private:
     AppContext &m_ctx;
-    Prompter *m_prompter = nullptr;
-    std::unique_ptr<Prompter> m_ownPrompter;
+    WindowPrompter m_prompter{this};
     QLineEdit *m_amount = nullptr;
     QPlainTextEdit *m_remark = nullptr;
     QLineEdit *m_payee = nullptr;

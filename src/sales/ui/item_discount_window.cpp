@@ -61,11 +61,7 @@ Tfrmxt_setzk::Tfrmxt_setzk(AppContext &ctx, int cardType, QWidget *parent, Promp
     : QDialog(parent), m_ctx(ctx)
 {
     m_form.cardType = cardType;
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setObjectName(QStringLiteral("Tfrmxt_setzk"));
     setWindowTitle(QStringLiteral("优惠方式"));
     buildUi();

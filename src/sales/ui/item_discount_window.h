@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/window_prompter.h"
 #include "sales/item_discounts.h"
 
 #include <QDialog>
@@ -51,8 +52,7 @@ private:
 
     AppContext &m_ctx;
     itemdiscounts::ItemDiscountForm m_form;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter;
+    WindowPrompter m_prompter{this};
     bool m_shown = false;
 
     QLineEdit *m_typeName = nullptr;

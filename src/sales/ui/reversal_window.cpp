@@ -59,11 +59,7 @@ QTableView *grid(QWidget *parent, const char *name, QueryTableModel *model)
 Tfrmxf_CZ::Tfrmxf_CZ(AppContext &ctx, CardVerifier verifier, QWidget *parent, Prompter *prompter)
     : QDialog(parent), m_ctx(ctx), m_verifier(std::move(verifier))
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    m_prompter.set(prompter);
     setObjectName(u("Tfrmxf_CZ"));
     setWindowTitle(u("冲帐处理"));
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/window_prompter.h"
 #include <QDialog>
 
 #include <functional>
@@ -45,8 +46,7 @@ private:
     void listLines();
 
     AppContext &m_ctx;
-    Prompter *m_prompter = nullptr;
-    std::unique_ptr<Prompter> m_ownPrompter;
+    WindowPrompter m_prompter{this};
     CardVerifier m_verifier;
     QString m_cardId;
     bool m_shownOnce = false;

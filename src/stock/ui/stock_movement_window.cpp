@@ -71,11 +71,7 @@ StockMovementWindow::~StockMovementWindow() = default;
 
 Prompter &StockMovementWindow::prompter()
 {
-    if (m_prompter)
-        return *m_prompter;
-    if (!m_ownPrompter)
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-    return *m_ownPrompter;
+    return *m_prompter;
 }
 
 void StockMovementWindow::buildUi()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/window_prompter.h"
 #include "stock/stock_movements.h"
 
 #include <QDialog>
@@ -39,7 +40,7 @@ public:
     using DialogOpener = std::function<int(movement::LineMode mode, int id)>;
     void setDialogOpener(DialogOpener opener) { m_openDialog = std::move(opener); }
     // Replaces the message boxes (tests). The prompter must outlive the window.
-    void setPrompter(Prompter *prompter) { m_prompter = prompter; }
+    void setPrompter(Prompter *prompter) { m_prompter.set(prompter); }
 
 public slots:
     void search();
@@ -59,8 +60,7 @@ private:
     AppContext &m_ctx;
     movement::Kind m_kind;
     DialogOpener m_openDialog;
-    Prompter *m_prompter = nullptr;
-    std::unique_ptr<Prompter> m_ownPrompter;
+    WindowPrompter m_prompter{this};
     QLineEdit *m_search = nullptr;
     QPushButton *m_query = nullptr;
     QTableView *m_goodsGrid = nullptr;
