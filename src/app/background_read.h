@@ -64,6 +64,8 @@ public:
     // before it ran; such a job finishes with an error).
     std::shared_ptr<Job> start(const QString &sql, const QVariantMap &binds, std::function<void()> answered);
 
+    const QString &databasePath() const { return m_path; }
+
     // Drops any request not yet answered and interrupts the running one.
     void cancel();
 

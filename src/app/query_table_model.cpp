@@ -468,7 +468,7 @@ void QueryTableModel::computeFooter()
     sql += QStringLiteral(" FROM (") + m_base + QStringLiteral(")");
     const QString path = m_db.databaseName();
     if (m_footerInBackground && m_db.driverName() == QLatin1String("QSQLITE") && BackgroundRead::canRead(path)) {
-        if (!m_reader)
+        if (!m_reader || m_reader->databasePath() != path)
             m_reader = std::make_unique<BackgroundRead>(path);
         m_footerJob = m_reader->start(sql, m_binds, [this] {
             QMetaObject::invokeMethod(
