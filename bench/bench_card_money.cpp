@@ -10,13 +10,14 @@
 // slow), so its bare counterpart is timed twice: with the hash made inside
 // the timing, as the engine does, and with one made beforehand; the hash is
 // also timed on its own.
-#include "app/app_context.h"
-#include "app/database.h"
-#include "app/password_hash.h"
-#include "app/text_format.h"
 #include "cards/card_issue.h"
 #include "cards/recharge.h"
+#include "core/app_context.h"
+#include "core/database.h"
+#include "core/password_hash.h"
+#include "core/text_format.h"
 #include "devices/card_reader.h"
+#include "devices/till_devices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -160,6 +161,7 @@ int main(int argc, char **argv)
         return 1;
     }
     AppContext ctx;
+    useNoDevices(ctx);
     ctx.programDir = dir.path() + u'/';
     ctx.operatorId = AppContext::superuserId();
     ctx.branchCode = u"01"_s;

@@ -7,10 +7,11 @@
 //
 // The settlement runs on a fresh database in a temporary folder with the
 // program's pragmas (WAL, synchronous=FULL); both sides commit to disk.
-#include "app/app_context.h"
-#include "app/database.h"
-#include "app/schema.h"
-#include "app/text_format.h"
+#include "core/app_context.h"
+#include "core/database.h"
+#include "core/schema.h"
+#include "core/text_format.h"
+#include "devices/till_devices.h"
 #include "sales/checkout.h"
 #include "sales/settlement.h"
 
@@ -170,6 +171,7 @@ void benchSettlement()
 {
     QTemporaryDir dir;
     AppContext ctx;
+    useNoDevices(ctx);
     if (!freshShop(ctx, dir.path()))
         return;
     BenchPrompter p;
@@ -229,6 +231,7 @@ void benchSettlement()
 void addLineRuns(const QString &path)
 {
     AppContext ctx;
+    useNoDevices(ctx);
     ctx.programDir = QFileInfo(path).absolutePath() + u("/../");
     ctx.operatorId = AppContext::superuserId();
     QString err;

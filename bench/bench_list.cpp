@@ -8,12 +8,12 @@
 // The list is the goods list ("商品管理") over a generated database in a
 // temporary folder; the footer sums three of its columns. Each figure is
 // the best of `runs` runs.
-#include "app/chinese_collation.h"
-#include "app/database.h"
-#include "app/password_hash.h"
-#include "app/query_table_model.h"
-#include "app/schema.h"
-#include "app/text_format.h"
+#include "core/chinese_collation.h"
+#include "core/database.h"
+#include "core/password_hash.h"
+#include "core/query_table_model.h"
+#include "core/schema.h"
+#include "core/text_format.h"
 #include "stock/goods_list.h"
 
 #include <QCoreApplication>

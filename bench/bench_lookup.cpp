@@ -5,10 +5,11 @@
 //
 // Each lookup runs with a different key each time; the figures are the mean
 // and the slowest run. The expiry sweep runs on a copy of the file.
-#include "app/app_context.h"
-#include "app/data_module.h"
-#include "app/database.h"
-#include "app/text_format.h"
+#include "core/app_context.h"
+#include "core/data_module.h"
+#include "core/database.h"
+#include "core/text_format.h"
+#include "devices/till_devices.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -210,6 +211,7 @@ int main(int argc, char **argv)
             return 1;
         }
         AppContext ctx(std::make_shared<FixedClock>(QDateTime(lastDay.addYears(years), QTime(23, 59, 59))));
+        useNoDevices(ctx);
         QString err;
         if (!Database::open(copy, &err))
             return 1;

@@ -5,12 +5,13 @@
 //   bench_members <program folder>/data/DozIrezIdo.dat
 //
 // The card changes run on a copy of the file.
-#include "app/app_context.h"
-#include "app/database.h"
-#include "app/prompter.h"
-#include "app/query_table_model.h"
 #include "cards/card_lifecycle.h"
+#include "core/app_context.h"
+#include "core/database.h"
+#include "core/prompter.h"
+#include "core/query_table_model.h"
 #include "devices/card_reader.h"
+#include "devices/till_devices.h"
 #include "members/member_lists.h"
 
 #include <QCoreApplication>
@@ -91,6 +92,7 @@ int main(int argc, char **argv)
         return 1;
     }
     AppContext ctx;
+    useNoDevices(ctx);
     ctx.operatorId = AppContext::superuserId();
     ctx.cardKind = u"磁条卡"_s;
     const QSqlDatabase db = ctx.db();

@@ -7,9 +7,10 @@
 //   QT_QPA_PLATFORM=offscreen bench_reports /tmp/bigshop/data/DozIrezIdo.dat
 //
 // Each figure is the best of five runs; "ratio" is report / plain.
-#include "app/app_context.h"
-#include "app/database.h"
-#include "app/text_format.h"
+#include "core/app_context.h"
+#include "core/database.h"
+#include "core/text_format.h"
+#include "devices/till_devices.h"
 #include "reports/report_queries.h"
 #include "reports/sales_ranking.h"
 #include "reports/shift_handover.h"
@@ -228,6 +229,7 @@ int main(int argc, char **argv)
 
     // Windows over every row: opened, queried and shown, first screen drawn.
     AppContext ctx(std::make_shared<SystemClock>());
+    useNoDevices(ctx);
     for (Report r : {Report::SoldLines, Report::CardJournal, Report::SalesSummary}) {
         QElapsedTimer t;
         t.start();

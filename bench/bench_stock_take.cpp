@@ -8,11 +8,12 @@
 // stock-take engine through the shared connection, with its question
 // answered and its log row) and the bare way (sqlite3 C API, the same
 // pragmas, BEGIN ... COMMIT), alternating which goes first.
-#include "app/app_context.h"
-#include "app/database.h"
-#include "app/password_hash.h"
-#include "app/schema.h"
-#include "app/text_format.h"
+#include "core/app_context.h"
+#include "core/database.h"
+#include "core/password_hash.h"
+#include "core/schema.h"
+#include "core/text_format.h"
+#include "devices/till_devices.h"
 #include "stock/stock_take.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,7 @@ void build(const QString &path, int goods)
 double confirmByEngine(const QString &programDir)
 {
     AppContext ctx(std::make_shared<SystemClock>());
+    useNoDevices(ctx);
     ctx.programDir = programDir;
     ctx.operatorId = AppContext::superuserId();
     QString err;

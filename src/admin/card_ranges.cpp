@@ -1,6 +1,6 @@
 #include "card_ranges.h"
 
-#include "app/database.h"
+#include "core/database.h"
 
 namespace hy::cardranges {
 

@@ -1,6 +1,6 @@
 #include "contact_info.h"
 
-#include "app/database.h"
+#include "core/database.h"
 
 #include <QSqlQuery>
 

@@ -1,10 +1,10 @@
 #include "operators.h"
 
-#include "app/database.h"
-#include "app/logged_operation.h"
-#include "app/password_hash.h"
-#include "app/sql_text.h"
-#include "app/text_format.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
+#include "core/password_hash.h"
+#include "core/sql_text.h"
+#include "core/text_format.h"
 
 #include <QSqlQuery>
 

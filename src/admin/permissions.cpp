@@ -1,8 +1,8 @@
 #include "permissions.h"
 
-#include "app/database.h"
-#include "app/logged_operation.h"
-#include "app/purviews.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
+#include "core/purviews.h"
 
 #include <QSet>
 #include <QSqlQuery>

@@ -2,8 +2,8 @@
 
 #include "card_texts.h"
 
-#include "app/db_error.h"
-#include "app/settings.h"
+#include "core/db_error.h"
+#include "core/settings.h"
 #include "devices/card_reader.h"
 
 namespace hy {

@@ -1,6 +1,6 @@
 #include "card_layout.h"
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 
 namespace hy::cardlayout {
 

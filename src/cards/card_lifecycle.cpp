@@ -3,11 +3,11 @@
 #include "card_number.h"
 #include "card_texts.h"
 
-#include "app/database.h"
-#include "app/logged_operation.h"
-#include "app/settings.h"
-#include "app/sql_text.h"
-#include "app/text_format.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
+#include "core/settings.h"
+#include "core/sql_text.h"
+#include "core/text_format.h"
 
 #include <QSqlQuery>
 

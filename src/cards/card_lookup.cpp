@@ -1,8 +1,8 @@
 #include "card_lookup.h"
 
-#include "app/database.h"
-#include "app/shop_info.h"
-#include "app/text_format.h"
+#include "core/database.h"
+#include "core/shop_info.h"
+#include "core/text_format.h"
 #include "members/member_photo.h"
 
 #include <QSqlQuery>

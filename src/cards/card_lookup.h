@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_context.h"
-#include "app/prompter.h"
+#include "core/app_context.h"
+#include "core/prompter.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "card_read_messages.h"
 #include "card_read_result.h"
 
-#include "app/prompter.h"
+#include "core/prompter.h"
 #include "devices/card_reader.h"
 
 #include <QString>

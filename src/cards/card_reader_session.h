@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "devices/card_reader.h"
 
 #include <QString>

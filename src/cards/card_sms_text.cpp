@@ -1,6 +1,6 @@
 #include "card_sms_text.h"
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 
 namespace hy::cardsms {
 

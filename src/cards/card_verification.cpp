@@ -2,8 +2,8 @@
 
 #include "card_number.h"
 
-#include "app/database.h"
-#include "app/password_hash.h"
+#include "core/database.h"
+#include "core/password_hash.h"
 
 namespace hy {
 

@@ -2,7 +2,7 @@
 
 #include "card_read_messages.h"
 
-#include "app/prompter.h"
+#include "core/prompter.h"
 #include "devices/card_reader.h"
 
 #include <QObject>

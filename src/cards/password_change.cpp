@@ -1,9 +1,9 @@
 #include "password_change.h"
 
-#include "app/database.h"
-#include "app/logged_operation.h"
-#include "app/password_hash.h"
-#include "app/purviews.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
+#include "core/password_hash.h"
+#include "core/purviews.h"
 
 namespace hy {
 

@@ -2,10 +2,10 @@
 
 #include "card_sms_text.h"
 
-#include "app/database.h"
-#include "app/logged_operation.h"
-#include "app/settings.h"
-#include "app/text_format.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
+#include "core/settings.h"
+#include "core/text_format.h"
 #include "notify/receipt_printer.h"
 #include "notify/receipt_template.h"
 #include "notify/receipt_texts.h"

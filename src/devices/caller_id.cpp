@@ -3,7 +3,7 @@
 #include "no_caller_id.h"
 #include "simulated_caller_id.h"
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 
 #include "caller_id_device.h"
 
-#include "app/config.h"
+#include "core/config.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "contact_card_library.h"
 #include "contactless_card_library.h"
 
-#include "app/config.h"
+#include "core/config.h"
 
 #include <QString>
 

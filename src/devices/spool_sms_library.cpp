@@ -1,10 +1,10 @@
 #include "spool_sms_library.h"
 
-#include "app/config.h"
+#include "core/config.h"
 
 #include "no_sms_library.h"
 
-#include "app/ini_file.h"
+#include "core/ini_file.h"
 
 #include <QDir>
 #include <QFile>

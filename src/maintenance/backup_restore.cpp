@@ -1,8 +1,8 @@
 #include "backup_restore.h"
 
-#include "app/database.h"
-#include "app/oplog.h"
-#include "app/sign_in.h"
+#include "admin/sign_in.h"
+#include "core/database.h"
+#include "core/oplog.h"
 
 #include <QDir>
 #include <QFileInfo>

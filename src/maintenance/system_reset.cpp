@@ -1,8 +1,8 @@
 #include "system_reset.h"
 
-#include "app/database.h"
-#include "app/logged_operation.h"
-#include "app/sign_in.h"
+#include "admin/sign_in.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
 
 namespace hy::maintenance {
 

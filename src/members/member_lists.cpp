@@ -1,9 +1,9 @@
 #include "member_lists.h"
 
-#include "app/database.h"
-#include "app/logged_operation.h"
-#include "app/sql_text.h"
-#include "app/text_format.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
+#include "core/sql_text.h"
+#include "core/text_format.h"
 
 #include <QSqlQuery>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/app_context.h"
-#include "app/prompter.h"
-#include "app/query_table_model.h"
+#include "core/app_context.h"
+#include "core/prompter.h"
+#include "core/query_table_model.h"
 
 #include <QString>
 #include <QStringList>

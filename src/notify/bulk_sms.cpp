@@ -1,9 +1,9 @@
 #include "bulk_sms.h"
 
-#include "app/database.h"
-#include "app/settings.h"
-#include "app/sql_text.h"
-#include "app/text_format.h"
+#include "core/database.h"
+#include "core/settings.h"
+#include "core/sql_text.h"
+#include "core/text_format.h"
 
 namespace hy {
 

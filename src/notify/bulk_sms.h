@@ -2,8 +2,8 @@
 
 #include "web_sms.h"
 
-#include "app/app_context.h"
-#include "app/query_table_model.h"
+#include "core/app_context.h"
+#include "core/query_table_model.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "card_info_receipt.h"
 
-#include "app/db_error.h"
+#include "core/db_error.h"
 #include "receipt_printer.h"
 #include "receipt_texts.h"
 

@@ -1,6 +1,6 @@
 #include "command_composer.h"
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 #include "receipt_printer.h"
 #include "receipt_texts.h"
 

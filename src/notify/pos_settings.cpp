@@ -1,6 +1,6 @@
 #include "pos_settings.h"
 
-#include "app/db_error.h"
+#include "core/db_error.h"
 #include "receipt_template.h"
 #include "receipt_texts.h"
 

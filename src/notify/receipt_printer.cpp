@@ -1,7 +1,7 @@
 #include "receipt_printer.h"
 
-#include "app/db_error.h"
-#include "app/text_format.h"
+#include "core/db_error.h"
+#include "core/text_format.h"
 #include "devices/print_spooler.h"
 #include "receipt_texts.h"
 

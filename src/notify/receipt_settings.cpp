@@ -1,7 +1,7 @@
 #include "receipt_settings.h"
 
-#include "app/database.h"
-#include "app/logged_operation.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
 #include "receipt_template.h"
 #include "receipt_texts.h"
 

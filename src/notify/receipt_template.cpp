@@ -1,6 +1,6 @@
 #include "receipt_template.h"
 
-#include "app/database.h"
+#include "core/database.h"
 #include "receipt_texts.h"
 
 #include <QSqlRecord>

@@ -1,8 +1,8 @@
 #include "reminders.h"
 
-#include "app/database.h"
-#include "app/settings.h"
-#include "app/text_format.h"
+#include "core/database.h"
+#include "core/settings.h"
+#include "core/text_format.h"
 #include "devices/sms_library.h"
 
 namespace hy::reminders {

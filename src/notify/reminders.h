@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_context.h"
-#include "app/query_table_model.h"
+#include "core/app_context.h"
+#include "core/query_table_model.h"
 
 #include <QDate>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 #include "sms_recipients.h"
 
-#include "app/database.h"
+#include "core/database.h"
 
 namespace hy {
 

@@ -1,7 +1,7 @@
 #include "sms_settings.h"
 
-#include "app/database.h"
-#include "app/settings.h"
+#include "core/database.h"
+#include "core/settings.h"
 #include "devices/sms_library.h"
 
 namespace hy {

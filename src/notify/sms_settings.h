@@ -2,8 +2,8 @@
 
 #include "web_sms.h"
 
-#include "app/app_context.h"
-#include "app/prompter.h"
+#include "core/app_context.h"
+#include "core/prompter.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "web_sms.h"
 
-#include "app/settings.h"
-#include "app/text_format.h"
+#include "core/settings.h"
+#include "core/text_format.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

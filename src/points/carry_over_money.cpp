@@ -1,6 +1,6 @@
 #include "carry_over_money.h"
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 
 namespace hy::points {
 

@@ -1,10 +1,10 @@
 #include "points_exchange.h"
 
-#include "app/app_context.h"
-#include "app/database.h"
-#include "app/logged_operation.h"
-#include "app/text_format.h"
 #include "cards/card_lookup.h"
+#include "core/app_context.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
+#include "core/text_format.h"
 #include "points/points_texts.h"
 #include "stock/goods_values.h"
 

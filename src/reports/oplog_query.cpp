@@ -1,8 +1,8 @@
 #include "oplog_query.h"
 
-#include "app/purviews.h"
-#include "app/sql_text.h"
-#include "app/text_format.h"
+#include "core/purviews.h"
+#include "core/sql_text.h"
+#include "core/text_format.h"
 
 namespace hy::reports {
 

@@ -1,8 +1,8 @@
 #include "report_queries.h"
 
-#include "app/database.h"
-#include "app/sql_text.h"
-#include "app/text_format.h"
+#include "core/database.h"
+#include "core/sql_text.h"
+#include "core/text_format.h"
 
 namespace hy::reports {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/query_table_model.h"
+#include "core/query_table_model.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>

@@ -1,10 +1,10 @@
 #include "sales_ranking.h"
 
-#include "app/database.h"
-#include "app/db_error.h"
-#include "app/sql_text.h"
-#include "app/sqlite_cursor.h"
-#include "app/text_format.h"
+#include "core/database.h"
+#include "core/db_error.h"
+#include "core/sql_text.h"
+#include "core/sqlite_cursor.h"
+#include "core/text_format.h"
 #include "report_queries.h"
 
 #include <QSqlError>

@@ -1,8 +1,8 @@
 #include "shift_handover.h"
 
-#include "app/database.h"
-#include "app/db_error.h"
-#include "app/text_format.h"
+#include "core/database.h"
+#include "core/db_error.h"
+#include "core/text_format.h"
 #include "notify/command_composer.h"
 #include "notify/pos_settings.h"
 #include "notify/receipt_printer.h"

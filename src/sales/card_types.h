@@ -2,10 +2,10 @@
 
 #include "card_type_form.h"
 
-#include "app/app_context.h"
-#include "app/edit_mode.h"
-#include "app/prompter.h"
-#include "app/query_table_model.h"
+#include "core/app_context.h"
+#include "core/edit_mode.h"
+#include "core/prompter.h"
+#include "core/query_table_model.h"
 
 #include <QSqlDatabase>
 #include <QString>

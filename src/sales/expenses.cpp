@@ -1,8 +1,8 @@
 #include "expenses.h"
 
-#include "app/database.h"
-#include "app/logged_operation.h"
-#include "app/text_format.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
+#include "core/text_format.h"
 
 namespace hy::expenses {
 

@@ -1,9 +1,9 @@
 #include "general_settings.h"
 
-#include "app/database.h"
-#include "app/logged_operation.h"
-#include "app/settings.h"
-#include "app/text_format.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
+#include "core/settings.h"
+#include "core/text_format.h"
 
 namespace hy {
 

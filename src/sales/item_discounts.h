@@ -2,8 +2,8 @@
 
 #include "item_rule_row.h"
 
-#include "app/app_context.h"
-#include "app/prompter.h"
+#include "core/app_context.h"
+#include "core/prompter.h"
 
 #include <QList>
 #include <QSqlDatabase>

@@ -3,9 +3,9 @@
 #include "checkout.h"
 #include "settlement.h"
 
-#include "app/database.h"
-#include "app/logged_operation.h"
-#include "app/text_format.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
+#include "core/text_format.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,9 +1,9 @@
 #include "category_editor.h"
 
-#include "app/app_context.h"
-#include "app/database.h"
-#include "app/logged_operation.h"
-#include "app/sql_text.h"
+#include "core/app_context.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
+#include "core/sql_text.h"
 #include "stock/goods_values.h"
 
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
 #include "goods_editor.h"
 
-#include "app/app_context.h"
-#include "app/database.h"
-#include "app/logged_operation.h"
+#include "core/app_context.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
 #include "stock/goods_values.h"
 
 #include <QSqlQuery>

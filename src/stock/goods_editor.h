@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/prompter.h"
+#include "core/prompter.h"
 #include "stock/goods_pick_lists.h"
 #include "stock/goods_record.h"
 

@@ -1,6 +1,6 @@
 #include "goods_list.h"
 
-#include "app/database.h"
+#include "core/database.h"
 #include "stock/goods_values.h"
 
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/query_table_model.h"
+#include "core/query_table_model.h"
 #include "stock/goods_filter.h"
 
 #include <QSqlDatabase>

@@ -1,7 +1,7 @@
 #include "pick_lists.h"
 
-#include "app/database.h"
-#include "app/logged_operation.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
 
 #include <QSqlQuery>
 

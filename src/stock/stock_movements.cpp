@@ -1,10 +1,10 @@
 #include "stock_movements.h"
 
-#include "app/app_context.h"
-#include "app/database.h"
-#include "app/logged_operation.h"
-#include "app/sql_text.h"
-#include "app/text_format.h"
+#include "core/app_context.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
+#include "core/sql_text.h"
+#include "core/text_format.h"
 #include "stock/goods_values.h"
 
 #include <QSqlError>

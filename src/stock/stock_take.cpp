@@ -1,9 +1,9 @@
 #include "stock_take.h"
 
-#include "app/app_context.h"
-#include "app/database.h"
-#include "app/logged_operation.h"
-#include "app/text_format.h"
+#include "core/app_context.h"
+#include "core/database.h"
+#include "core/logged_operation.h"
+#include "core/text_format.h"
 #include "stock/goods_values.h"
 
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/prompter.h"
-#include "app/query_table_model.h"
+#include "core/prompter.h"
+#include "core/query_table_model.h"
 
 #include <QSqlDatabase>
 #include <QString>

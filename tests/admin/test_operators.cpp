@@ -6,9 +6,10 @@
 
 #include "admin/operators.h"
 #include "admin/permissions.h"
-#include "app/password_hash.h"
-#include "app/purviews.h"
-#include "app/sign_in.h"
+#include "admin/sign_in.h"
+#include "core/password_hash.h"
+#include "core/purviews.h"
+#include "devices/till_devices.h"
 
 #include <QSqlQuery>
 
@@ -248,6 +249,7 @@ void OperatorsTest::newOperatorSignsInWithTheMenusItWasGiven()
     QVERIFY(permissions::save(env.ctx, p, {u"0007"_s, {1020, 2010}}));
 
     AppContext till(env.clock);
+    useNoDevices(till);
     till.programDir = env.ctx.programDir;
     QVERIFY(!signIn(till, p, {u"赵敏"_s, u"wrong"_s}));
     QVERIFY(signIn(till, p, {u"赵敏"_s, u"pw7"_s}));

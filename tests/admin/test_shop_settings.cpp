@@ -4,7 +4,7 @@
 
 #include "admin/card_ranges.h"
 #include "admin/contact_info.h"
-#include "app/shop_info.h"
+#include "core/shop_info.h"
 
 #include <QSqlQuery>
 

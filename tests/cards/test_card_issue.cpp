@@ -5,16 +5,16 @@
 #include "fixtures/simulated_card_reader.h"
 #include "fixtures/test_env.h"
 
-#include "app/database.h"
-#include "app/password_hash.h"
-#include "app/text_format.h"
 #include "cards/card_issue.h"
 #include "cards/card_layout.h"
 #include "cards/card_reader_session.h"
 #include "cards/card_sms_text.h"
+#include "core/database.h"
+#include "core/password_hash.h"
+#include "core/text_format.h"
 #include "devices/cups/cups_spooler.h"
 
-#include "app/config.h"
+#include "core/config.h"
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -2,9 +2,9 @@
 #include "fixtures/simulated_card_reader.h"
 #include "fixtures/test_env.h"
 
-#include "app/settings.h"
 #include "cards/card_key.h"
 #include "cards/card_reader_session.h"
+#include "core/settings.h"
 
 using namespace hy;
 using namespace Qt::StringLiterals;

@@ -3,10 +3,10 @@
 #include "fixtures/simulated_card_reader.h"
 #include "fixtures/test_env.h"
 
-#include "app/settings.h"
 #include "cards/card_lifecycle.h"
 #include "cards/card_number.h"
 #include "cards/card_reader_session.h"
+#include "core/settings.h"
 #include "devices/card_image.h"
 
 #include <QSqlQuery>

@@ -2,8 +2,8 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "app/database.h"
 #include "cards/card_lookup.h"
+#include "core/database.h"
 
 #include <QDir>
 #include <QFile>

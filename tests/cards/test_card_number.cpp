@@ -1,10 +1,10 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/simulated_card_reader.h"
 
-#include "app/text_format.h"
 #include "cards/card_number.h"
 #include "cards/card_reader_session.h"
 #include "cards/card_texts.h"
+#include "core/text_format.h"
 
 #include <QTest>
 

@@ -3,9 +3,9 @@
 #include "fixtures/simulated_card_reader.h"
 #include "fixtures/test_env.h"
 
-#include "app/password_hash.h"
 #include "cards/card_reader_session.h"
 #include "cards/card_verification.h"
+#include "core/password_hash.h"
 
 using namespace hy;
 using namespace Qt::StringLiterals;

@@ -2,8 +2,8 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "app/password_hash.h"
 #include "cards/password_change.h"
+#include "core/password_hash.h"
 
 using namespace hy;
 using namespace Qt::StringLiterals;

@@ -4,12 +4,12 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "app/database.h"
-#include "app/text_format.h"
 #include "cards/recharge.h"
+#include "core/database.h"
+#include "core/text_format.h"
 #include "devices/cups/cups_spooler.h"
 
-#include "app/config.h"
+#include "core/config.h"
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>

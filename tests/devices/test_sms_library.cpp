@@ -98,11 +98,13 @@ void SmsLibraryTest::backendChosenInConfig()
 void SmsLibraryTest::contextHoldsTheLibrary()
 {
     AppContext ctx;
+    useNoDevices(ctx);
     QVERIFY(!ctx.smsLibrary().Sendsms(QString(), QString(), u"13812345678"_s, u"x"_s, QString(), QString()));
     QTemporaryDir dir;
     ctx.setSmsLibrary(std::make_shared<SpoolSmsLibrary>(dir.path()));
     QVERIFY(ctx.smsLibrary().Sendsms(QString(), QString(), u"13812345678"_s, u"x"_s, QString(), QString()));
     ctx.setSmsLibrary(nullptr);
+    useNoDevices(ctx);
     QVERIFY(dynamic_cast<NoSmsLibrary *>(&ctx.smsLibrary()));
 }
 

@@ -2,7 +2,7 @@
 // as a shop would run them (from cron while the till works).
 #include "fixtures/test_env.h"
 
-#include "app/database.h"
+#include "core/database.h"
 
 #include <QDir>
 #include <QFile>

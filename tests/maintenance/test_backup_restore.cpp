@@ -4,8 +4,8 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "app/database.h"
-#include "app/password_hash.h"
+#include "core/database.h"
+#include "core/password_hash.h"
 #include "maintenance/backup_restore.h"
 
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "app/database.h"
-#include "app/password_hash.h"
-#include "app/sign_in.h"
+#include "admin/sign_in.h"
+#include "core/database.h"
+#include "core/password_hash.h"
 #include "maintenance/system_reset.h"
 
 #include <QSqlQuery>

@@ -2,7 +2,7 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "app/database.h"
+#include "core/database.h"
 #include "members/member_photo.h"
 #include "members/member_record.h"
 

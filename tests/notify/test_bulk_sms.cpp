@@ -1,9 +1,9 @@
-#include "app/config.h"
+#include "core/config.h"
 #include "fixtures/loopback_http_server.h"
 #include "fixtures/member_cards.h"
 #include "fixtures/test_env.h"
 
-#include "app/query_table_model.h"
+#include "core/query_table_model.h"
 #include "notify/bulk_sms.h"
 #include "notify/sms_recipients.h"
 

@@ -2,8 +2,8 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "app/database.h"
-#include "app/text_format.h"
+#include "core/database.h"
+#include "core/text_format.h"
 #include "devices/cups/cups_spooler.h"
 #include "notify/card_info_receipt.h"
 #include "notify/command_composer.h"

@@ -3,7 +3,7 @@
 #include "fixtures/member_cards.h"
 #include "fixtures/test_env.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "notify/reminders.h"
 
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "fixtures/member_cards.h"
 #include "fixtures/test_env.h"
 
-#include "app/database.h"
+#include "core/database.h"
 #include "notify/sms_recipients.h"
 
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
-#include "app/config.h"
+#include "core/config.h"
 #include "fixtures/loopback_http_server.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "devices/sms_library.h"
 #include "notify/sms_settings.h"
 

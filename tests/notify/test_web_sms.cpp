@@ -1,8 +1,8 @@
-#include "app/config.h"
+#include "core/config.h"
 #include "fixtures/loopback_http_server.h"
 #include "fixtures/test_env.h"
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 #include "notify/web_sms.h"
 
 #include <QElapsedTimer>

@@ -7,8 +7,8 @@
 // "YYYY-MM-DD"). "Today" is 2026-12-13; the test clock stands at 10:00.
 // Card type 9 and category 9 were deleted after their rows were written.
 
-#include "app/database.h"
-#include "app/query_table_model.h"
+#include "core/database.h"
+#include "core/query_table_model.h"
 
 #include <QFile>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 #include "fixtures/test_env.h"
 
-#include "app/database.h"
+#include "core/database.h"
 #include "reports/oplog_query.h"
 
 using namespace hy;

@@ -3,8 +3,8 @@
 #include "fixtures/xlsx_reader.h"
 #include "report_fixture.h"
 
-#include "app/spreadsheet_export.h"
-#include "app/text_format.h"
+#include "core/spreadsheet_export.h"
+#include "core/text_format.h"
 #include "reports/report_queries.h"
 #include "reports/sales_ranking.h"
 

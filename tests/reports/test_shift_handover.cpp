@@ -3,8 +3,8 @@
 #include "fixtures/test_env.h"
 #include "report_fixture.h"
 
-#include "app/database.h"
-#include "app/text_format.h"
+#include "core/database.h"
+#include "core/text_format.h"
 #include "devices/cups/cups_spooler.h"
 #include "reports/shift_handover.h"
 

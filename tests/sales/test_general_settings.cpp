@@ -1,8 +1,8 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "app/database.h"
-#include "app/settings.h"
+#include "core/database.h"
+#include "core/settings.h"
 #include "sales/general_settings.h"
 
 #include <QSqlQuery>

@@ -2,7 +2,7 @@
 #include "fixtures/sale_fixture.h"
 #include "fixtures/scripted_prompter.h"
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 #include "devices/cups/cups_spooler.h"
 #include "devices/print_spooler.h"
 #include "sales/settlement.h"

@@ -1,7 +1,7 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "app/database.h"
+#include "core/database.h"
 #include "sales/upgrade_rules.h"
 
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/database.h"
+#include "core/database.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,10 +1,11 @@
 // huiyuan-admin: creates the till's database and looks after it.
-#include "app/app_context.h"
-#include "app/database.h"
-#include "app/demo_data.h"
-#include "app/password_hash.h"
-#include "app/prompter.h"
-#include "app/schema.h"
+#include "core/app_context.h"
+#include "core/database.h"
+#include "core/password_hash.h"
+#include "core/prompter.h"
+#include "core/schema.h"
+#include "demo/demo_data.h"
+#include "devices/till_devices.h"
 #include "maintenance/backup_restore.h"
 
 #include <QCommandLineParser>
@@ -67,6 +68,7 @@ bool openLive(hy::AppContext &ctx)
 int check()
 {
     hy::AppContext ctx;
+    hy::useNoDevices(ctx);
     if (!openLive(ctx))
         return 1;
     hy::Database::close();
@@ -79,6 +81,7 @@ int check()
 int backup(const QString &file)
 {
     hy::AppContext ctx;
+    hy::useNoDevices(ctx);
     ctx.programDir = hy::AppContext::defaultProgramDir();
     const hy::DbFileCheck checked = hy::Database::check(ctx.databasePath(), hy::DbCheckLevel::ReadOnly);
     if (!checked.ok()) {
@@ -144,6 +147,7 @@ int restoreMissing(const hy::AppContext &ctx, const QString &file)
 int restore(const QString &file)
 {
     hy::AppContext ctx;
+    hy::useNoDevices(ctx);
     ctx.programDir = hy::AppContext::defaultProgramDir();
     if (!QFileInfo::exists(ctx.databasePath()))
         return restoreMissing(ctx, file);

@@ -1,10 +1,10 @@
 #include "contact_info_window.h"
 
-#include "app/db_error.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/message_box_prompter.h"
-#include "app/ui/window_placement.h"
 #include "contact_info_key_window.h"
+#include "core/db_error.h"
+#include "widgets/enter_chain.h"
+#include "widgets/message_box_prompter.h"
+#include "widgets/window_placement.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,9 +1,9 @@
 #include "operator_list_window.h"
 
 #include "admin/operators.h"
-#include "app/db_error.h"
-#include "app/ui/enter_chain.h"
+#include "core/db_error.h"
 #include "operator_dialog.h"
+#include "widgets/enter_chain.h"
 
 #include <QAction>
 #include <QHBoxLayout>

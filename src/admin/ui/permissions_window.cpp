@@ -1,9 +1,9 @@
 #include "permissions_window.h"
 
-#include "app/db_error.h"
-#include "app/purviews.h"
-#include "app/ui/message_box_prompter.h"
-#include "app/ui/window_placement.h"
+#include "core/db_error.h"
+#include "core/purviews.h"
+#include "widgets/message_box_prompter.h"
+#include "widgets/window_placement.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "admin/permissions.h"
-#include "app/ui/window_prompter.h"
+#include "widgets/window_prompter.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "card_change_window.h"
 
-#include "app/db_error.h"
+#include "core/db_error.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
 #include "card_issue_window.h"
 
-#include "app/app_context.h"
-#include "app/db_error.h"
-#include "app/text_format.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/message_box_prompter.h"
 #include "cards/ui/money_fields.h"
+#include "core/app_context.h"
+#include "core/db_error.h"
+#include "core/text_format.h"
 #include "devices/card_reader.h"
-#include "members/ui/member_photo_panel.h"
+#include "widgets/enter_chain.h"
+#include "widgets/member_photo_panel.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QCheckBox>
 #include <QComboBox>

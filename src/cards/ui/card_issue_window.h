@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ui/window_prompter.h"
 #include "cards/card_issue.h"
 #include "cards/card_sms_text.h"
+#include "widgets/window_prompter.h"
 
 #include <QDialog>
 #include <QHash>

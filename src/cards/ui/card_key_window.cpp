@@ -1,9 +1,9 @@
 #include "card_key_window.h"
 
-#include "app/ui/message_box_prompter.h"
 #include "cards/card_key.h"
 #include "cards/card_texts.h"
 #include "devices/card_reader.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

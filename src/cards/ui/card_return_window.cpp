@@ -1,6 +1,6 @@
 #include "card_return_window.h"
 
-#include "app/ui/enter_chain.h"
+#include "widgets/enter_chain.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "card_search_window.h"
 
-#include "app/db_error.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/grid_columns.h"
-#include "app/ui/list_grid.h"
 #include "cards/card_number.h"
 #include "cards/card_texts.h"
 #include "cards/contactless_card_poller.h"
+#include "core/db_error.h"
+#include "widgets/enter_chain.h"
+#include "widgets/grid_columns.h"
+#include "widgets/list_grid.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/app_context.h"
-#include "app/query_table_model.h"
-#include "app/ui/message_box_prompter.h"
-#include "app/ui/window_prompter.h"
 #include "cards/card_lifecycle.h"
+#include "core/app_context.h"
+#include "core/query_table_model.h"
+#include "widgets/message_box_prompter.h"
+#include "widgets/window_prompter.h"
 
 #include <QDialog>
 

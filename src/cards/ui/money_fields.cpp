@@ -1,6 +1,6 @@
 #include "money_fields.h"
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 
 #include <QDoubleSpinBox>
 #include <QLocale>

@@ -1,11 +1,11 @@
 #include "password_window.h"
 
-#include "app/ui/enter_chain.h"
-#include "app/ui/message_box_prompter.h"
 #include "cards/card_number.h"
 #include "cards/card_texts.h"
 #include "cards/contactless_card_poller.h"
 #include "devices/card_reader.h"
+#include "widgets/enter_chain.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

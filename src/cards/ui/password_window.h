@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/app_context.h"
-#include "app/prompter.h"
-#include "app/ui/window_prompter.h"
 #include "cards/password_change.h"
+#include "core/app_context.h"
+#include "core/prompter.h"
+#include "widgets/window_prompter.h"
 
 #include <QDialog>
 

@@ -1,14 +1,14 @@
 #include "recharge_window.h"
 
-#include "app/app_context.h"
-#include "app/db_error.h"
-#include "app/text_format.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/message_box_prompter.h"
 #include "cards/card_number.h"
 #include "cards/card_texts.h"
 #include "cards/ui/money_fields.h"
+#include "core/app_context.h"
+#include "core/db_error.h"
+#include "core/text_format.h"
 #include "devices/card_reader.h"
+#include "widgets/enter_chain.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>

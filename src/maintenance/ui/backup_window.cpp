@@ -1,11 +1,11 @@
 #include "backup_window.h"
 
-#include "app/db_error.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/message_box_prompter.h"
-#include "app/ui/window_placement.h"
+#include "core/db_error.h"
 #include "maintenance/backup_restore.h"
 #include "maintenance_dialog_parts.h"
+#include "widgets/enter_chain.h"
+#include "widgets/message_box_prompter.h"
+#include "widgets/window_placement.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/app_context.h"
-#include "app/prompter.h"
-#include "app/ui/window_prompter.h"
+#include "core/app_context.h"
+#include "core/prompter.h"
+#include "widgets/window_prompter.h"
 
 #include <QDialog>
 

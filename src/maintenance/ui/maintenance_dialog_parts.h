@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/prompter.h"
-#include "app/ui/message_box_prompter.h"
+#include "core/prompter.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

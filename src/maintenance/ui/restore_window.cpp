@@ -1,9 +1,9 @@
 #include "restore_window.h"
 
-#include "app/ui/enter_chain.h"
-#include "app/ui/window_placement.h"
 #include "maintenance/backup_restore.h"
 #include "maintenance_dialog_parts.h"
+#include "widgets/enter_chain.h"
+#include "widgets/window_placement.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "system_reset_window.h"
 
-#include "app/ui/enter_chain.h"
-#include "app/ui/window_placement.h"
 #include "maintenance/system_reset.h"
 #include "maintenance_dialog_parts.h"
+#include "widgets/enter_chain.h"
+#include "widgets/window_placement.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "quick_search_panel.h"
 
-#include "app/oplog.h"
+#include "core/oplog.h"
 #include "members/member_lists.h"
 
 #include <QVBoxLayout>

@@ -1,12 +1,11 @@
 #include "member_list_window.h"
 
+#include "member_window.h"
 #include "quick_search_panel.h"
 
-#include "app/oplog.h"
-#include "app/ui/main_commands.h"
+#include "core/oplog.h"
 #include "members/member_lists.h"
 
-#include <QAction>
 #include <QVBoxLayout>
 
 namespace hy {
@@ -49,16 +48,12 @@ TfrmVip_KyZL::TfrmVip_KyZL(AppContext &ctx, QWidget *parent) : TfrmkyBase(ctx, p
         reload();
     });
 
-    const MemberEditor editor = memberEditor();
     ListEditing editing;
     editing.keyField = QStringLiteral("CustomerID");
-    if (editor)
-        editing.modify = [this, editor](const QVariant &key) {
-            editor(context(), this, key.toString());
-            return true;
-        };
-    else
-        actModify()->setEnabled(false);
+    editing.modify = [this](const QVariant &key) {
+        editMember(context(), this, key.toString());
+        return true;
+    };
     editing.remove = [this](const QVariant &key) {
         return memberlists::deleteMember(context(), prompter(), key.toString(),
                                          currentValue(QStringLiteral("CustomerName")).toString())

@@ -1,10 +1,10 @@
 #include "member_window.h"
 
-#include "app/app_context.h"
-#include "app/db_error.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/message_box_prompter.h"
-#include "members/ui/member_photo_panel.h"
+#include "core/app_context.h"
+#include "core/db_error.h"
+#include "widgets/enter_chain.h"
+#include "widgets/member_photo_panel.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/window_prompter.h"
 #include "members/member_record.h"
+#include "widgets/window_prompter.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "note_pad_window.h"
 
-#include "app/db_error.h"
+#include "core/db_error.h"
 #include "members/prospects.h"
 
 #include <QPlainTextEdit>

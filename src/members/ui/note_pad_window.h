@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_context.h"
-#include "app/ui/message_box_prompter.h"
+#include "core/app_context.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QDialog>
 

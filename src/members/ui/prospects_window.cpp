@@ -1,11 +1,11 @@
 #include "prospects_window.h"
 
-#include "app/db_error.h"
-#include "app/ui/desktop_files.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/grid_columns.h"
-#include "app/ui/list_grid.h"
+#include "core/db_error.h"
 #include "members/prospects.h"
+#include "widgets/desktop_files.h"
+#include "widgets/enter_chain.h"
+#include "widgets/grid_columns.h"
+#include "widgets/list_grid.h"
 
 #include <QDateTimeEdit>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/app_context.h"
-#include "app/query_table_model.h"
-#include "app/ui/message_box_prompter.h"
-#include "app/ui/window_prompter.h"
+#include "core/app_context.h"
+#include "core/query_table_model.h"
+#include "widgets/message_box_prompter.h"
+#include "widgets/window_prompter.h"
 
 #include <QDialog>
 

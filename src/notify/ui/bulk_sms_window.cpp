@@ -2,9 +2,9 @@
 
 #include "sms_reply_view.h"
 
-#include "app/db_error.h"
-#include "app/text_format.h"
-#include "app/ui/grid_footer.h"
+#include "core/db_error.h"
+#include "core/text_format.h"
+#include "widgets/grid_footer.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/list_window_base.h"
 #include "notify/bulk_sms.h"
+#include "widgets/list_window_base.h"
 
 class QComboBox;
 class QLabel;

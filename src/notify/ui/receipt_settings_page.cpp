@@ -1,11 +1,11 @@
 #include "receipt_settings_page.h"
 
-#include "app/app_context.h"
-#include "app/db_error.h"
-#include "app/prompter.h"
-#include "app/ui/enter_chain.h"
+#include "core/app_context.h"
+#include "core/db_error.h"
+#include "core/prompter.h"
 #include "devices/print_spooler.h"
 #include "notify/receipt_printer_choice.h"
+#include "widgets/enter_chain.h"
 
 #include <QCheckBox>
 #include <QComboBox>

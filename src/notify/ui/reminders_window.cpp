@@ -1,12 +1,12 @@
 #include "reminders_window.h"
 
-#include "app/db_error.h"
-#include "app/query_table_model.h"
-#include "app/spreadsheet_export.h"
-#include "app/ui/desktop_files.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/message_box_prompter.h"
-#include "app/ui/window_placement.h"
+#include "core/db_error.h"
+#include "core/query_table_model.h"
+#include "core/spreadsheet_export.h"
+#include "widgets/desktop_files.h"
+#include "widgets/enter_chain.h"
+#include "widgets/message_box_prompter.h"
+#include "widgets/window_placement.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -2,9 +2,9 @@
 
 #include "sms_reply_view.h"
 
-#include "app/app_context.h"
-#include "app/db_error.h"
-#include "app/prompter.h"
+#include "core/app_context.h"
+#include "core/db_error.h"
+#include "core/prompter.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,10 +1,10 @@
 #include "carry_over_window.h"
 
-#include "app/text_format.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/message_box_prompter.h"
+#include "core/text_format.h"
 #include "points/points_texts.h"
 #include "points/ui/points_card_reading.h"
+#include "widgets/enter_chain.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>

@@ -1,13 +1,13 @@
 #include "gift_window.h"
 
-#include "app/app_context.h"
-#include "app/db_error.h"
-#include "app/query_table_model.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/message_box_prompter.h"
+#include "core/app_context.h"
+#include "core/db_error.h"
+#include "core/query_table_model.h"
 #include "points/gifts.h"
 #include "points/points_texts.h"
-#include "stock/ui/grid_columns.h"
+#include "widgets/enter_chain.h"
+#include "widgets/fit_grid_columns.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

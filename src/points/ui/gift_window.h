@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/window_prompter.h"
+#include "widgets/window_prompter.h"
 #include <QDialog>
 
 #include <memory>

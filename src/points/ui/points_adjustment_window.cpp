@@ -1,11 +1,11 @@
 #include "points_adjustment_window.h"
 
-#include "app/text_format.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/message_box_prompter.h"
 #include "cards/contactless_card_poller.h"
+#include "core/text_format.h"
 #include "points/points_texts.h"
 #include "points/ui/points_card_reading.h"
+#include "widgets/enter_chain.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>

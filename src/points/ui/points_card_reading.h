@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/app_context.h"
 #include "cards/card_read_messages.h"
 #include "cards/card_read_result.h"
+#include "core/app_context.h"
 
 namespace hy {
 

@@ -1,14 +1,14 @@
 #include "points_exchange_window.h"
 
-#include "app/app_context.h"
-#include "app/db_error.h"
-#include "app/query_table_model.h"
-#include "app/text_format.h"
-#include "app/ui/message_box_prompter.h"
-#include "cards/ui/card_verify_dialog.h"
+#include "core/app_context.h"
+#include "core/db_error.h"
+#include "core/query_table_model.h"
+#include "core/text_format.h"
 #include "points/points_texts.h"
 #include "points/ui/points_card_reading.h"
-#include "stock/ui/grid_columns.h"
+#include "widgets/card_verify_dialog.h"
+#include "widgets/fit_grid_columns.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/window_prompter.h"
 #include "points/points_exchange.h"
+#include "widgets/window_prompter.h"
 
 #include <QDialog>
 

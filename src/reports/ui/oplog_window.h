@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/list_window_base.h"
+#include "widgets/list_window_base.h"
 
 class QDateEdit;
 class QPushButton;

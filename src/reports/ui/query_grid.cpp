@@ -1,8 +1,8 @@
 #include "query_grid.h"
 
-#include "app/db_error.h"
-#include "app/ui/grid_footer.h"
-#include "app/ui/list_grid.h"
+#include "core/db_error.h"
+#include "widgets/grid_footer.h"
+#include "widgets/list_grid.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,11 +1,11 @@
 #include "report_window.h"
 
-#include "app/db_error.h"
-#include "app/spreadsheet_export.h"
-#include "app/ui/desktop_files.h"
-#include "app/ui/message_box_prompter.h"
+#include "core/db_error.h"
+#include "core/spreadsheet_export.h"
 #include "period_fields.h"
 #include "query_grid.h"
+#include "widgets/desktop_files.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QComboBox>
 #include <QDateEdit>

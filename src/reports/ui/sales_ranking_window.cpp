@@ -1,14 +1,14 @@
 #include "sales_ranking_window.h"
 
-#include "app/db_error.h"
-#include "app/spreadsheet_export.h"
-#include "app/text_format.h"
-#include "app/ui/desktop_files.h"
-#include "app/ui/message_box_prompter.h"
+#include "core/db_error.h"
+#include "core/spreadsheet_export.h"
+#include "core/text_format.h"
 #include "period_fields.h"
 #include "query_grid.h"
 #include "reports/report_queries.h"
 #include "reports/sales_ranking.h"
+#include "widgets/desktop_files.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,9 +1,9 @@
 #include "shift_handover_window.h"
 
-#include "app/db_error.h"
-#include "app/text_format.h"
-#include "app/ui/message_box_prompter.h"
+#include "core/db_error.h"
+#include "core/text_format.h"
 #include "period_fields.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

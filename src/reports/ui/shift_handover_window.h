@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "reports/shift_handover.h"
 
 #include <QDialog>

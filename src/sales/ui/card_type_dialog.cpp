@@ -1,11 +1,11 @@
 #include "card_type_dialog.h"
 
-#include "app/app_context.h"
-#include "app/db_error.h"
-#include "app/prompter.h"
-#include "app/text_format.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/message_box_prompter.h"
+#include "core/app_context.h"
+#include "core/db_error.h"
+#include "core/prompter.h"
+#include "core/text_format.h"
+#include "widgets/enter_chain.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ui/window_prompter.h"
 #include "sales/card_type_form.h"
 #include "sales/card_types.h"
+#include "widgets/window_prompter.h"
 
 #include <QDialog>
 

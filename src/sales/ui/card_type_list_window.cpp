@@ -3,9 +3,9 @@
 #include "card_type_dialog.h"
 #include "item_discount_window.h"
 
-#include "app/db_error.h"
-#include "app/ui/message_box_prompter.h"
+#include "core/db_error.h"
 #include "sales/card_types.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QAction>
 #include <QHBoxLayout>

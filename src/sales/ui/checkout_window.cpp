@@ -3,15 +3,15 @@
 #include "sale_lines_model.h"
 #include "sale_lines_view.h"
 
-#include "app/app_context.h"
-#include "app/db_error.h"
-#include "app/prompter.h"
-#include "app/query_table_model.h"
-#include "app/text_format.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/message_box_prompter.h"
-#include "cards/ui/card_verify_dialog.h"
+#include "core/app_context.h"
+#include "core/db_error.h"
+#include "core/prompter.h"
+#include "core/query_table_model.h"
+#include "core/text_format.h"
 #include "notify/web_sms.h"
+#include "widgets/card_verify_dialog.h"
+#include "widgets/enter_chain.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QCheckBox>
 #include <QComboBox>

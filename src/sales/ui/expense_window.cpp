@@ -1,11 +1,11 @@
 #include "expense_window.h"
 
-#include "app/app_context.h"
-#include "app/prompter.h"
-#include "app/text_format.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/message_box_prompter.h"
+#include "core/app_context.h"
+#include "core/prompter.h"
+#include "core/text_format.h"
 #include "sales/expenses.h"
+#include "widgets/enter_chain.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QDoubleValidator>
 #include <QGridLayout>

@@ -2,11 +2,11 @@
 
 #include "item_rule_table_model.h"
 
-#include "app/app_context.h"
-#include "app/db_error.h"
-#include "app/prompter.h"
-#include "app/text_format.h"
-#include "app/ui/message_box_prompter.h"
+#include "core/app_context.h"
+#include "core/db_error.h"
+#include "core/prompter.h"
+#include "core/text_format.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>

@@ -1,6 +1,6 @@
 #include "item_rule_table_model.h"
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 
 namespace hy {
 

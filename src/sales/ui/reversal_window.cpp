@@ -1,15 +1,15 @@
 #include "reversal_window.h"
 
-#include "app/app_context.h"
-#include "app/db_error.h"
-#include "app/prompter.h"
-#include "app/query_table_model.h"
-#include "app/text_format.h"
-#include "app/ui/grid_footer.h"
-#include "app/ui/message_box_prompter.h"
+#include "core/app_context.h"
+#include "core/db_error.h"
+#include "core/prompter.h"
+#include "core/query_table_model.h"
+#include "core/text_format.h"
 #include "sales/checkout.h"
 #include "sales/reversal.h"
 #include "sales/ui/checkout_window.h"
+#include "widgets/grid_footer.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QComboBox>
 #include <QGridLayout>

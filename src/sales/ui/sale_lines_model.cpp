@@ -1,6 +1,6 @@
 #include "sale_lines_model.h"
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 
 namespace hy {
 

@@ -1,10 +1,10 @@
 #include "category_dialog.h"
 
-#include "app/app_context.h"
-#include "app/db_error.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/message_box_prompter.h"
+#include "core/app_context.h"
+#include "core/db_error.h"
 #include "stock/category_editor.h"
+#include "widgets/enter_chain.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/edit_mode.h"
+#include "core/edit_mode.h"
 
 #include <QDialog>
 

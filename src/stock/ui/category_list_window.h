@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/edit_mode.h"
+#include "core/edit_mode.h"
 
-#include "app/ui/list_window_base.h"
+#include "widgets/list_window_base.h"
 
 #include <functional>
 

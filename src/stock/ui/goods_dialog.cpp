@@ -1,11 +1,11 @@
 #include "goods_dialog.h"
 
-#include "app/app_context.h"
-#include "app/db_error.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/message_box_prompter.h"
+#include "core/app_context.h"
+#include "core/db_error.h"
 #include "stock/goods_editor.h"
 #include "stock/goods_values.h"
+#include "widgets/enter_chain.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

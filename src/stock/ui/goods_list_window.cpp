@@ -1,6 +1,6 @@
 #include "goods_list_window.h"
 
-#include "app/db_error.h"
+#include "core/db_error.h"
 #include "stock/goods_editor.h"
 #include "stock/goods_list.h"
 #include "stock/ui/goods_dialog.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/edit_mode.h"
+#include "core/edit_mode.h"
 
-#include "app/ui/list_window_base.h"
 #include "stock/goods_filter.h"
+#include "widgets/list_window_base.h"
 
 #include <functional>
 

@@ -1,13 +1,13 @@
 #include "movement_line_dialog.h"
 
-#include "app/app_context.h"
-#include "app/db_error.h"
-#include "app/query_table_model.h"
-#include "app/text_format.h"
-#include "app/ui/enter_chain.h"
-#include "app/ui/message_box_prompter.h"
+#include "core/app_context.h"
+#include "core/db_error.h"
+#include "core/query_table_model.h"
+#include "core/text_format.h"
 #include "stock/goods_editor.h"
-#include "stock/ui/grid_columns.h"
+#include "widgets/enter_chain.h"
+#include "widgets/fit_grid_columns.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -1,12 +1,12 @@
 #include "stock_movement_window.h"
 
-#include "app/app_context.h"
-#include "app/db_error.h"
-#include "app/query_table_model.h"
-#include "app/ui/grid_footer.h"
-#include "app/ui/message_box_prompter.h"
-#include "stock/ui/grid_columns.h"
+#include "core/app_context.h"
+#include "core/db_error.h"
+#include "core/query_table_model.h"
 #include "stock/ui/movement_line_dialog.h"
+#include "widgets/fit_grid_columns.h"
+#include "widgets/grid_footer.h"
+#include "widgets/message_box_prompter.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "stock_take_grid_model.h"
 
-#include "app/query_table_model.h"
+#include "core/query_table_model.h"
 #include "stock/stock_take.h"
 
 #include <QBrush>

@@ -1,6 +1,6 @@
 #include "stock_take_window.h"
 
-#include "app/db_error.h"
+#include "core/db_error.h"
 #include "stock/goods_editor.h"
 #include "stock/stock_take.h"
 #include "stock/ui/goods_dialog.h"

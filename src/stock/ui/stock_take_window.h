@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/edit_mode.h"
-#include "app/ui/list_window_base.h"
+#include "core/edit_mode.h"
+#include "widgets/list_window_base.h"
 
 #include <functional>
 

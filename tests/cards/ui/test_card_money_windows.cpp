@@ -3,9 +3,9 @@
 #include "fixtures/simulated_card_reader.h"
 #include "fixtures/test_env.h"
 
-#include "app/database.h"
 #include "cards/ui/card_issue_window.h"
 #include "cards/ui/recharge_window.h"
+#include "core/database.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,14 +3,14 @@
 #include "fixtures/simulated_card_reader.h"
 #include "fixtures/test_env.h"
 
-#include "app/password_hash.h"
-#include "app/settings.h"
 #include "cards/card_layout.h"
 #include "cards/card_reader_session.h"
 #include "cards/contactless_card_poller.h"
 #include "cards/ui/card_key_window.h"
-#include "cards/ui/card_verify_dialog.h"
 #include "cards/ui/password_window.h"
+#include "core/password_hash.h"
+#include "core/settings.h"
+#include "widgets/card_verify_dialog.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,10 +2,10 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "app/database.h"
+#include "core/database.h"
 #include "members/member_photo.h"
-#include "members/ui/member_photo_panel.h"
 #include "members/ui/member_window.h"
+#include "widgets/member_photo_panel.h"
 
 #include <QApplication>
 #include <QCameraDevice>

@@ -5,7 +5,7 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "devices/sms_library.h"
 #include "notify/ui/reminders_window.h"
 

@@ -1,15 +1,14 @@
-#include "app/config.h"
+#include "core/config.h"
 #include "fixtures/loopback_http_server.h"
 #include "fixtures/member_cards.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "app/ui/grid_footer.h"
 #include "notify/sms_recipients.h"
 #include "notify/ui/bulk_sms_window.h"
-#include "notify/ui/other_settings_window.h"
 #include "notify/ui/sms_reply_view.h"
 #include "notify/ui/sms_settings_page.h"
+#include "widgets/grid_footer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,37 +53,15 @@ QStringList cardIds(QAbstractItemModel *m, int column)
 class SmsWindowsTest : public QObject {
     Q_OBJECT
 private slots:
-    void settingsTabShowsAndSaves();
+    void settingsTabPreviewsStoredPiecesAndSaves();
     void settingsTabAccountAndBalance();
     void bulkWindowMovesAndSends();
 };
 
-void SmsWindowsTest::settingsTabShowsAndSaves()
+void SmsWindowsTest::settingsTabPreviewsStoredPiecesAndSaves()
 {
     test::TestEnv env;
-    exec(env.db(), u"UPDATE smsuser SET smsid='shop', smsname='secret'"_s);
-    exec(env.db(), u"UPDATE setsms SET Isset=2 WHERE PID='Consumesms'"_s);
-    Tfrmsettx w(env.ctx);
     test::ScriptedPrompter p;
-    showActive(w);
-    SmsSettingsPage *page = w.smsPage();
-    QCOMPARE(w.tabs()->currentWidget(), static_cast<QWidget *>(page));
-    QCOMPARE(page->accountField()->text(), u"shop"_s);
-    QCOMPARE(page->passwordField()->text(), u"secret"_s);
-    QCOMPARE(page->passwordField()->echoMode(), QLineEdit::Password);
-    QCOMPARE(page->newPasswordField()->echoMode(), QLineEdit::Password);
-    QVERIFY(!page->sendBox(0)->isChecked());
-    QVERIFY(page->sendBox(2)->isChecked());
-    QCOMPARE(page->previewField(0)->text(), u"尊敬的[会员姓名][会员卡号],欢迎您成为本店会员!"_s);
-
-    // Enter in a box of this tab does nothing.
-    page->pieceField(1, 1)->setFocus();
-    QTest::keyClick(page->pieceField(1, 1), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->pieceField(1, 1)));
-    QVERIFY(w.isVisible());
-
-    w.reject();
-
     // The preview follows the stored pieces, not the typing.
     SmsSettingsPage alone(env.ctx, p);
     alone.reload();

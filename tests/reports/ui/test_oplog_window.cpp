@@ -1,9 +1,9 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "app/database.h"
-#include "app/ui/desktop_files.h"
+#include "core/database.h"
 #include "reports/ui/oplog_window.h"
+#include "widgets/desktop_files.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,7 @@
 #include "fixtures/test_env.h"
 #include "reports/report_fixture.h"
 
-#include "app/purviews.h"
-#include "app/ui/main_commands.h"
+#include "core/purviews.h"
 #include "reports/ui/period_fields.h"
 #include "reports/ui/query_grid.h"
 #include "reports/ui/report_window.h"
@@ -48,7 +47,6 @@ private slots:
     void choicesFilter();
     void shiftHandoverKeepsTheCountedPeriod();
     void salesRankingOpensEmpty();
-    void queryMenuOpensEveryWindow();
 
 private:
     std::unique_ptr<test::TestEnv> m_env;
@@ -194,24 +192,6 @@ void ReportWindowsTest::salesRankingOpensEmpty()
     QCOMPARE(w.morning().card->text(), QStringLiteral("270.00"));
     QCOMPARE(w.afternoon().card->text(), QStringLiteral("60.00"));
     QCOMPARE(w.morning().cash->text(), QStringLiteral("100.00"));
-}
-
-void ReportWindowsTest::queryMenuOpensEveryWindow()
-{
-    const QStringList captions = {
-        QStringLiteral("发卡查询"),   QStringLiteral("充值查询"),   QStringLiteral("换卡查询"),
-        QStringLiteral("退卡查询"),   QStringLiteral("冲帐查询"),   QStringLiteral("结转查询"),
-        QStringLiteral("兑换查询"),   QStringLiteral("明细查询"),   QStringLiteral("积分增减表"),
-        QStringLiteral("支出查询表"), QStringLiteral("消费汇总表"), QStringLiteral("业务员统计"),
-        QStringLiteral("交班统计表"), QStringLiteral("进退货查询"), QStringLiteral("盘点信息表"),
-        QStringLiteral("销量汇总表"), QStringLiteral("销量排行榜")};
-    for (const QString &c : captions) {
-        const auto &all = mainCommands();
-        const auto row = std::find_if(all.begin(), all.end(), [&](const MainCommand &m) { return m.caption == c; });
-        QVERIFY2(row != all.end(), qPrintable(c));
-        QCOMPARE(row->menu, QStringLiteral("查询统计"));
-        QVERIFY2(row->open, qPrintable(c));
-    }
 }
 
 QTEST_MAIN(ReportWindowsTest)

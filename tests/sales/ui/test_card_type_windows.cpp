@@ -1,11 +1,11 @@
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
-#include "app/database.h"
-#include "app/ui/grid_footer.h"
+#include "core/database.h"
 #include "sales/ui/card_type_dialog.h"
 #include "sales/ui/card_type_list_window.h"
 #include "sales/ui/item_discount_window.h"
+#include "widgets/grid_footer.h"
 
 #include <QAction>
 #include <QApplication>

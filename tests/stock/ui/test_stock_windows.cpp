@@ -1,11 +1,11 @@
 #include "../goods_fixture.h"
-#include "app/ui/grid_footer.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 #include "stock/stock_movements.h"
 #include "stock/ui/stock_movement_window.h"
 #include "stock/ui/stock_take_grid_model.h"
 #include "stock/ui/stock_take_window.h"
+#include "widgets/grid_footer.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>

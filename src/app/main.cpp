@@ -1,6 +1,0 @@
-#include "app/ui/application.h"
-
-int main(int argc, char **argv)
-{
-    return hy::runApplication(argc, argv);
-}
