@@ -197,8 +197,8 @@ Outcome issueCard(const AppContext &ctx, Prompter &prompter, CardReader &reader,
         exec(
             db,
             QStringLiteral(
-                "INSERT INTO CardBill(CardID,OpTime,OpType,OpUser,Amount,Description,zsje,fkyj,BMMC,CardType)"
-                " VALUES(:id,:t,:op,:u,:a,:d,:z,:f,:b,:ct)"),
+                "INSERT INTO CardBill(CardID,OpTime,OpType,OpUser,Amount,Description,zsje,fkyj,BMMC,CardType,yebd,kycs)"
+                " VALUES(:id,:t,:op,:u,:a,:d,:z,:f,:b,:ct,:y,:p)"),
             {{QStringLiteral(":id"), cardNo},
              {QStringLiteral(":t"), nowText},
              {QStringLiteral(":op"), u("发卡管理")},
@@ -209,7 +209,11 @@ Outcome issueCard(const AppContext &ctx, Prompter &prompter, CardReader &reader,
              {QStringLiteral(":z"), gift},
              {QStringLiteral(":f"), deposit},
              {QStringLiteral(":b"), ctx.branchName},
-             {QStringLiteral(":ct"), type->cardType}});
+             {QStringLiteral(":ct"), type->cardType},
+             // The main account's opening money and the gift points: what
+             // the card starts with, in the journal.
+             {QStringLiteral(":y"), balance},
+             {QStringLiteral(":p"), money::round2(in.giftPoints)}});
         if (!in.salesperson.isEmpty())
             exec(db,
                  QStringLiteral("INSERT INTO ywy(ywy,fcardje,fcardzsje,fcardkyj,fdatetime,fbmbh,fcardid,fuserid,BMMC)"

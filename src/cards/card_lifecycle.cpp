@@ -147,7 +147,7 @@ Outcome returnCard(const AppContext &ctx, Prompter &prompter, const CardReturnIn
         // What is handed back comes from the stored values, read in the same
         // transaction that zeroes them.
         QSqlQuery row = exec(db,
-                             QStringLiteral("SELECT CardType, Balance, zsje, KJE FROM CardInfo"
+                             QStringLiteral("SELECT CardType, Balance, zsje, KJE, CurrentScore FROM CardInfo"
                                             " WHERE CardID=:id AND CustomerID=:cid AND CardState=:state"),
                              {{QStringLiteral(":id"), card.cardId},
                               {QStringLiteral(":cid"), card.customerId},
@@ -159,6 +159,7 @@ Outcome returnCard(const AppContext &ctx, Prompter &prompter, const CardReturnIn
         const qint64 balance = row.value(1).toLongLong();
         const double gift = row.value(2).toDouble();
         const double deposit = row.value(3).toDouble();
+        const double points = row.value(4).toDouble();
         // With the gift money kept apart (hbje 2) the balance is all paid-in
         // money; with it merged (hbje 1) the gift part is not handed back.
         const bool giftMerged = settings::sysParam(db, QStringLiteral("hbje")) == settings::off();
@@ -173,8 +174,8 @@ Outcome returnCard(const AppContext &ctx, Prompter &prompter, const CardReturnIn
               {QStringLiteral(":cid"), card.customerId}});
         exec(db,
              QStringLiteral("INSERT INTO CardBill(CardID, CardType, OpType, OpUser, OpTime, Amount, Description,"
-                            " zsje, fkyj, BMMC) VALUES(:id, :type, :optype, :user, :time, :amount, :desc, :zsje,"
-                            " :fkyj, :bmmc)"),
+                            " zsje, fkyj, BMMC, yebd, kycs) VALUES(:id, :type, :optype, :user, :time, :amount, :desc,"
+                            " :zsje, :fkyj, :bmmc, :yebd, :kycs)"),
              {{QStringLiteral(":id"), card.cardId},
               {QStringLiteral(":type"), cardType},
               {QStringLiteral(":optype"), QStringLiteral("退卡管理")},
@@ -184,7 +185,10 @@ Outcome returnCard(const AppContext &ctx, Prompter &prompter, const CardReturnIn
               {QStringLiteral(":desc"), input.note},
               {QStringLiteral(":zsje"), gift},
               {QStringLiteral(":fkyj"), deposit},
-              {QStringLiteral(":bmmc"), ctx.branchName}});
+              {QStringLiteral(":bmmc"), ctx.branchName},
+              // What the return took off the card: all its money and points.
+              {QStringLiteral(":yebd"), -balance},
+              {QStringLiteral(":kycs"), points / 100.0}});
     });
     if (out)
         prompter.info(QStringLiteral("卡操作成功，退卡完成。"), cardtext::captionPrompt());
@@ -292,7 +296,7 @@ Outcome changeCard(const AppContext &ctx, Prompter &prompter, CardReader &reader
         move("UPDATE KGSXXB SET CardID=:new WHERE CardID=:old");
         exec(tdb,
              QStringLiteral("INSERT INTO CardBill(CardID, OpTime, OpType, OpUser, Amount, Description, zsje, fkyj,"
-                            " BMMC) VALUES(:id, :time, :optype, :user, 0, :desc, 0, 0, :bmmc)"),
+                            " BMMC, yebd) VALUES(:id, :time, :optype, :user, 0, :desc, 0, 0, :bmmc, 0)"),
              {{QStringLiteral(":id"), newId},
               {QStringLiteral(":time"), now},
               {QStringLiteral(":optype"), QStringLiteral("换卡管理")},

@@ -158,8 +158,8 @@ Outcome rechargeCard(const AppContext &ctx, Prompter &prompter, RechargeInput &i
             throw OperationRefused();
         exec(db,
              QStringLiteral(
-                 "INSERT INTO CardBill(CardID,OpType,OpUser,OpTime,Amount,Description,BMMC,zsje,kycs,CardType)"
-                 " VALUES(:id,:op,:u,:t,:a,:d,:b,:z,0,:ct)"),
+                 "INSERT INTO CardBill(CardID,OpType,OpUser,OpTime,Amount,Description,BMMC,zsje,kycs,CardType,yebd)"
+                 " VALUES(:id,:op,:u,:t,:a,:d,:b,:z,0,:ct,:y)"),
              {{QStringLiteral(":id"), card.cardNo},
               {QStringLiteral(":op"), u("充值管理")},
               {QStringLiteral(":u"), ctx.operatorId},
@@ -168,7 +168,8 @@ Outcome rechargeCard(const AppContext &ctx, Prompter &prompter, RechargeInput &i
               {QStringLiteral(":d"), in.description},
               {QStringLiteral(":b"), ctx.branchName},
               {QStringLiteral(":z"), money::round2(in.giftAmount)},
-              {QStringLiteral(":ct"), card.cardType}});
+              {QStringLiteral(":ct"), card.cardType},
+              {QStringLiteral(":y"), added}});
     });
     in.closeWindow = true;
     if (!written) {

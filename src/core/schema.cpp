@@ -31,7 +31,10 @@ const char *const kTables[] = {
     " Description TEXT, klxbh TEXT, rebateinfo1 TEXT, bz TEXT, rebatenum " COUNT ", yscs " COUNT ")",
     "CREATE TABLE CardBill (ID " AUTO ", CardID TEXT, CardType INTEGER, OpType TEXT, OpUser TEXT,"
     " OpTime TEXT " NOW ", Amount REAL DEFAULT 0, zsje REAL DEFAULT 0, fkyj REAL DEFAULT 0,"
-    " kycs INTEGER DEFAULT 0, ConsumeSN INTEGER DEFAULT 0, Description TEXT, BMMC TEXT, totalnum " COUNT ")",
+    " kycs INTEGER DEFAULT 0, ConsumeSN INTEGER DEFAULT 0, Description TEXT, BMMC TEXT, totalnum " COUNT ","
+    // What the operation did to the card's main account, hundredths (NULL on
+    // rows written before it was kept).
+    " yebd INTEGER)",
     "CREATE TABLE ChangeCard (id " AUTO ", OldCardID TEXT, NewCardID TEXT, OldKLXName TEXT, NewKlxName TEXT,"
     " CustomerName TEXT, KHBH TEXT, OpUser TEXT, OpTime TEXT " NOW ", changebz TEXT, totalnum " COUNT ")",
     "CREATE TABLE KGSXXB (id " AUTO ", CardID TEXT, CustomerID TEXT, OpSJ TEXT " NOW ", OpUser TEXT, OpLX TEXT)",

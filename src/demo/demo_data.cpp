@@ -447,7 +447,7 @@ private:
     {
         m_cardBill = std::make_unique<Stmt>(
             m_db, "INSERT INTO CardBill(CardID, CardType, OpType, OpUser, OpTime, Amount, zsje, fkyj, kycs, ConsumeSN,"
-                  " Description, BMMC) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
+                  " Description, BMMC, yebd) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)");
         m_log = std::make_unique<Stmt>(
             m_db, "INSERT INTO OpLog(UserID, PurviewID, Result, Description, OpTime) VALUES(?,?,?,?,?)");
         m_ywy = std::make_unique<Stmt>(
@@ -609,7 +609,7 @@ private:
         const QString at = text(when);
         m_change->run({m.cardId, oldId, m.customerId, u(from.name), u(to.name), at, m_manager, m.name});
         m_cardBill->run({m.cardId, QVariant(), QStringLiteral("换卡管理"), m_manager, at, 0, 0, 0, 0, 0,
-                         QStringLiteral("会员卡号：") + oldId + QStringLiteral(" ；更换为") + m.cardId, m_branch});
+                         QStringLiteral("会员卡号：") + oldId + QStringLiteral(" ；更换为") + m.cardId, m_branch, 0});
         m_log->run(
             {m_manager, cardops::kChangePurview, QStringLiteral("成功"),
              QStringLiteral("换卡成功.原卡号为[") + oldId + QStringLiteral("].新卡号为[") + m.cardId + QLatin1Char(']'),
@@ -628,7 +628,8 @@ private:
         const qint64 handedBack = m_giftMerged ? m.balance - m.gift * 100 : m.balance;
         const QString at = text(when);
         m_cardBill->run({m.cardId, m_types[static_cast<size_t>(m.type)].id, QStringLiteral("退卡管理"), m_manager, at,
-                         handedBack, double(m.gift), m.deposit, 0, 0, m.note, m_branch});
+                         handedBack, double(m.gift), m.deposit, money::fromCents(m.points), 0, m.note, m_branch,
+                         -m.balance});
         m_log->run({m_manager, cardops::kReturnPurview, QStringLiteral("成功"),
                     QStringLiteral("退卡成功.身份证号[") + m.customerId + QStringLiteral("]卡号[") + m.cardId +
                         QLatin1Char(']'),
@@ -659,7 +660,7 @@ private:
         m.totalPoints += points * 100;
         const QString at = text(when);
         m_cardBill->run({m.cardId, m_types[static_cast<size_t>(m.type)].id, points::opAdjustment(), m_manager, at,
-                         points * 100, 0, 0, 0, 0, remark, m_branch});
+                         points * 100, 0, 0, 0, 0, remark, m_branch, 0});
         m_log->run({m_manager, points::adjustmentPurview, QStringLiteral("成功"),
                     QStringLiteral("卡号[%1],操作积分:%2").arg(m.cardId, fmt::general(double(points))), at});
     }
@@ -687,8 +688,8 @@ private:
         m_cardBill->run(
             {m.cardId, m_types[static_cast<size_t>(m.type)].id, points::opExchange(), who, at, money::toCents(needed),
              0, 0, 0, 0,
-             QStringLiteral("卡号：%1，用了%2个积分，兑换了%3").arg(m.cardId, fmt::general(needed), g->name),
-             m_branch});
+             QStringLiteral("卡号：%1，用了%2个积分，兑换了%3").arg(m.cardId, fmt::general(needed), g->name), m_branch,
+             0});
         m_log->run({who, points::exchangePurview, QStringLiteral("成功"),
                     QStringLiteral("会员卡号为：[%1],兑换的商品为：[%2]兑换积分数为:[%3]")
                         .arg(m.cardId, g->name, fmt::general(g->points)),
@@ -708,7 +709,7 @@ private:
         m.balance += money::toCents(yuan);
         const QString at = text(when);
         m_cardBill->run({m.cardId, m_types[static_cast<size_t>(m.type)].id, points::opCarryOver(), m_manager, at,
-                         money::toCents(yuan), 0, 0, points, 0, QStringLiteral(""), m_branch});
+                         money::toCents(yuan), 0, 0, points, 0, QStringLiteral(""), m_branch, money::toCents(yuan)});
         m_log->run({m_manager, points::carryOverPurview, QStringLiteral("成功"),
                     QStringLiteral("积分结转.卡号[%1],结转积分:%2结转金额为:%3")
                         .arg(m.cardId, fmt::general(double(points)), fmt::general(yuan)),
@@ -746,10 +747,11 @@ private:
         const QString amount = fmt::general(money::fromCents(sale.paid));
         const QString sn = QString::number(sale.sn);
         const QString at = text(when);
-        m_cardBill->run({cardId, sale.typeId, QStringLiteral("冲账管理"), m_manager, at, sale.paid, 0, 0, 0, sale.sn,
+        m_cardBill->run({cardId, sale.typeId, QStringLiteral("冲账管理"), m_manager, at, sale.paid, 0, 0,
+                         m ? money::fromCents(sale.points) : 0.0, sale.sn,
                          QStringLiteral("消费.单据号[") + sn + QStringLiteral("]实收总金额[") + amount +
                              QStringLiteral(".本次冲销金额[") + amount + QLatin1Char(']'),
-                         m_branch});
+                         m_branch, m ? sale.card : 0});
         m_log->run({m_manager, reversal::kPurview, QStringLiteral("成功"),
                     QStringLiteral("卡号为：[") + cardId + QStringLiteral("]。单据号：[") + sn +
                         QStringLiteral("],金额为:[") + amount + QLatin1Char(']'),
@@ -849,17 +851,18 @@ private:
         Member &m = m_members[static_cast<size_t>(index)];
         const CardType &t = m_types[static_cast<size_t>(m.type)];
         const qint64 amount = t.presale * (m_rng.chance(20) ? 2LL : 1LL);
-        m.balance = amount * 100;
+        m.balance = amount * 100 + (m_giftMerged ? t.gift * 100LL : 0);
         m.gift = t.gift;
         m.points = t.giftPoints * 100LL;
         m.totalPoints = m.points;
         const QString at = text(m.issued);
         const QString who = operatorAt(m.issued);
-        m_cardBill->run({m.cardId, t.id, QStringLiteral("发卡管理"), who, at, amount * 100, t.gift, t.deposit, 0, 0,
+        m_cardBill->run({m.cardId, t.id, QStringLiteral("发卡管理"), who, at, amount * 100, t.gift, t.deposit,
+                         t.giftPoints, 0,
                          QStringLiteral("卡号：") + m.cardId + QStringLiteral("，发卡金额：") +
                              fmt::yuan(double(amount)) + QStringLiteral("，赠送金额:") + fmt::yuan(t.gift) +
                              QStringLiteral("，卡押金：") + fmt::yuan(t.deposit),
-                         m_branch});
+                         m_branch, m.balance});
         if (m_rng.chance(40)) {
             static const char *staff[] = {"小王", "小陈", "阿芳"};
             m_ywy->run(
@@ -884,13 +887,14 @@ private:
         while (m.balance + amount * 100 < atLeast)
             amount += 500;
         const qint64 gift = amount >= 1000 ? amount / 20 : 0;
-        m.balance += amount * 100;
+        const qint64 added = amount * 100 + (m_giftMerged ? gift * 100 : 0);
+        m.balance += added;
         m.gift += gift;
         const QString at = text(when);
         const QString who = operatorAt(when);
         const CardType &t = m_types[static_cast<size_t>(m.type)];
         m_cardBill->run({m.cardId, t.id, QStringLiteral("充值管理"), who, at, amount * 100, gift, 0, 0, 0,
-                         QStringLiteral("会员充值"), m_branch});
+                         QStringLiteral("会员充值"), m_branch, added});
         m_log->run({who, purviews::Recharge, QStringLiteral("成功"),
                     QStringLiteral("充值成功.卡号[") + m.cardId + QStringLiteral("],充值金额:") +
                         fmt::general(double(amount)) + QStringLiteral("赠送金额：") + fmt::general(double(gift)),
@@ -976,7 +980,8 @@ private:
                            money::fromCents(g.costCents * l.qty), m_branch});
             recent.lines.push_back(m_detail->lastId());
         }
-        m_cardBill->run({cardId, typeId, QStringLiteral("消费管理"), who, at, paid, 0, 0, 0, sn, QString(), m_branch});
+        m_cardBill->run({cardId, typeId, QStringLiteral("消费管理"), who, at, paid, 0, 0,
+                         m ? money::fromCents(points) : 0.0, sn, QString(), m_branch, -card});
         // A reversal takes one of the last few sales.
         m_recent.push_back(std::move(recent));
         if (m_recent.size() > 8)

@@ -72,8 +72,8 @@ Outcome adjustPoints(const AppContext &ctx, Prompter &prompter, const Adjustment
         if (q.numRowsAffected() != 1)
             throw OperationRefused{QStringLiteral("卡号不正确."), fieldCardNo()};
         exec(db,
-             QStringLiteral("INSERT INTO CardBill(CardID,OpType,OpUser,OpTime,Amount,Description,BMMC,zsje,CardType)"
-                            " VALUES(:CardID,:OpType,:OpUser,:OpTime,:Amount,:Description,:BMMC,0,:CardType)"),
+             QStringLiteral("INSERT INTO CardBill(CardID,OpType,OpUser,OpTime,Amount,Description,BMMC,zsje,CardType,"
+                            "yebd) VALUES(:CardID,:OpType,:OpUser,:OpTime,:Amount,:Description,:BMMC,0,:CardType,0)"),
              {{QStringLiteral(":CardID"), card.cardNo},
               {QStringLiteral(":OpType"), opAdjustment()},
               {QStringLiteral(":OpUser"), ctx.operatorId},

@@ -121,13 +121,14 @@ Outcome carryOver(const AppContext &ctx, Prompter &prompter, const CarryOverInpu
             throw OperationRefused{tooMany(), fieldPoints()};
         exec(db,
              QStringLiteral(
-                 "INSERT INTO CardBill(CardID,OpType,OpUser,OpTime,Amount,Description,BMMC,zsje,kycs,CardType)"
-                 " VALUES(:CardID,:OpType,:OpUser,:OpTime,:Amount,:Description,:BMMC,0,:kycs,:CardType)"),
+                 "INSERT INTO CardBill(CardID,OpType,OpUser,OpTime,Amount,Description,BMMC,zsje,kycs,CardType,yebd)"
+                 " VALUES(:CardID,:OpType,:OpUser,:OpTime,:Amount,:Description,:BMMC,0,:kycs,:CardType,:yebd)"),
              {{QStringLiteral(":CardID"), card.cardNo},
               {QStringLiteral(":OpType"), opCarryOver()},
               {QStringLiteral(":OpUser"), ctx.operatorId},
               {QStringLiteral(":OpTime"), fmt::dbDateTime(ctx.now())},
               {QStringLiteral(":Amount"), moneyStored},
+              {QStringLiteral(":yebd"), moneyStored},
               {QStringLiteral(":Description"), in.remark.isNull() ? QStringLiteral("") : in.remark},
               {QStringLiteral(":BMMC"), ctx.branchName.isNull() ? QStringLiteral("") : ctx.branchName},
               {QStringLiteral(":kycs"), in.points},

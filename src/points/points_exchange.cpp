@@ -215,8 +215,8 @@ Outcome exchangeGoods(const AppContext &ctx, Prompter &prompter, const ExchangeI
               {QStringLiteral(":opuser"), ctx.operatorId},
               {QStringLiteral(":spnum"), in.quantity}});
         exec(tdb,
-             QStringLiteral("INSERT INTO CardBill(CardID,OpType,OpUser,OpTime,Amount,Description,BMMC,CardType)"
-                            " VALUES(:CardID,:OpType,:OpUser,:OpTime,:Amount,:Description,:BMMC,:Cardtype)"),
+             QStringLiteral("INSERT INTO CardBill(CardID,OpType,OpUser,OpTime,Amount,Description,BMMC,CardType,yebd)"
+                            " VALUES(:CardID,:OpType,:OpUser,:OpTime,:Amount,:Description,:BMMC,:Cardtype,0)"),
              {{QStringLiteral(":CardID"), card.cardNo},
               {QStringLiteral(":OpType"), opExchange()},
               {QStringLiteral(":OpUser"), ctx.operatorId},
@@ -300,8 +300,8 @@ Outcome undoExchange(const AppContext &ctx, Prompter &prompter, const UndoInput 
         if (del.numRowsAffected() != 1)
             throw DbError(QStringLiteral("exchange %1 is gone").arg(in.exchangeId));
         exec(tdb,
-             QStringLiteral("INSERT INTO CardBill(CardID,OpType,OpUser,OpTime,Amount,Description)"
-                            " VALUES(:CardID,:OpType,:OpUser,:OpTime,:Amount,:Description)"),
+             QStringLiteral("INSERT INTO CardBill(CardID,OpType,OpUser,OpTime,Amount,Description,yebd)"
+                            " VALUES(:CardID,:OpType,:OpUser,:OpTime,:Amount,:Description,0)"),
              {{QStringLiteral(":CardID"), cardNo},
               {QStringLiteral(":OpType"), opExchangeUndo()},
               {QStringLiteral(":OpUser"), ctx.operatorId},

@@ -92,6 +92,10 @@ QueryTableModel::Query cardBillQuery(Report r, const ReportFilter &f)
     const QString opType = opTypeOf(r);
     if (!opType.isEmpty())
         w.add(QStringLiteral("CardBill.OpType = ") + w.bind(opType));
+    // Carry-overs are the operations of the carry-over window; an earlier
+    // checkout wrote its automatic conversion as a row of the sale too.
+    if (r == Report::PointsCarryOver)
+        w.add(windowCarryOverOnly(QStringLiteral("CardBill.")));
     w.exact(QStringLiteral("RebateInfo.TypeName"), f.cardType);
     w.prefix(QStringLiteral("CardBill.CardID"), f.cardId);
     w.prefix(QStringLiteral("CardBill.OpUser"), f.operatorId);

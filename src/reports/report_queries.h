@@ -83,6 +83,15 @@ QStringList brandNames(const QSqlDatabase &db);
 QStringList stockTakeNumbers(const QSqlDatabase &db);
 
 // The stored CardID of a checkout bill not yet settled: never counted.
+// The condition that keeps the carry-over rows of the carry-over window and
+// leaves out those an earlier checkout wrote for its automatic conversion
+// (rows naming their sale); `table` is "" or the table's name and a dot.
+inline QString windowCarryOverOnly(const QString &table)
+{
+    return QStringLiteral("(") + table + QStringLiteral("ConsumeSN = 0 OR ") + table +
+           QStringLiteral("ConsumeSN IS NULL)");
+}
+
 inline QString pendingBillCard()
 {
     return QStringLiteral("卡消费");

@@ -18,11 +18,14 @@ namespace {
 
 // Sums of one kind of card operation of the shift. Amounts are hundredths,
 // turned back into yuan as decimals.
-QSqlQuery cardBillSums(const QSqlDatabase &db, const ShiftPeriod &p, const QString &opType)
+QSqlQuery cardBillSums(const QSqlDatabase &db, const ShiftPeriod &p, const QString &opType,
+                       const QString &condition = {})
 {
     QString sql = QStringLiteral("SELECT TOTAL(zsje) AS zsje, TOTAL(fkyj) AS fkyj, TOTAL(kycs) AS kycs,"
                                  " TOTAL(Amount) / 100.0 AS amount, TOTAL(totalnum) AS num FROM CardBill"
                                  " WHERE OpType = :type AND OpTime >= :from AND OpTime <= :to");
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" AND ") + condition;
     QVariantMap binds{{QStringLiteral(":type"), opType},
                       {QStringLiteral(":from"), fmt::dbDateTime(p.from)},
                       {QStringLiteral(":to"), fmt::dbDateTime(p.to)}};
@@ -93,7 +96,7 @@ ShiftFigures shiftFigures(const QSqlDatabase &db, const ShiftPeriod &period)
         f.returnCount = value(q, "num");
     }
     {
-        const QSqlQuery q = cardBillSums(db, period, QStringLiteral("积分结转"));
+        const QSqlQuery q = cardBillSums(db, period, QStringLiteral("积分结转"), windowCarryOverOnly(QString()));
         f.carryPoints = value(q, "kycs");
         f.carryAmount = value(q, "amount");
         f.carryCount = value(q, "num");

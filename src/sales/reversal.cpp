@@ -131,46 +131,46 @@ Outcome reverseSale(const AppContext &ctx, Prompter &prompter, qint64 sale)
         exec(db, s("DELETE FROM ConsumeDetail WHERE ConsumeSN=:s"), {{s(":s"), sale}});
         exec(db, s("DELETE FROM ConsumeMaster WHERE ConsumeSN=:s"), {{s(":s"), sale}});
 
+        // Whether the sale's points went into the card as money is what the
+        // sale recorded, not today's setting (an earlier checkout wrote its
+        // conversion as a carry-over row of the sale).
+        const bool converted =
+            !walkIn &&
+            (conversion != 0 || scalar(db, s("SELECT 1 FROM CardBill WHERE ConsumeSN=:s AND OpType=:t AND CardID=:c"),
+                                       {{s(":s"), sale}, {s(":t"), s("积分结转")}, {s(":c"), cardId}})
+                                    .isValid());
+        // What goes back onto the card: the money and gift money it paid,
+        // less the conversion's money; the points it kept.
+        const qint64 moneyBack = walkIn ? 0 : money::toCents(card) - (converted ? money::toCents(conversion) : 0);
+        const double giftBack = walkIn ? 0 : gift;
+        const double pointsBack = walkIn || converted ? 0 : currJf;
         if (!walkIn) {
             QSqlQuery c = exec(db,
-                               s("SELECT Balance,zsje,CurrentScore,TotalScore,TotalExpenditure,CardType FROM CardInfo "
-                                 "WHERE CardID=:c"),
-                               {{s(":c"), cardId}});
-            if (c.next()) {
-                const qint64 balance0 = c.value(0).toLongLong();
-                const double gift0 = c.value(1).toDouble();
-                const double score0 = c.value(2).toDouble();
-                const double total0 = c.value(3).toDouble();
-                const qint64 spent0 = c.value(4).toLongLong();
-                const int type0 = c.value(5).toInt();
-                c.finish();
-                // Whether the sale's points went into the card as money is
-                // what the sale recorded, not today's setting.
-                const bool converted =
-                    conversion != 0 ||
-                    scalar(db, s("SELECT 1 FROM CardBill WHERE ConsumeSN=:s AND OpType=:t AND CardID=:c"),
-                           {{s(":s"), sale}, {s(":t"), s("积分结转")}, {s(":c"), cardId}})
-                        .isValid();
-                const qint64 balance = balance0 + money::toCents(card) - (converted ? money::toCents(conversion) : 0);
-                const double score = converted ? score0 : score0 - currJf;
-                const double total = money::round2(total0 - currJf);
-                const qint64 spent = spent0 - money::toCents(pay);
-                exec(db,
-                     s("UPDATE CardInfo SET Balance=:b,zsje=:z,CurrentScore=:cs,TotalScore=:ts,TotalExpenditure=:te "
-                       "WHERE CardID=:c"),
-                     {{s(":b"), balance},
-                      {s(":z"), stored(gift0 + gift)},
-                      {s(":cs"), stored(score)},
-                      {s(":ts"), stored(total)},
-                      {s(":te"), spent},
-                      {s(":c"), cardId}});
-                checkout::applyUpgradeRules(db, cardId, type0, money::fromCents(spent), total / 100.0);
+                               s("UPDATE CardInfo SET Balance=Balance+:b,zsje=round(zsje+:z,2),"
+                                 "CurrentScore=round(CurrentScore-:cs,2),TotalScore=round(TotalScore-:ts,2),"
+                                 "TotalExpenditure=TotalExpenditure-:te WHERE CardID=:c"),
+                               {{s(":b"), moneyBack},
+                                {s(":z"), giftBack},
+                                {s(":cs"), stored(pointsBack)},
+                                {s(":ts"), stored(currJf)},
+                                {s(":te"), money::toCents(pay)},
+                                {s(":c"), cardId}});
+            if (c.numRowsAffected() == 1) {
+                QSqlQuery t = exec(db, s("SELECT TotalScore,TotalExpenditure,CardType FROM CardInfo WHERE CardID=:c"),
+                                   {{s(":c"), cardId}});
+                if (t.next()) {
+                    const double total = t.value(0).toDouble();
+                    const qint64 spent = t.value(1).toLongLong();
+                    const int type0 = t.value(2).toInt();
+                    t.finish();
+                    checkout::applyUpgradeRules(db, cardId, type0, money::fromCents(spent), total / 100.0);
+                }
             }
         }
         const QString amount = fmt::general(pay);
         exec(db,
-             s("INSERT INTO CardBill(CardID,OpType,OpUser,Amount,Description,ConsumeSN,BMMC,CardType) "
-               "VALUES(:c,:t,:u,:a,:d,:s,:b,:k)"),
+             s("INSERT INTO CardBill(CardID,OpType,OpUser,Amount,Description,ConsumeSN,BMMC,CardType,yebd,zsje,kycs) "
+               "VALUES(:c,:t,:u,:a,:d,:s,:b,:k,:y,:z,:p)"),
              {{s(":c"), cardId},
               {s(":t"), s("冲账管理")},
               {s(":u"), ctx.operatorId},
@@ -179,7 +179,10 @@ Outcome reverseSale(const AppContext &ctx, Prompter &prompter, qint64 sale)
                             amount + s("]")},
               {s(":s"), sale},
               {s(":b"), ctx.branchName},
-              {s(":k"), cardType}});
+              {s(":k"), cardType},
+              {s(":y"), moneyBack},
+              {s(":z"), giftBack},
+              {s(":p"), stored(pointsBack).toDouble() / 100}});
         o.successText =
             s("卡号为：[") + cardId + s("]。单据号：[") + QString::number(sale) + s("],金额为:[") + amount + s("]");
     });

@@ -57,6 +57,33 @@ double cashField(PaymentMode m, const Payment &p)
     return m == PaymentMode::Cash || m == PaymentMode::Combined ? p.cash : 0;
 }
 
+QString cardInUse()
+{
+    return s("正使用");
+}
+
+// The sale is no longer pending: settled at another moment, or dropped.
+QString pendingGoneText(qint64 sale)
+{
+    return s("单据[") + QString::number(sale) + s("]已不是待结帐的单据(已结帐或已被清除),本次未结帐。");
+}
+
+// Why the card no longer pays what the sale takes: it has gone, left use, or
+// holds less than it did when the sale began.
+QString cardChangedText(const QSqlDatabase &db, const QString &cardId, qint64 taken)
+{
+    QSqlQuery q = exec(db, s("SELECT CardState,Balance,zsje FROM CardInfo WHERE CardID=:c"), {{s(":c"), cardId}});
+    if (!q.next())
+        return s("会员卡[") + cardId + s("]已不存在,本次未结帐。");
+    const QString state = q.value(0).toString();
+    if (state != cardInUse())
+        return s("会员卡[") + cardId + s("]现为") + state + s("状态,本次未结帐。");
+    const qint64 balance = q.value(1).toLongLong();
+    if (balance < taken)
+        return s("卡内余额已变为") + fmt::fixed2(money::fromCents(balance)) + s("元,主帐户不能透支消费");
+    return s("赠送余额已变为") + fmt::fixed2(q.value(2).toDouble()) + s("元,赠送帐户不能透支消费");
+}
+
 struct Check {
     QString text;
     QString focus;
@@ -258,8 +285,10 @@ Outcome settleSale(const AppContext &ctx, Prompter &prompter, SettleInput &in)
                              "LEFT JOIN ConsumeDetail d ON d.ConsumeSN=m.ConsumeSN "
                              "WHERE m.ConsumeSN=:s AND m.CardID=:p GROUP BY m.ConsumeSN"),
                            {{s(":z"), s("fedtzdjz")}, {s(":s"), in.sale}, {s(":p"), pendingMarker()}});
-        if (!q.next())
-            return Outcome::refused(); // settled or dropped already
+        if (!q.next()) {
+            prompter.info(pendingGoneText(in.sale));
+            return Outcome::refused();
+        }
         t = roundTotals(q.value(0).toDouble(), q.value(1).toDouble(), in.settings);
         t.lineCount = q.value(2).toInt();
         autoConvert = q.value(3).toString().trimmed().toInt() == 2;
@@ -282,7 +311,10 @@ Outcome settleSale(const AppContext &ctx, Prompter &prompter, SettleInput &in)
     }
     const double pay = t.pay;
     const double points = in.card.isCard() && in.card.jfgz != 0 ? pay / in.card.jfgz : 0;
+    // The automatic conversion takes the points only for money: a type
+    // without a conversion rule (or points worth less than a cent) keeps them.
     const double conversion = in.card.isCard() && autoConvert ? hy::points::carryOverMoney(points, in.card.jzgz) : 0;
+    const bool converted = cents(conversion) != 0;
 
     if (gbk::byteLength(in.cardRemark) > 500) {
         prompter.info(s("备注信息不能超过500个。"));
@@ -335,7 +367,7 @@ Outcome settleSale(const AppContext &ctx, Prompter &prompter, SettleInput &in)
                   {s(":ConsumeSN"), in.sale},
                   {s(":pending"), pendingMarker()}});
         if (u.numRowsAffected() != 1)
-            throw OperationRefused(); // settled or dropped already
+            throw OperationRefused(pendingGoneText(in.sale)); // settled or dropped since
         if (direct)
             exec(d,
                  s("INSERT INTO ConsumeDetail(ConsumeSN,ConsumeItemID,ConItemName,BMMC,Price,Cost,Rebate,Num,condw,"
@@ -347,9 +379,14 @@ Outcome settleSale(const AppContext &ctx, Prompter &prompter, SettleInput &in)
                   {s(":r"), in.card.defaultDiscount},
                   {s(":x"), goodsKind()},
                   {s(":pay"), money::round2(in.card.defaultDiscount / 100.0 * in.due)}});
+        // The journal row says what the sale did to the card: the money
+        // taken from the main account (less the conversion put back), the
+        // gift money taken and the points the card keeps.
+        const qint64 cardMoney = card ? cents(conversion) - cents(realCard(in.mode, p)) : 0;
+        const double keptPoints = card && !converted ? points : 0;
         exec(d,
-             s("INSERT INTO CardBill(CardID,OpType,OpUser,Amount,Description,ConsumeSN,BMMC,CardType) "
-               "VALUES(:c,:t,:u,:a,:d,:s,:b,:k)"),
+             s("INSERT INTO CardBill(CardID,OpType,OpUser,Amount,Description,ConsumeSN,BMMC,CardType,yebd,zsje,kycs) "
+               "VALUES(:c,:t,:u,:a,:d,:s,:b,:k,:y,:z,:p)"),
              {{s(":c"), card ? in.card.cardId : walkInMarker()},
               {s(":t"), s("消费管理")},
               {s(":u"), ctx.operatorId},
@@ -357,59 +394,48 @@ Outcome settleSale(const AppContext &ctx, Prompter &prompter, SettleInput &in)
               {s(":d"), in.cardRemark},
               {s(":s"), in.sale},
               {s(":b"), ctx.branchName},
-              {s(":k"), card ? in.card.cardType : 0}});
+              {s(":k"), card ? in.card.cardType : 0},
+              {s(":y"), cardMoney},
+              {s(":z"), card ? realGift(in.mode, p) : 0},
+              {s(":p"), stored(keptPoints * 100).toDouble() / 100}});
         if (!card)
             return;
-        QSqlQuery c = exec(d,
-                           s("SELECT Balance,zsje,CurrentScore,TotalScore,TotalExpenditure,CardType FROM CardInfo "
-                             "WHERE CardID=:c"),
-                           {{s(":c"), in.card.cardId}});
-        if (!c.next())
+        // The card pays only from what it holds now, and only while in use:
+        // the update itself checks it, whatever was read when the sale began.
+        const qint64 taken = cents(realCard(in.mode, p));
+        const qint64 giftTaken = cents(realGift(in.mode, p));
+        QSqlQuery c = exec(
+            d,
+            s("UPDATE CardInfo SET Balance=Balance+:y,zsje=round(zsje-:z,2),CurrentScore=round(CurrentScore+:cs,2),"
+              "TotalScore=round(TotalScore+:ts,2),TotalExpenditure=TotalExpenditure+:te,BZ=:bz "
+              "WHERE CardID=:c AND CardState=:inUse AND Balance>=:je AND round(zsje*100)>=:zc"),
+            {{s(":y"), cardMoney},
+             {s(":z"), realGift(in.mode, p)},
+             {s(":cs"), stored(keptPoints * 100)},
+             {s(":ts"), stored(points * 100)},
+             {s(":te"), cents(pay)},
+             {s(":bz"), in.cardRemark},
+             {s(":c"), in.card.cardId},
+             {s(":inUse"), cardInUse()},
+             {s(":je"), taken},
+             {s(":zc"), giftTaken}});
+        if (c.numRowsAffected() != 1)
+            throw OperationRefused(cardChangedText(d, in.card.cardId, taken), fieldCard());
+        QSqlQuery totals =
+            exec(d, s("SELECT TotalScore,TotalExpenditure FROM CardInfo WHERE CardID=:c"), {{s(":c"), in.card.cardId}});
+        if (!totals.next())
             throw DbError(s("会员卡不存在: ") + in.card.cardId);
-        qint64 balance = c.value(0).toLongLong();
-        const double gift = money::round2(c.value(1).toDouble() - realGift(in.mode, p));
-        double score = c.value(2).toDouble() + points * 100;
-        const double totalScore = money::round2(c.value(3).toDouble() + points * 100);
-        const qint64 spent = c.value(4).toLongLong() + cents(pay);
-        c.finish();
-        balance -= cents(realCard(in.mode, p));
-        exec(d,
-             s("UPDATE CardInfo SET Balance=:b,zsje=:z,CurrentScore=:cs,TotalScore=:ts,TotalExpenditure=:te,BZ=:bz "
-               "WHERE CardID=:c"),
-             {{s(":b"), balance},
-              {s(":z"), stored(gift)},
-              {s(":cs"), stored(score)},
-              {s(":ts"), stored(totalScore)},
-              {s(":te"), spent},
-              {s(":bz"), in.cardRemark},
-              {s(":c"), in.card.cardId}});
+        const double totalScore = totals.value(0).toDouble();
+        const qint64 spent = totals.value(1).toLongLong();
+        totals.finish();
         newType = applyUpgradeRules(d, in.card.cardId, in.card.cardType, money::fromCents(spent), totalScore / 100.0);
-        if (autoConvert) {
-            // The points just earned go straight into the card as money.
-            balance += cents(conversion);
-            score -= points * 100;
-            exec(d, s("UPDATE CardInfo SET Balance=:b,CurrentScore=:cs WHERE CardID=:c"),
-                 {{s(":b"), balance}, {s(":cs"), stored(score)}, {s(":c"), in.card.cardId}});
-            exec(d,
-                 s("INSERT INTO CardBill(CardID,OpType,OpUser,Amount,Description,ConsumeSN,BMMC,zsje,kycs,CardType) "
-                   "VALUES(:c,:t,:u,:a,:d,:s,:b,0,:p,:k)"),
-                 {{s(":c"), in.card.cardId},
-                  {s(":t"), s("积分结转")},
-                  {s(":u"), ctx.operatorId},
-                  {s(":a"), cents(conversion)},
-                  {s(":d"), s("消费自动结转 单据号[") + QString::number(in.sale) + s("]")},
-                  {s(":s"), in.sale},
-                  {s(":b"), ctx.branchName},
-                  {s(":p"), stored(points)},
-                  {s(":k"), newType}});
-        }
     });
     if (!out)
         return out;
     in.pay = pay;
     in.dueRecorded = t.due;
     in.points = points;
-    in.conversion = conversion;
+    in.conversion = converted ? conversion : 0;
     in.newCardType = newType;
     return out;
 }

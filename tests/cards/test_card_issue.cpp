@@ -1,3 +1,4 @@
+#include "fixtures/ledger.h"
 #include "fixtures/loopback_http_server.h"
 #include "fixtures/member_cards.h"
 #include "fixtures/private_cups.h"
@@ -287,6 +288,7 @@ void CardIssueTest::writesEveryRow()
     QVERIFY(issueCard(env.ctx, p, noReader.reader, second));
     QCOMPARE(count(db, u"ywy"_s), 1);
     QVERIFY(password::verify(QString(), scalar(db, u"SELECT CardPwd FROM CardInfo WHERE CardID='1501'"_s).toString()));
+    QVERIFY_LEDGER(db);
 }
 
 void CardIssueTest::checksRefuseInOrder_data()

@@ -1,3 +1,4 @@
+#include "fixtures/ledger.h"
 #include "fixtures/member_cards.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/simulated_card_reader.h"
@@ -195,6 +196,7 @@ void CardLifecycleTest::returnHandsBack()
     m.balance = 12000;
     test::addMemberCard(env.db(), m);
     exec(env.db(), u"UPDATE CardInfo SET zsje=20, KJE=10.5, CurrentExpenditure=300 WHERE CardID='5001'"_s);
+    test::bookOpening(env.db(), u"5001"_s);
     test::ScriptedPrompter p;
     p.answers = {true};
     QVERIFY(cardops::returnCard(env.ctx, p, {{u"5001"_s, u"5001"_s}, u"搬家退卡"_s}).ok);
@@ -211,7 +213,7 @@ void CardLifecycleTest::returnHandsBack()
     QCOMPARE(card.value(6).toString(), u"搬家退卡"_s);
 
     QSqlQuery bill = exec(env.db(), u"SELECT OpType, OpUser, OpTime, Amount, Description, zsje, fkyj, BMMC"
-                                    " FROM CardBill WHERE CardID='5001'"_s);
+                                    " FROM CardBill WHERE CardID='5001' AND OpType='退卡管理'"_s);
     QVERIFY(bill.next());
     QCOMPARE(bill.value(0).toString(), u"退卡管理"_s);
     QCOMPARE(bill.value(1).toString(), u"9999"_s);
@@ -223,6 +225,7 @@ void CardLifecycleTest::returnHandsBack()
     QCOMPARE(bill.value(7).toString(), u"总店"_s);
     QVERIFY(!bill.next());
     QCOMPARE(logRows(env.db()), QStringList{u"1070 成功 退卡成功.身份证号[5001]卡号[5001]"_s});
+    QVERIFY_LEDGER(env.db());
 }
 
 void CardLifecycleTest::changeMovesEverything()
@@ -246,6 +249,11 @@ void CardLifecycleTest::changeMovesEverything()
         exec(env.db(), QString::fromUtf8(sql), {{u":c"_s, old}});
         exec(env.db(), QString::fromUtf8(sql), {{u":c"_s, u"5002"_s}});
     }
+    // The sales' journal rows and the cards' opening figures, for the books.
+    exec(env.db(), u"INSERT INTO CardBill(CardID, OpType, Amount, ConsumeSN, yebd, zsje, kycs)"
+                   " SELECT CardID, '消费管理', 0, ConsumeSN, 0, 0, 0 FROM ConsumeMaster"_s);
+    test::bookOpening(env.db(), old);
+    test::bookOpening(env.db(), u"5002"_s);
 
     test::SimulatedCardReader sim;
     sim.reader.cardKey = u"FFFFFF"_s;
@@ -275,7 +283,7 @@ void CardLifecycleTest::changeMovesEverything()
         QCOMPARE(count(db, QString::fromLatin1(sql), u"5002"_s), 1);
     }
     QSqlQuery bills = exec(db, u"SELECT OpType, Amount, Description, OpTime, BMMC FROM CardBill WHERE CardID='9001'"
-                               " ORDER BY ID"_s);
+                               " AND OpType IN ('充值', '换卡管理') ORDER BY ID"_s);
     QVERIFY(bills.next());
     QCOMPARE(bills.value(0).toString(), u"充值"_s);
     QVERIFY(bills.next());
@@ -296,6 +304,7 @@ void CardLifecycleTest::changeMovesEverything()
     QCOMPARE(change.value(6).toString(), u"张晓梅"_s);
     QCOMPARE(change.value(7).toString(), u"2026-12-13 10:00:00"_s);
     QCOMPARE(logRows(db), QStringList{u"1060 成功 换卡成功.原卡号为[5001].新卡号为[9001]"_s});
+    QVERIFY_LEDGER(db);
 }
 
 void CardLifecycleTest::changeRefusals_data()

@@ -1,3 +1,4 @@
+#include "fixtures/ledger.h"
 #include "fixtures/loopback_http_server.h"
 #include "fixtures/member_cards.h"
 #include "fixtures/private_cups.h"
@@ -157,6 +158,7 @@ void RechargeTest::booksAgainstTheCard()
     env.ctx.branchName = u"总店"_s;
     exec(db, u"UPDATE SysParameters SET PValue=:v WHERE PName='hbje'"_s, {{u":v"_s, hbje}});
     addCard(db);
+    test::bookOpening(db, u"80001"_s);
     RechargeInput in = lookedUp(env.ctx);
     test::ScriptedPrompter p;
     p.answers = {true};
@@ -172,7 +174,7 @@ void RechargeTest::booksAgainstTheCard()
     QCOMPARE(card.value(u"Kyxq"_s).toString(), u"2027-06-30 09:30:00"_s);
     QCOMPARE(card.value(u"BZ"_s).toString(), u"新备注"_s);
 
-    const QSqlRecord bill = row(db, u"SELECT * FROM CardBill"_s);
+    const QSqlRecord bill = row(db, u"SELECT * FROM CardBill ORDER BY ID DESC"_s);
     QCOMPARE(bill.value(u"CardID"_s).toString(), u"80001"_s);
     QCOMPARE(bill.value(u"OpType"_s).toString(), u"充值管理"_s);
     QCOMPARE(bill.value(u"OpUser"_s).toString(), u"9999"_s);
@@ -189,6 +191,7 @@ void RechargeTest::booksAgainstTheCard()
     QCOMPARE(log.value(u"PurviewID"_s).toInt(), 1020);
     QCOMPARE(log.value(u"Result"_s).toString(), u"成功"_s);
     QCOMPARE(log.value(u"Description"_s).toString(), u"充值成功.卡号[80001],充值金额:100赠送金额：20.5"_s);
+    QVERIFY_LEDGER(db);
 }
 
 void RechargeTest::zeroOnlyMovesExpiry()

@@ -1,5 +1,6 @@
 // The demo shop: every figure must agree with the journal it came from, so
 // that the windows and reports show a consistent shop.
+#include "fixtures/ledger.h"
 #include "fixtures/test_env.h"
 
 #include "core/data_module.h"
@@ -192,47 +193,14 @@ void DemoDataTest::consistentShop()
                    {{u":walkin"_s, u"散客消费"_s}}),
              kept);
 
-    // Every card's figures are its journal's. Money: issue, recharge and
-    // carry-over amounts less what the card paid, all handed back when the
-    // card was returned. Points: the issue type's gift, the sales' and the
-    // adjustments', less those exchanged and carried over (a returned card
-    // keeps none). Spending: its sales.
+    // Every card's figures are its journal's, and every card was issued once.
     const QString adjust = u"积分增减"_s, carry = u"积分结转"_s, exchange = u"兑换礼品"_s, giveBack = u"退卡管理"_s,
                   change = u"换卡管理"_s, reverse = u"冲账管理"_s;
+    QVERIFY_LEDGER(db);
     QCOMPARE(count(db,
-                   u"WITH bills AS (SELECT CardID,"
-                   "   total(CASE WHEN OpType IN (:i, :r, :c) THEN Amount END) AS paidIn,"
-                   "   total(CASE WHEN OpType IN (:i, :r) THEN zsje END) AS gift,"
-                   "   total(CASE WHEN OpType = :a THEN Amount END) AS added,"
-                   "   total(CASE WHEN OpType = :c THEN kycs * 100 END)"
-                   "     + total(CASE WHEN OpType = :x THEN Amount END) AS used,"
-                   "   total(CASE WHEN OpType = :t THEN Amount END) AS handedBack,"
-                   "   total(CASE WHEN OpType = :t THEN zsje END) AS giftBack,"
-                   "   count(CASE WHEN OpType = :t THEN 1 END) AS returns,"
-                   "   count(CASE WHEN OpType = :i THEN 1 END) AS issues FROM CardBill GROUP BY CardID),"
-                   " sales AS (SELECT CardID, round(total(realcard) * 100) AS card,"
-                   "   round(total(RealFeeTotal) * 100) AS paid, total(CurrJF) AS points"
-                   "   FROM ConsumeMaster GROUP BY CardID)"
-                   " SELECT count(*) FROM CardInfo c JOIN bills b ON b.CardID = c.CardID"
-                   " LEFT JOIN sales s ON s.CardID = c.CardID"
-                   " JOIN CardBill i ON i.CardID = c.CardID AND i.OpType = :i AND i.OpTime = c.Createtime"
-                   " JOIN RebateInfo t ON t.CardType = i.CardType"
-                   " WHERE b.issues = 1 AND c.TotalScore = t.clxzsjf * 100 + coalesce(s.points, 0) + b.added"
-                   " AND c.TotalExpenditure = coalesce(s.paid, 0)"
-                   " AND CASE c.CardState"
-                   "   WHEN :inUse THEN b.returns = 0 AND c.Balance = b.paidIn - coalesce(s.card, 0)"
-                   "     AND c.zsje = b.gift AND c.CurrentScore = c.TotalScore - b.used"
-                   "   WHEN :back THEN b.returns = 1 AND c.Balance = 0 AND c.zsje = 0 AND c.CurrentScore = 0"
-                   "     AND c.KJE = 0 AND b.handedBack = b.paidIn - coalesce(s.card, 0) AND b.giftBack = b.gift"
-                   "   END"_s,
-                   {{u":i"_s, issue},
-                    {u":r"_s, recharge},
-                    {u":c"_s, carry},
-                    {u":a"_s, adjust},
-                    {u":x"_s, exchange},
-                    {u":t"_s, giveBack},
-                    {u":inUse"_s, inUse},
-                    {u":back"_s, returned}}),
+                   u"SELECT count(*) FROM CardInfo c WHERE (SELECT count(*) FROM CardBill b"
+                   " WHERE b.CardID = c.CardID AND b.OpType = :i AND b.OpTime = c.Createtime) = 1"_s,
+                   {{u":i"_s, issue}}),
              members);
     // A returned card is used no more; no row keeps a number a card was changed from.
     QCOMPARE(count(db,

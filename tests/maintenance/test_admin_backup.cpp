@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +91,7 @@ private slots:
     void restoreBringsBackAMissingDatabase();
     void checkNamesAReadOnlyDatabase_data();
     void checkNamesAReadOnlyDatabase();
+    void checkProvesTheBooks();
 };
 
 void AdminBackupTest::refusesArgumentsItCannotUse_data()
@@ -245,6 +247,32 @@ void AdminBackupTest::checkNamesAReadOnlyDatabase()
     QVERIFY2(r.out.contains(expected), qPrintable(r.out));
     QVERIFY(bytes(file) == before);
     ::chmod(QFile::encodeName(data).constData(), 0700);
+}
+
+// The check proves the books after the file: a demo shop holds; money put
+// on a card behind the journal's back is named, and the check fails.
+void AdminBackupTest::checkProvesTheBooks()
+{
+    QTemporaryDir root;
+    const QString home = root.path() + u"/till"_s;
+    QVERIFY(admin(home, {u"init"_s, u"--demo"_s}).exitCode == 0);
+    Run r = admin(home, {u"check"_s});
+    QVERIFY2(r.exitCode == 0 && r.out.contains(u"帐目相符"_s), qPrintable(r.out));
+
+    QString card;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"tamper"_s);
+        db.setDatabaseName(home + u"/data/DozIrezIdo.dat"_s);
+        QVERIFY(db.open());
+        card = scalar(db, u"SELECT min(CardID) FROM CardInfo WHERE CardState='正使用'"_s).toString();
+        exec(db, u"UPDATE CardInfo SET Balance=Balance+100000 WHERE CardID=:c"_s, {{u":c"_s, card}});
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"tamper"_s);
+    r = admin(home, {u"check"_s});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.out.contains(u"会员卡["_s + card + u"] Balance(卡内余额)"_s), qPrintable(r.out));
+    QVERIFY2(r.out.contains(u"帐目不符: 1 处"_s), qPrintable(r.out));
 }
 
 QTEST_GUILESS_MAIN(AdminBackupTest)

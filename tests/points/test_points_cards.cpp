@@ -1,6 +1,7 @@
 // Points adjustment and carry-over: both book against the card loaded in
 // the window.
 #include "../stock/goods_fixture.h"
+#include "fixtures/ledger.h"
 #include "fixtures/member_cards.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
@@ -96,6 +97,7 @@ void TestPointsCards::adjustment()
     const QSqlDatabase db = env.db();
     env.ctx.branchName = QStringLiteral("总店");
     addCard(db, 12050);
+    test::bookOpening(db, QStringLiteral("80001"));
     const auto card = loadAdjustmentCard(env.ctx, p, QStringLiteral("80001"));
     QVERIFY(card);
     QCOMPARE(card->points, 120.5);
@@ -111,7 +113,8 @@ void TestPointsCards::adjustment()
     QCOMPARE(lastBill(db), (QStringList{QStringLiteral("积分增减"), QStringLiteral("-2000"), QStringLiteral("0"),
                                         QString::number(card->cardType), QStringLiteral("退货扣分"),
                                         QStringLiteral("2026-12-13 10:00:00")}));
-    QCOMPARE(scalar(db, QStringLiteral("SELECT BMMC FROM CardBill")).toString(), QStringLiteral("总店"));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT BMMC FROM CardBill ORDER BY ID DESC")).toString(),
+             QStringLiteral("总店"));
     QCOMPARE(lastLog(db), QStringLiteral("1080 成功 卡号[80001],操作积分:-20"));
 
     // Answering No books nothing.
@@ -120,6 +123,7 @@ void TestPointsCards::adjustment()
     QVERIFY(!adjustPoints(env.ctx, p, {card, QStringLiteral("80001"), 5, QStringLiteral("5.00"), {}}));
     QCOMPARE(p.texts(), QStringList{QStringLiteral("确认要操作[5.00]分?")});
     QCOMPARE(cardValue(db, "CurrentScore"), 10050);
+    QVERIFY_LEDGER(db);
 }
 
 void TestPointsCards::adjustmentBooksOnlyTheLoadedCard()
@@ -166,6 +170,7 @@ void TestPointsCards::carryingOver()
     ScriptedPrompter p;
     const QSqlDatabase db = env.db();
     addCard(db, 123400, 100, QStringLiteral("已挂失"));
+    test::bookOpening(db, QStringLiteral("80001"));
     // A lost card typed in loads; only its state's colour tells.
     const auto card = loadCarryOverCard(env.ctx, p, QStringLiteral("80001"));
     QVERIFY(card);
@@ -199,6 +204,7 @@ void TestPointsCards::carryingOver()
     QCOMPARE(p.texts(),
              (QStringList{QStringLiteral("确认要结转[1.00]分?"), QStringLiteral("结转积分不能大于可用积分")}));
     QCOMPARE(cardValue(db, "Balance"), 5500 + 734);
+    QVERIFY_LEDGER(db);
 }
 
 void TestPointsCards::carryOverRefusals_data()

@@ -1,4 +1,5 @@
 #include "../stock/goods_fixture.h"
+#include "fixtures/ledger.h"
 #include "fixtures/member_cards.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
@@ -85,6 +86,7 @@ void TestPointsExchange::exchangeAndUndo()
     env.ctx.branchName = QStringLiteral("总店");
     const QSqlDatabase db = env.db();
     Shop s = openShop(env, p);
+    test::bookOpening(db, QStringLiteral("80001"));
     QVERIFY(s.card);
     QCOMPARE(s.card->points, 250);
 
@@ -103,7 +105,8 @@ void TestPointsExchange::exchangeAndUndo()
     QCOMPARE(x.value(5).toString(), QStringLiteral("总店"));
     const int exchangeId = x.value(6).toInt();
     // The journal carries the points taken.
-    QSqlQuery bill = exec(db, QStringLiteral("SELECT OpType, Amount, Description FROM CardBill"));
+    QSqlQuery bill =
+        exec(db, QStringLiteral("SELECT OpType, Amount, Description FROM CardBill WHERE OpType='兑换礼品'"));
     QVERIFY(bill.next());
     QCOMPARE(bill.value(0).toString(), QStringLiteral("兑换礼品"));
     QCOMPARE(bill.value(1).toLongLong(), 20000);
@@ -125,6 +128,7 @@ void TestPointsExchange::exchangeAndUndo()
     QVERIFY(!undoExchange(env.ctx, p, {s.card, QStringLiteral("80001"), exchangeId}));
     QCOMPARE(p.lastText(), QStringLiteral("取消商品积分兑换操作失败。"));
     QCOMPARE(score(db), 25000);
+    QVERIFY_LEDGER(db);
 }
 
 void TestPointsExchange::refusals_data()

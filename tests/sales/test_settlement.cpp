@@ -1,3 +1,4 @@
+#include "fixtures/ledger.h"
 #include "fixtures/sale_fixture.h"
 #include "fixtures/scripted_prompter.h"
 
@@ -115,6 +116,7 @@ void SettlementTest::cardSaleAndItsReversal()
     test::ScriptedPrompter p;
     shop.setBalance(5000);
     shop.setGift(45);
+    test::bookOpening(env.db(), u("80001"));
     const CardState before = cardState(shop);
     SettleInput in = saleOf(shop, 95);
     in.mode = PaymentMode::Card;
@@ -135,8 +137,10 @@ void SettlementTest::cardSaleAndItsReversal()
                              "fkfs||'|'||MastBZ FROM ConsumeMaster"))
                  .toString(),
              u("80001|80001|95.0|95.0|950|50.0|45.0|0.0|0|0.0|0.0|0.0|会员卡|生日"));
-    QCOMPARE(one(env.db(), u("SELECT CardID||'|'||OpType||'|'||Amount||'|'||ConsumeSN FROM CardBill")).toString(),
-             u("80001|消费管理|9500.0|") + QString::number(in.sale));
+    QCOMPARE(
+        one(env.db(), u("SELECT CardID||'|'||OpType||'|'||Amount||'|'||ConsumeSN FROM CardBill WHERE ConsumeSN<>0"))
+            .toString(),
+        u("80001|消费管理|9500.0|") + QString::number(in.sale));
     QCOMPARE(lastLog(env.db()), u("2010|成功|持卡消费 单据号[%1] 卡内支付[95.00]支付现金:0.00").arg(in.sale));
 
     // Reversed: the card is exactly as before, the goods back in stock.
@@ -152,6 +156,7 @@ void SettlementTest::cardSaleAndItsReversal()
                  .toString(),
              u("80001|9500.0|消费.单据号[%1]实收总金额[95.本次冲销金额[95]").arg(in.sale));
     QCOMPARE(lastLog(env.db()), u("2020|成功|卡号为：[80001]。单据号：[%1],金额为:[95]").arg(in.sale));
+    QVERIFY_LEDGER(env.db());
 }
 
 void SettlementTest::conversionAndReversalAfterUpgrade()
@@ -163,6 +168,7 @@ void SettlementTest::conversionAndReversalAfterUpgrade()
     // Reaching 95 of spending upgrades the card to a type that converts at 1.
     const int gold = addType(env.db(), u("钻石卡"), 1);
     addSpendingRule(env.db(), 90, 1000, gold);
+    test::bookOpening(env.db(), u("80001"));
     const CardState before = cardState(shop);
     SettleInput in = saleOf(shop, 95);
     in.mode = PaymentMode::Combined;
@@ -176,10 +182,12 @@ void SettlementTest::conversionAndReversalAfterUpgrade()
     QCOMPARE(shop.card(u("TotalScore")).toDouble(), before.total + 950);
     QCOMPARE(shop.card(u("Balance")).toLongLong(), before.balance - 6000 + 190);
     QCOMPARE(one(env.db(), u("SELECT jffx FROM ConsumeMaster")).toDouble(), 1.9);
-    QCOMPARE(one(env.db(),
-                 u("SELECT Amount||'|'||kycs||'|'||CardType||'|'||ConsumeSN FROM CardBill WHERE OpType='积分结转'"))
-                 .toString(),
-             u("190.0|9.5|%1|%2").arg(gold).arg(in.sale));
+    // The conversion is the sale's own: its row carries the money the card
+    // got back and keeps no points; no carry-over row is written.
+    QCOMPARE(
+        one(env.db(), u("SELECT yebd||'|'||kycs||'|'||ConsumeSN FROM CardBill WHERE OpType='消费管理'")).toString(),
+        u("-5810|0.0|%1").arg(in.sale));
+    QCOMPARE(one(env.db(), u("SELECT count(*) FROM CardBill WHERE OpType='积分结转'")).toInt(), 0);
     QCOMPARE(one(env.db(), u("SELECT fkfs FROM ConsumeMaster")).toString(), u("联合结账"));
 
     // The setting is off by now and the card's type converts at 1: the
@@ -194,6 +202,7 @@ void SettlementTest::conversionAndReversalAfterUpgrade()
     QCOMPARE(after.spent, before.spent);
     // Back below the rule's lower bound: the rules assign no type, the card keeps its own.
     QCOMPARE(after.type, gold);
+    QVERIFY_LEDGER(env.db());
 }
 
 void SettlementTest::fractionalPointsAreKeptAndGivenBack()
@@ -203,6 +212,7 @@ void SettlementTest::fractionalPointsAreKeptAndGivenBack()
     test::ScriptedPrompter p;
     exec(env.db(), u("UPDATE RebateInfo SET jfgz=3"));
     shop.setGift(50);
+    test::bookOpening(env.db(), u("80001"));
     const CardState before = cardState(shop);
     SettleInput in = saleOf(shop, 100);
     in.mode = PaymentMode::Card;
@@ -217,6 +227,7 @@ void SettlementTest::fractionalPointsAreKeptAndGivenBack()
     QVERIFY(reversal::reverseSale(env.ctx, p, in.sale));
     compareCard(cardState(shop), before);
     QCOMPARE(shop.card(u("typeof(CurrentScore)")).toString(), u("integer"));
+    QVERIFY_LEDGER(env.db());
 }
 
 void SettlementTest::paymentChecks_data()
@@ -270,6 +281,7 @@ void SettlementTest::paymentChecks()
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
     shop.setBalance(5000);
+    test::bookOpening(env.db(), u("80001"));
     const CardState before = cardState(shop);
     SettleInput in = saleOf(shop, pay);
     in.mode = mode;
@@ -280,6 +292,7 @@ void SettlementTest::paymentChecks()
         QCOMPARE(shop.card(u("Balance")).toLongLong(),
                  before.balance -
                      money::toCents(payment.card) * (mode == PaymentMode::Card || mode == PaymentMode::Combined));
+        QVERIFY_LEDGER(env.db());
         return;
     }
     QVERIFY(!o);
@@ -287,7 +300,8 @@ void SettlementTest::paymentChecks()
     QCOMPARE(o.focus, focus);
     QVERIFY(isPending(env.db(), in.sale));
     compareCard(cardState(shop), before);
-    QCOMPARE(one(env.db(), u("SELECT count(*) FROM CardBill")).toInt(), 0);
+    QCOMPARE(one(env.db(), u("SELECT count(*) FROM CardBill WHERE ConsumeSN<>0")).toInt(), 0);
+    QVERIFY_LEDGER(env.db());
 }
 
 void SettlementTest::walkInCashSale()
@@ -295,6 +309,7 @@ void SettlementTest::walkInCashSale()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    test::bookOpening(env.db(), u("80001"));
     const CardState before = cardState(shop);
     SettleInput in = saleOf(shop, 83.5, false);
     in.mode = PaymentMode::Cash;
@@ -305,10 +320,11 @@ void SettlementTest::walkInCashSale()
                              " FROM ConsumeMaster"))
                  .toString(),
              u("散客消费|83.5|0|0|"));
-    QCOMPARE(one(env.db(), u("SELECT CardID||'|'||Amount||'|'||CardType FROM CardBill")).toString(),
+    QCOMPARE(one(env.db(), u("SELECT CardID||'|'||Amount||'|'||CardType FROM CardBill WHERE ConsumeSN<>0")).toString(),
              u("散客消费|8350.0|0"));
     compareCard(cardState(shop), before);
     QCOMPARE(shop.card(u("BZ")).toString(), QString());
+    QVERIFY_LEDGER(env.db());
 }
 
 void SettlementTest::waivedCardSaleStillEarns()
@@ -316,6 +332,7 @@ void SettlementTest::waivedCardSaleStillEarns()
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
+    test::bookOpening(env.db(), u("80001"));
     const CardState before = cardState(shop);
     SettleInput in = saleOf(shop, 70);
     in.mode = PaymentMode::Waived;
@@ -324,6 +341,7 @@ void SettlementTest::waivedCardSaleStillEarns()
     QCOMPARE(shop.card(u("CurrentScore")).toDouble(), before.score + 700);
     QCOMPARE(shop.card(u("TotalExpenditure")).toLongLong(), before.spent + 7000);
     QCOMPARE(one(env.db(), u("SELECT mdan FROM ConsumeMaster")).toDouble(), 70.0);
+    QVERIFY_LEDGER(env.db());
 }
 
 void SettlementTest::upgradeRules()

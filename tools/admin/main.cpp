@@ -1,4 +1,5 @@
 // huiyuan-admin: creates the till's database and looks after it.
+#include "cards/ledger.h"
 #include "core/app_context.h"
 #include "core/database.h"
 #include "core/password_hash.h"
@@ -71,8 +72,34 @@ int check()
     hy::useNoDevices(ctx);
     if (!openLive(ctx))
         return 1;
+    // Then the books: every card against its journal and sales.
+    hy::ledger::Report books;
+    try {
+        books = hy::ledger::check(hy::Database::get());
+    } catch (const hy::DbError &e) {
+        hy::Database::close();
+        err() << QStringLiteral("连接数据库失败") << Qt::endl << e.text() << Qt::endl;
+        return 1;
+    }
     hy::Database::close();
-    QTextStream(stdout) << "ok " << ctx.databasePath() << Qt::endl;
+    QTextStream out(stdout);
+    for (const hy::ledger::Disagreement &d : books.disagreements)
+        out << d.text() << Qt::endl;
+    if (!books.holds()) {
+        err() << QStringLiteral("帐目不符: %1 处 (会员卡 %2 张, 流水 %3 条, 单据 %4 张)")
+                     .arg(books.disagreements.size())
+                     .arg(books.cards)
+                     .arg(books.journalRows)
+                     .arg(books.sales)
+              << Qt::endl;
+        return 1;
+    }
+    out << "ok " << ctx.databasePath()
+        << QStringLiteral(" (会员卡 %1 张, 流水 %2 条, 单据 %3 张帐目相符)")
+               .arg(books.cards)
+               .arg(books.journalRows)
+               .arg(books.sales)
+        << Qt::endl;
     return 0;
 }
 
