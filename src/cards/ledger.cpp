@@ -101,19 +101,19 @@ struct JournalRow {
     qint64 id = 0;
     QString cardId;
     QString opType;
-    double amount = 0; // hundredths
-    double gift = 0;   // zsje, yuan
-    double points = 0; // kycs, points
-    qint64 sale = 0;   // ConsumeSN
+    double amount = 0;           // hundredths
+    double gift = 0;             // zsje, yuan
+    double points = 0;           // kycs, points
+    qint64 sale = 0;             // ConsumeSN
     std::optional<double> money; // yebd, hundredths; none on rows written before it was kept
     double typeGiftPoints = 0;   // the card type's gift points (rows before `yebd`)
     bool saleExists = false;
     QString saleCard;
-    double saleCardMoney = 0; // realcard, yuan
-    double saleGift = 0;      // cardzsje, yuan
-    double salePoints = 0;    // CurrJF, hundredths
+    double saleCardMoney = 0;  // realcard, yuan
+    double saleGift = 0;       // cardzsje, yuan
+    double salePoints = 0;     // CurrJF, hundredths
     double saleConversion = 0; // jffx, yuan
-    double salePaid = 0;      // RealFeeTotal, yuan
+    double salePaid = 0;       // RealFeeTotal, yuan
 };
 
 JournalRow readJournalRow(const QVariantList &r)
@@ -141,11 +141,11 @@ JournalRow readJournalRow(const QVariantList &r)
 
 // What a card's journal makes its figures.
 struct CardFigures {
-    double balance = 0;      // hundredths, since the last return
-    double gift = 0;         // yuan, since the last return
-    double points = 0;       // hundredths, since the last return
-    double totalPoints = 0;  // hundredths, whole life
-    double spending = 0;     // hundredths, whole life
+    double balance = 0;        // hundredths, since the last return
+    double gift = 0;           // yuan, since the last return
+    double points = 0;         // hundredths, since the last return
+    double totalPoints = 0;    // hundredths, whole life
+    double spending = 0;       // hundredths, whole life
     double runningBalance = 0; // hundredths, every row (a return takes it to 0)
 };
 
@@ -453,8 +453,8 @@ Report check(const QSqlDatabase &db)
     while (unbooked.next(s))
         report.disagreements.push_back({u("单据[") + s.at(0).toString() + u("]"), u("消费管理"),
                                         u("会员卡[") + s.at(1).toString() + u("]的消费流水"), u("无")});
-    report.sales = scalar(db, u("SELECT count(*) FROM ConsumeMaster WHERE CardID <> :p"), {{u(":p"), kPending}})
-                       .toLongLong();
+    report.sales =
+        scalar(db, u("SELECT count(*) FROM ConsumeMaster WHERE CardID <> :p"), {{u(":p"), kPending}}).toLongLong();
     return report;
 }
 

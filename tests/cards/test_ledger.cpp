@@ -8,6 +8,7 @@
 #include "demo/demo_data.h"
 
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 using namespace hy;
 using namespace Qt::StringLiterals;
@@ -16,17 +17,32 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 12, 13), QTime(15, 30, 0));
 
-// A busy month of a small shop: issues, recharges, sales and their
-// reversals, returns, changes, adjustments, exchanges and carry-overs.
-void populate(QSqlDatabase &db)
+// A season of a shop busy enough for every card operation: issues,
+// recharges, sales and their reversals, returns, changes, adjustments,
+// exchanges and carry-overs. Made once; each case gets its own copy.
+QString g_shop;
+
+void makeShop(const QString &path)
 {
+    test::TestEnv env(kNow);
+    QSqlDatabase db = env.db();
     demo::Options o;
-    o.members = 80;
-    o.goods = 10;
-    o.days = 30;
-    o.salesPerDay = 12;
+    o.members = 3000;
+    o.goods = 20;
+    o.days = 92;
+    o.salesPerDay = 20;
     o.now = kNow;
     demo::populate(db, o);
+    QString why;
+    if (!Database::backupTo(db, path, &why))
+        qFatal("%s", qPrintable(why));
+}
+
+void populate(QSqlDatabase &db)
+{
+    QString why;
+    if (!Database::restoreFrom(db, g_shop, &why))
+        qFatal("%s", qPrintable(why));
 }
 
 QString first(const QSqlDatabase &db, const QString &sql)
@@ -40,10 +56,18 @@ QString first(const QSqlDatabase &db, const QString &sql)
 class LedgerTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        g_shop = m_dir.filePath(u"shop.dat"_s);
+        makeShop(g_shop);
+    }
     void soundBooksHold_data();
     void soundBooksHold();
     void eachTamperingIsNamed_data();
     void eachTamperingIsNamed();
+
+private:
+    QTemporaryDir m_dir;
 };
 
 void LedgerTest::soundBooksHold_data()
@@ -74,7 +98,7 @@ void LedgerTest::soundBooksHold()
         exec(db, sql);
     const ledger::Report r = ledger::check(db);
     QVERIFY2(r.holds(), qPrintable(test::ledgerText(r)));
-    QCOMPARE(r.cards, 80);
+    QCOMPARE(r.cards, 3000);
     QCOMPARE(r.journalRows, scalar(db, u"SELECT count(*) FROM CardBill"_s).toLongLong());
     QCOMPARE(r.sales, scalar(db, u"SELECT count(*) FROM ConsumeMaster"_s).toLongLong());
 }
@@ -95,9 +119,9 @@ void LedgerTest::eachTamperingIsNamed_data()
     QTest::newRow("points given without a row")
         << inUse << u"UPDATE CardInfo SET CurrentScore=CurrentScore+500 WHERE CardID=':x'"_s << u"会员卡[:x]"_s
         << u"CurrentScore(当前积分)"_s;
-    QTest::newRow("points earned edited") << inUse
-                                          << u"UPDATE CardInfo SET TotalScore=TotalScore+500 WHERE CardID=':x'"_s
-                                          << u"会员卡[:x]"_s << u"TotalScore(累计积分)"_s;
+    QTest::newRow("points earned edited")
+        << inUse << u"UPDATE CardInfo SET TotalScore=TotalScore+500 WHERE CardID=':x'"_s << u"会员卡[:x]"_s
+        << u"TotalScore(累计积分)"_s;
     QTest::newRow("spending edited") << inUse
                                      << u"UPDATE CardInfo SET TotalExpenditure=TotalExpenditure-1 WHERE CardID=':x'"_s
                                      << u"会员卡[:x]"_s << u"TotalExpenditure(累计消费)"_s;

@@ -107,6 +107,9 @@ private slots:
     void lengthChecks();
     void paymentModeChange();
     void reversalOfWalkInAndNothingToReverse();
+    void conversionWithoutARuleKeepsThePoints();
+    void changedSinceOpening_data();
+    void changedSinceOpening();
 };
 
 void SettlementTest::cardSaleAndItsReversal()
@@ -186,7 +189,7 @@ void SettlementTest::conversionAndReversalAfterUpgrade()
     // got back and keeps no points; no carry-over row is written.
     QCOMPARE(
         one(env.db(), u("SELECT yebd||'|'||kycs||'|'||ConsumeSN FROM CardBill WHERE OpType='消费管理'")).toString(),
-        u("-5810|0.0|%1").arg(in.sale));
+        u("-5810|0|%1").arg(in.sale));
     QCOMPARE(one(env.db(), u("SELECT count(*) FROM CardBill WHERE OpType='积分结转'")).toInt(), 0);
     QCOMPARE(one(env.db(), u("SELECT fkfs FROM ConsumeMaster")).toString(), u("联合结账"));
 
@@ -426,8 +429,8 @@ void SettlementTest::databaseErrorKeepsSalePending_data()
         "CREATE TRIGGER t BEFORE INSERT ON CardBill BEGIN SELECT RAISE(ABORT,'disk full'); END");
     QTest::newRow("upgrade") << u("CREATE TRIGGER t BEFORE UPDATE OF CardType ON CardInfo BEGIN "
                                   "SELECT RAISE(ABORT,'disk full'); END");
-    QTest::newRow("conversion") << u("CREATE TRIGGER t BEFORE INSERT ON CardBill WHEN NEW.OpType='积分结转' BEGIN "
-                                     "SELECT RAISE(ABORT,'disk full'); END");
+    QTest::newRow("card update") << u("CREATE TRIGGER t BEFORE UPDATE OF Balance ON CardInfo BEGIN "
+                                      "SELECT RAISE(ABORT,'disk full'); END");
 }
 
 void SettlementTest::databaseErrorKeepsSalePending()
@@ -554,6 +557,78 @@ void SettlementTest::reversalOfWalkInAndNothingToReverse()
     QCOMPARE(one(env.db(), u("SELECT count(*) FROM ConsumeDetail WHERE ConsumeSN=") + QString::number(in.sale)).toInt(),
              1);
     QCOMPARE(lastLog(env.db()), u("2020|失败|冲销消费记录失败。单据号：[%1]").arg(in.sale));
+}
+
+// Automatic conversion on, but the card's type has no conversion rule:
+// the points earned stay on the card and no money is made of them.
+void SettlementTest::conversionWithoutARuleKeepsThePoints()
+{
+    test::TestEnv env;
+    test::SaleShop shop(env);
+    test::ScriptedPrompter p;
+    shop.setParam(u("fedtzdjz"), u("2"));
+    exec(env.db(), u("UPDATE RebateInfo SET jzgz=0"));
+    shop.setBalance(10000);
+    test::bookOpening(env.db(), u("80001"));
+    const CardState before = cardState(shop);
+    SettleInput in = saleOf(shop, 60);
+    in.mode = PaymentMode::Card;
+    in.payment.card = 60;
+    QVERIFY(settleSale(env.ctx, p, in));
+    QCOMPARE(in.conversion, 0.0);
+    QCOMPARE(shop.card(u("CurrentScore")).toDouble(), before.score + 600);
+    QCOMPARE(shop.card(u("Balance")).toLongLong(), before.balance - 6000);
+    QCOMPARE(one(env.db(), u("SELECT jffx FROM ConsumeMaster")).toDouble(), 0.0);
+    QVERIFY_LEDGER(env.db());
+}
+
+// What the sale relies on changed after it was opened (another till, an
+// operator in another window): nothing is settled, and the message says
+// what changed.
+void SettlementTest::changedSinceOpening_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("message"); // %1: the sale's number
+    QTest::addColumn<bool>("pending");    // the sale is still open afterwards
+    QTest::newRow("card returned") << u("UPDATE CardInfo SET CardState='已退卡'")
+                                   << u("会员卡[80001]现为已退卡状态,本次未结帐。") << true;
+    QTest::newRow("money spent elsewhere")
+        << u("UPDATE CardInfo SET Balance=1000") << u("卡内余额已变为10.00元,主帐户不能透支消费") << true;
+    QTest::newRow("gift money spent elsewhere")
+        << u("UPDATE CardInfo SET zsje=5") << u("赠送余额已变为5.00元,赠送帐户不能透支消费") << true;
+    QTest::newRow("card gone") << u("DELETE FROM CardInfo") << u("会员卡[80001]已不存在,本次未结帐。") << true;
+    QTest::newRow("sale cleared by another till")
+        << u("DELETE FROM ConsumeMaster; DELETE FROM ConsumeDetail")
+        << u("单据[%1]已不是待结帐的单据(已结帐或已被清除),本次未结帐。") << false;
+}
+
+void SettlementTest::changedSinceOpening()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    QFETCH(bool, pending);
+    test::TestEnv env;
+    test::SaleShop shop(env);
+    test::ScriptedPrompter p;
+    shop.setBalance(10000);
+    SettleInput in = saleOf(shop, 60);
+    in.mode = PaymentMode::Card;
+    in.payment.card = 50;
+    in.payment.gift = 10;
+    for (const QString &sql : change.split(u(";"), Qt::SkipEmptyParts))
+        exec(env.db(), sql);
+    const QStringList cardAfterChange = one(env.db(), u("SELECT group_concat(Balance||'|'||zsje||'|'||CurrentScore)"
+                                                        " FROM CardInfo"))
+                                            .toString()
+                                            .split(u(","));
+    QVERIFY(!settleSale(env.ctx, p, in));
+    QCOMPARE(p.lastText(), message.contains(u("%1")) ? message.arg(in.sale) : message);
+    QCOMPARE(isPending(env.db(), in.sale), pending);
+    QCOMPARE(one(env.db(), u("SELECT group_concat(Balance||'|'||zsje||'|'||CurrentScore) FROM CardInfo"))
+                 .toString()
+                 .split(u(",")),
+             cardAfterChange);
+    QCOMPARE(one(env.db(), u("SELECT count(*) FROM CardBill")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(SettlementTest)
