@@ -3,6 +3,8 @@
 #include "database.h"
 #include "settings.h"
 
+#include <vector>
+
 namespace hy::schema {
 
 namespace {
@@ -168,7 +170,40 @@ const char *const kIndexes[] = {
 #undef AUTO
 #undef COUNT
 
+// The statements that take a file from the version before to `version`, in
+// order of version; the first would be 2 (version 1 is the first layout),
+// written as {2, {"ALTER TABLE ... ADD COLUMN ..."}}.
+struct UpgradeStep {
+    int version;
+    QStringList statements;
+};
+const std::vector<UpgradeStep> &upgradeSteps()
+{
+    static const std::vector<UpgradeStep> steps = {};
+    return steps;
+}
+
 } // namespace
+
+int fileVersion(const QSqlDatabase &db)
+{
+    const int v = scalar(db, QStringLiteral("PRAGMA user_version")).toInt();
+    return v == 0 ? 1 : v;
+}
+
+void upgrade(QSqlDatabase &db, int fromVersion)
+{
+    Transaction tx(db);
+    for (const UpgradeStep &step : upgradeSteps()) {
+        if (step.version <= fromVersion || step.version > kVersion)
+            continue;
+        for (const QString &sql : step.statements)
+            exec(db, sql);
+    }
+    // A pragma takes no bound value; kVersion is a number of this program.
+    exec(db, QStringLiteral("PRAGMA user_version=%1").arg(kVersion));
+    tx.commit();
+}
 
 QStringList tableStatements()
 {
@@ -212,6 +247,7 @@ void createTables(QSqlDatabase &db)
     Transaction tx(db);
     for (const QString &s : tableStatements())
         exec(db, s);
+    exec(db, QStringLiteral("PRAGMA user_version=%1").arg(kVersion));
     tx.commit();
 }
 
