@@ -1,14 +1,53 @@
 #include "data_module.h"
 
+#include "background_read.h"
 #include "database.h"
 #include "settings.h"
 #include "text_format.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <future>
+
 namespace hy {
+
+DataModule::DataModule(AppContext &ctx) : m_ctx(ctx) {}
 
 DataModule::~DataModule()
 {
+    // A check cut short by the end of the program found nothing.
+    m_stopping->store(true);
+    m_fullCheck.reset();
     Database::close();
+}
+
+void DataModule::startFullCheck(std::function<void(const QString &fault)> done)
+{
+    const QString path = m_ctx.databasePath();
+    m_fullCheck = std::make_unique<BackgroundRead>(path);
+    // The answer may come before start() has returned the job.
+    auto promise = std::make_shared<std::promise<std::shared_ptr<BackgroundReadJob>>>();
+    std::shared_future<std::shared_ptr<BackgroundReadJob>> job = promise->get_future().share();
+    promise->set_value(
+        m_fullCheck->start(QStringLiteral("PRAGMA integrity_check(1)"), {}, [job, path, done, stopping = m_stopping] {
+            const BackgroundReadResult r = job.get()->wait();
+            if (stopping->load())
+                return;
+            QString fault;
+            if (!r.error.isEmpty())
+                fault = r.error;
+            else if (r.values.value(0).toString() != QStringLiteral("ok"))
+                fault = r.values.value(0).toString();
+            done(fault.isEmpty() ? QString()
+                                 : QStringLiteral("数据库文件已损坏(") + fault + QStringLiteral(")：") +
+                                       QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+        }));
+}
+
+QString DataModule::fullCheckWarning(const QString &fault)
+{
+    return QStringLiteral("数据库文件检查未通过，请尽快从备份恢复或请技术人员处理。\n") + fault;
 }
 
 bool DataModule::create(QString *settingsError)

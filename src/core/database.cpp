@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -17,6 +19,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace hy {
@@ -52,17 +57,9 @@ DbFileCheck fault(DbFileFault f, const QString &what, const QString &path)
     return {f, what + QStringLiteral("：") + shownPath(path)};
 }
 
-// The engine's primary result code of a failed statement or open.
-int engineCode(const QSqlError &e)
+DbFileCheck classifyCode(int code, const QString &text, const QString &path)
 {
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    return ok ? (code & 0xff) : -1;
-}
-
-DbFileCheck classify(const QSqlError &e, const QString &path)
-{
-    switch (engineCode(e)) {
+    switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return fault(DbFileFault::Busy, QStringLiteral("数据库文件正被其他程序占用"), path);
@@ -73,9 +70,16 @@ DbFileCheck classify(const QSqlError &e, const QString &path)
     case SQLITE_CORRUPT:
         return fault(DbFileFault::Damaged, QStringLiteral("数据库文件已损坏"), path);
     default:
-        return fault(DbFileFault::Damaged,
-                     QStringLiteral("数据库文件已损坏或无法读取(") + sqlErrorText(e) + QLatin1Char(')'), path);
+        return fault(DbFileFault::Damaged, QStringLiteral("数据库文件已损坏或无法读取(") + text + QLatin1Char(')'),
+                     path);
     }
+}
+
+DbFileCheck classify(const QSqlError &e, const QString &path)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return classifyCode(ok ? code : SQLITE_ERROR, sqlErrorText(e), path);
 }
 
 // The tables whose absence marks a database of another program.
@@ -87,75 +91,161 @@ const QStringList &signatureTables()
     return t;
 }
 
-// Reads the file on a read-only connection: the integrity check, then the
-// tables. A read-only connection to a WAL file makes its "-wal" and "-shm"
-// companions when they are missing; those it made are taken away again.
-DbFileCheck readCheck(const QString &path, DbCheckLevel level)
+// The file's header read as it lies: the page size must be one SQLite
+// writes, the file a whole number of pages and, when it is read as it lies
+// (`whole`: nobody writes it meanwhile), no shorter than its header says.
+DbFileCheck headerCheck(const QString &path, bool whole)
 {
-    const QString wal = path + QStringLiteral("-wal");
-    const QString shm = path + QStringLiteral("-shm");
-    const bool hadWal = QFileInfo::exists(wal);
-    const bool hadShm = QFileInfo::exists(shm);
-    static int serial = 0;
-    const QString name = QStringLiteral("hy-check-%1").arg(++serial);
-    DbFileCheck result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=3000"));
-        if (!db.open()) {
-            result = classify(db.lastError(), path);
-        } else {
-            QSqlQuery q(db);
-            // A file about to replace the live data gets the full check; the
-            // till's own file at each start the structural one, which reads
-            // every page but leaves out the index contents (1.4 s against
-            // 0.5 s on a 40 MB shop; a large shop would wait many seconds
-            // at every start).
-            const QString check = level == DbCheckLevel::Replacement ? QStringLiteral("PRAGMA integrity_check(1)")
-                                                                     : QStringLiteral("PRAGMA quick_check(1)");
-            if (!q.exec(check)) {
-                result = classify(q.lastError(), path);
-            } else if (!q.next() || q.value(0).toString() != QStringLiteral("ok")) {
-                result = fault(DbFileFault::Damaged, QStringLiteral("数据库文件已损坏"), path);
-            } else if (!q.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type='table'"))) {
-                result = classify(q.lastError(), path);
-            } else {
-                QSet<QString> present;
-                while (q.next())
-                    present.insert(q.value(0).toString());
-                QStringList missingSignature;
-                for (const QString &t : signatureTables())
-                    if (!present.contains(t.toLower()))
-                        missingSignature << t;
-                QStringList missing;
-                for (const QString &t : schema::tableNames())
-                    if (!present.contains(t.toLower()))
-                        missing << t;
-                if (!missingSignature.isEmpty())
-                    result = fault(DbFileFault::Foreign, QStringLiteral("不是本系统的数据库文件"), path);
-                else if (level == DbCheckLevel::Replacement && !missing.isEmpty())
-                    result = fault(DbFileFault::Incomplete,
-                                   QStringLiteral("数据库文件缺少数据表(") + missing.join(QLatin1Char(',')) +
-                                       QLatin1Char(')'),
-                                   path);
-            }
-            q.finish();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!hadWal && QFileInfo::exists(wal) && QFileInfo(wal).size() == 0) {
-        QFile::remove(wal);
-        if (!hadShm)
-            QFile::remove(shm);
-    }
-    return result;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return fault(DbFileFault::Damaged, QStringLiteral("数据库文件无法读取"), path);
+    const QByteArray h = f.read(100);
+    const qint64 size = f.size();
+    if (h.size() < 100)
+        return fault(DbFileFault::NotDatabase, QStringLiteral("不是数据库文件"), path);
+    auto byte = [&](int i) { return quint32(quint8(h.at(i))); };
+    auto word = [&](int i) { return byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3); };
+    qint64 pageSize = byte(16) << 8 | byte(17);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return fault(DbFileFault::NotDatabase, QStringLiteral("不是数据库文件"), path);
+    if (size % pageSize != 0)
+        return fault(DbFileFault::Damaged, QStringLiteral("数据库文件已损坏(大小不是整页数，文件被截断或被改动)"),
+                     path);
+    // The page count of the header holds when the change counter beside it
+    // is that of the last writer.
+    const quint32 pages = word(28);
+    if (whole && pages > 0 && word(24) == word(92) && size < qint64(pages) * pageSize)
+        return fault(DbFileFault::Damaged,
+                     QStringLiteral("数据库文件已损坏(只有%1页，应有%2页，文件被截断)").arg(size / pageSize).arg(pages),
+                     path);
+    return {};
 }
 
-} // namespace
+// An immutable, read-only URI of `path`: the file is read as it lies, with
+// no journal beside it read or made.
+QByteArray immutableUri(const QString &path)
+{
+    return "file:" + QFileInfo(path).absoluteFilePath().toUtf8().toPercentEncoding("/") + "?mode=ro&immutable=1";
+}
 
-DbFileCheck Database::check(const QString &path, DbCheckLevel level)
+// Opens `path` read-only on a connection of its own: immutable, or beside a
+// till that writes it (a WAL file then gets its "-wal" and "-shm"
+// companions if they are missing; those made here are taken away again on
+// close).
+class ReadConnection {
+public:
+    ReadConnection(const QString &path, bool immutable) : m_path(path), m_immutable(immutable)
+    {
+        m_hadWal = QFileInfo::exists(path + QStringLiteral("-wal"));
+        m_hadShm = QFileInfo::exists(path + QStringLiteral("-shm"));
+        const QByteArray name = immutable ? immutableUri(path) : QFile::encodeName(path);
+        m_rc = sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (m_rc == SQLITE_OK)
+            sqlite3_busy_timeout(m_db, 3000);
+    }
+    ~ReadConnection()
+    {
+        sqlite3_close(m_db);
+        if (m_immutable)
+            return;
+        const QString wal = m_path + QStringLiteral("-wal");
+        if (!m_hadWal && QFileInfo::exists(wal) && QFileInfo(wal).size() == 0) {
+            QFile::remove(wal);
+            if (!m_hadShm)
+                QFile::remove(m_path + QStringLiteral("-shm"));
+        }
+    }
+    ReadConnection(const ReadConnection &) = delete;
+    ReadConnection &operator=(const ReadConnection &) = delete;
+
+    sqlite3 *handle() const { return m_db; }
+    int openCode() const { return m_rc; }
+    QString errorText() const { return QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(m_rc)); }
+
+    // Runs `sql`, handing each row's first column to `row`; returns the
+    // engine's result code.
+    template <typename Row>
+    int each(const char *sql, Row row)
+    {
+        sqlite3_stmt *st = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+            row(QString::fromUtf8(text ? text : ""));
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+private:
+    QString m_path;
+    bool m_immutable;
+    bool m_hadWal = false;
+    bool m_hadShm = false;
+    sqlite3 *m_db = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+bool fullLevel(DbCheckLevel level)
+{
+    return level == DbCheckLevel::Full || level == DbCheckLevel::Replacement;
+}
+
+// Reads the file: the full integrity check where the level asks for it,
+// then the tables and the layout version.
+DbFileCheck readCheck(const QString &path, DbCheckLevel level, bool immutable)
+{
+    if (DbFileCheck h = headerCheck(path, immutable); !h.ok())
+        return h;
+    ReadConnection c(path, immutable);
+    if (c.openCode() != SQLITE_OK)
+        return classifyCode(c.openCode(), c.errorText(), path);
+    int rc = SQLITE_OK;
+    if (fullLevel(level)) {
+        QStringList problems;
+        rc = c.each("PRAGMA integrity_check(3)", [&](const QString &line) { problems << line; });
+        if (rc != SQLITE_OK)
+            return classifyCode(rc, c.errorText(), path);
+        if (problems != QStringList{QStringLiteral("ok")})
+            return fault(DbFileFault::Damaged,
+                         QStringLiteral("数据库文件已损坏(") + problems.join(QStringLiteral("; ")) + QLatin1Char(')'),
+                         path);
+    }
+    QSet<QString> present;
+    rc = c.each("SELECT lower(name) FROM sqlite_master WHERE type='table'",
+                [&](const QString &name) { present.insert(name); });
+    if (rc != SQLITE_OK)
+        return classifyCode(rc, c.errorText(), path);
+    for (const QString &t : signatureTables())
+        if (!present.contains(t.toLower()))
+            return fault(DbFileFault::Foreign, QStringLiteral("不是本系统的数据库文件"), path);
+    QStringList missing;
+    for (const QString &t : schema::tableNames())
+        if (!present.contains(t.toLower()))
+            missing << t;
+    if (!missing.isEmpty())
+        return fault(DbFileFault::Incomplete,
+                     QStringLiteral("数据库文件缺少数据表(") + missing.join(QLatin1Char(',')) + QLatin1Char(')'), path);
+    int version = 0;
+    rc = c.each("PRAGMA user_version", [&](const QString &v) { version = v.toInt(); });
+    if (rc != SQLITE_OK)
+        return classifyCode(rc, c.errorText(), path);
+    if (version > schema::kVersion)
+        return fault(DbFileFault::Newer,
+                     QStringLiteral("数据库文件的版本(%1)比本程序的版本(%2)新，请使用新版本的程序")
+                         .arg(version)
+                         .arg(schema::kVersion),
+                     path);
+    return {};
+}
+
+// What can be told without reading the database: the file is there, is a
+// file, has bytes, can be read, starts as a database and, for the till's
+// own file, can be written with its folder.
+DbFileCheck fileCheck(const QString &path, DbCheckLevel level)
 {
     const QFileInfo fi(path);
     if (!fi.exists())
@@ -169,9 +259,9 @@ DbFileCheck Database::check(const QString &path, DbCheckLevel level)
         if (!f.open(QIODevice::ReadOnly))
             return fault(DbFileFault::Damaged, QStringLiteral("数据库文件无法读取"), path);
     }
-    if (!looksLikeDatabase(path))
+    if (!Database::looksLikeDatabase(path))
         return fault(DbFileFault::NotDatabase, QStringLiteral("不是数据库文件"), path);
-    if (level == DbCheckLevel::Live) {
+    if (level == DbCheckLevel::Live || level == DbCheckLevel::Full) {
         // The engine writes the file and makes its journal beside it.
         if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
             return fault(DbFileFault::ReadOnly, QStringLiteral("数据库文件是只读的"), path);
@@ -179,7 +269,143 @@ DbFileCheck Database::check(const QString &path, DbCheckLevel level)
         if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
             return fault(DbFileFault::ReadOnly, QStringLiteral("数据库文件所在的文件夹是只读的"), folder);
     }
-    return readCheck(path, level);
+    return {};
+}
+
+DbFileCheck inUse(const QString &path)
+{
+    return fault(DbFileFault::InUse, QStringLiteral("另一个会员管理程序正在使用此数据库文件"), path);
+}
+
+// A file about to replace the live data stands alone: a journal beside it
+// holds changes the file itself does not, and reading them (as opening it
+// normally would) mixes another state into it; a till running on it is
+// still changing it.
+DbFileCheck sourceCheck(const QString &path)
+{
+    for (const char *suffix : {"-wal", "-journal"}) {
+        const QFileInfo journal(path + QString::fromLatin1(suffix));
+        if (journal.exists() && journal.size() > 0)
+            return fault(DbFileFault::Journal,
+                         QStringLiteral("数据库文件旁有日志文件%1，其中的改动不属于此文件，不能用它恢复")
+                             .arg(journal.fileName()),
+                         path);
+    }
+    if (DatabaseLock::isHeld(path))
+        return inUse(path);
+    return {};
+}
+
+struct HeldLock {
+    int fd = -1;
+    int count = 0;
+};
+
+std::mutex &lockMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+QHash<QString, HeldLock> &heldLocks()
+{
+    static QHash<QString, HeldLock> h;
+    return h;
+}
+
+QString lockKey(const QString &databasePath)
+{
+    const QFileInfo fi(databasePath);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
+}
+
+// The lock of each open connection, by connection name.
+QHash<QString, std::shared_ptr<DatabaseLock>> &connectionLocks()
+{
+    static QHash<QString, std::shared_ptr<DatabaseLock>> h;
+    return h;
+}
+
+} // namespace
+
+QString DatabaseLock::lockPath(const QString &databasePath)
+{
+    return databasePath + QStringLiteral(".lock");
+}
+
+DatabaseLock::DatabaseLock(const QString &databasePath) : m_key(lockKey(databasePath))
+{
+    std::lock_guard guard(lockMutex());
+    auto it = heldLocks().find(m_key);
+    if (it != heldLocks().end()) {
+        ++it->count;
+        m_held = true;
+        return;
+    }
+    const QByteArray file = QFile::encodeName(lockPath(m_key));
+    int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral("：") + shownPath(lockPath(m_key));
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        ::close(fd);
+        m_elsewhere = e == EWOULDBLOCK;
+        m_error = m_elsewhere
+                      ? inUse(m_key).reason
+                      : QString::fromLocal8Bit(std::strerror(e)) + QStringLiteral("：") + shownPath(lockPath(m_key));
+        return;
+    }
+    heldLocks().insert(m_key, {fd, 1});
+    m_held = true;
+    m_sole = true;
+}
+
+DatabaseLock::~DatabaseLock()
+{
+    if (!m_held)
+        return;
+    std::lock_guard guard(lockMutex());
+    auto it = heldLocks().find(m_key);
+    if (it != heldLocks().end() && --it->count == 0) {
+        ::close(it->fd);
+        heldLocks().erase(it);
+    }
+}
+
+bool DatabaseLock::isHeld(const QString &databasePath)
+{
+    const QString key = lockKey(databasePath);
+    {
+        std::lock_guard guard(lockMutex());
+        if (heldLocks().contains(key))
+            return true;
+    }
+    const int fd = ::open(QFile::encodeName(lockPath(key)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+DbFileCheck Database::check(const QString &path, DbCheckLevel level)
+{
+    if (DbFileCheck f = fileCheck(path, level); !f.ok())
+        return f;
+    if (level == DbCheckLevel::Replacement) {
+        if (DbFileCheck f = sourceCheck(path); !f.ok())
+            return f;
+        return readCheck(path, level, true);
+    }
+    // Held here, nobody writes the file: it is read as it lies. Beside a
+    // till it is read as the till sees it.
+    DatabaseLock lock(path);
+    return readCheck(path, level, lock.sole() || (!lock.held() && !lock.heldElsewhere()));
 }
 
 bool Database::open(const QString &path, QString *error, const QString &name, const QString &password)
@@ -190,9 +416,15 @@ bool Database::open(const QString &path, QString *error, const QString &name, co
             *error = why;
         return false;
     };
-    const DbFileCheck checked = check(path, DbCheckLevel::Live);
-    if (!checked.ok())
-        return fail(checked.reason);
+    close(name);
+    if (DbFileCheck f = fileCheck(path, DbCheckLevel::Live); !f.ok())
+        return fail(f.reason);
+    auto lock = std::make_shared<DatabaseLock>(path);
+    if (!lock->held())
+        return fail(lock->error());
+    if (DbFileCheck f = readCheck(path, DbCheckLevel::Live, lock->sole()); !f.ok())
+        return fail(f.reason);
+    connectionLocks().insert(name, lock);
     QString why;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -217,6 +449,9 @@ bool Database::open(const QString &path, QString *error, const QString &name, co
             if (why.isEmpty()) {
                 try {
                     registerChineseCollation(db);
+                    const int version = schema::fileVersion(db);
+                    if (version < schema::kVersion || scalar(db, QStringLiteral("PRAGMA user_version")).toInt() == 0)
+                        schema::upgrade(db, version);
                 } catch (const DbError &e) {
                     why = e.text();
                 }
@@ -272,16 +507,16 @@ int copyPages(sqlite3 *to, sqlite3 *from, QString *error)
 
 } // namespace
 
-bool Database::backupTo(const QSqlDatabase &db, const QString &target, QString *error)
+namespace {
+
+// Copies the database of `source` into the new file `target`, made here
+// exclusively: an existing file is never replaced. The copy stands alone
+// and is kept only when it passes the full check; on failure nothing is
+// left at `target`.
+bool copyInto(sqlite3 *source, const QString &target, QString *error)
 {
     QString why;
-    sqlite3 *source = handleOf(db);
-    if (!source) {
-        *error = QStringLiteral("数据库未连接");
-        return false;
-    }
     const QByteArray file = QFile::encodeName(target);
-    // Made here, exclusively: an existing file is never replaced.
     const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int e = errno;
@@ -313,6 +548,13 @@ bool Database::backupTo(const QSqlDatabase &db, const QString &target, QString *
         rc = closed;
         why = QString::fromUtf8(sqlite3_errstr(closed));
     }
+    if (rc == SQLITE_OK) {
+        const DbFileCheck checked = readCheck(target, DbCheckLevel::Replacement, true);
+        if (!checked.ok()) {
+            rc = SQLITE_CORRUPT;
+            why = QStringLiteral("备份文件未通过检查：") + checked.reason;
+        }
+    }
     if (rc != SQLITE_OK) {
         for (const char *suffix : {"", "-journal", "-wal", "-shm"})
             QFile::remove(target + QString::fromLatin1(suffix));
@@ -322,6 +564,42 @@ bool Database::backupTo(const QSqlDatabase &db, const QString &target, QString *
     return true;
 }
 
+// Opens `path` read-only and immutable for copying its pages.
+sqlite3 *openImmutable(const QString &path, QString *error)
+{
+    sqlite3 *db = nullptr;
+    const int rc =
+        sqlite3_open_v2(immutableUri(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = engineText(db, rc);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+} // namespace
+
+bool Database::backupTo(const QSqlDatabase &db, const QString &target, QString *error)
+{
+    sqlite3 *source = handleOf(db);
+    if (!source) {
+        *error = QStringLiteral("数据库未连接");
+        return false;
+    }
+    return copyInto(source, target, error);
+}
+
+bool Database::copyFile(const QString &source, const QString &target, QString *error)
+{
+    sqlite3 *from = openImmutable(source, error);
+    if (!from)
+        return false;
+    const bool ok = copyInto(from, target, error);
+    sqlite3_close(from);
+    return ok;
+}
+
 bool Database::restoreFrom(const QSqlDatabase &db, const QString &source, QString *error)
 {
     sqlite3 *live = handleOf(db);
@@ -329,14 +607,21 @@ bool Database::restoreFrom(const QSqlDatabase &db, const QString &source, QStrin
         *error = QStringLiteral("数据库未连接");
         return false;
     }
-    sqlite3 *from = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr);
     QString why;
-    if (rc == SQLITE_OK)
-        rc = copyPages(live, from, &why);
-    else
-        why = engineText(from, rc);
+    sqlite3 *from = openImmutable(source, &why);
+    int rc = from ? copyPages(live, from, &why) : SQLITE_CANTOPEN;
     sqlite3_close(from);
+    if (rc == SQLITE_OK) {
+        // A backup of an older version is brought up to this one.
+        try {
+            QSqlDatabase d(db);
+            if (scalar(d, QStringLiteral("PRAGMA user_version")).toInt() < schema::kVersion)
+                schema::upgrade(d, schema::fileVersion(d));
+        } catch (const DbError &e) {
+            why = e.text();
+            rc = SQLITE_ERROR;
+        }
+    }
     if (rc != SQLITE_OK) {
         *error = why;
         return false;
@@ -346,13 +631,16 @@ bool Database::restoreFrom(const QSqlDatabase &db, const QString &source, QStrin
 
 void Database::close(const QString &name)
 {
-    if (!QSqlDatabase::contains(name))
+    if (!QSqlDatabase::contains(name)) {
+        connectionLocks().remove(name);
         return;
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+    connectionLocks().remove(name);
 }
 
 QSqlDatabase Database::get(const QString &name)

@@ -25,6 +25,9 @@ enum class DbFileFault {
     Incomplete,  // a database of this system with tables missing
     ReadOnly,    // the file or its folder cannot be written
     Busy,        // another program holds the file locked
+    InUse,       // another till runs on the file
+    Newer,       // written by a newer version of this system
+    Journal,     // a journal lies beside it that is not part of it
 };
 
 // The outcome of checking a database file; `reason` says in Chinese what is
@@ -35,22 +38,61 @@ struct DbFileCheck {
     bool ok() const { return fault == DbFileFault::None; }
 };
 
-// How much a database file must offer to pass the check.
+// How much a database file must offer to pass the check. Every level reads
+// the header (a whole number of pages, no fewer than it says), the tables of
+// this system and the layout version; only the full ones read every page.
 enum class DbCheckLevel {
-    // The till's own file at start-up: writable, with the tables that mark
-    // it as this system's (a missing settings table is reported by the
-    // settings load, as ever).
+    // The till's own file at start-up: writable as well.
     Live,
-    // A file only read (a backup's source): the same, without writing.
+    // A file only read (a backup's source).
     ReadOnly,
-    // A file about to replace the live database: readable, with every table.
+    // The till's own file checked in full (huiyuan-admin check): writable,
+    // every page and every index entry read.
+    Full,
+    // A file about to replace the live database: every page and index entry
+    // read, and refused when a journal lies beside it or a till runs on it.
     Replacement,
+};
+
+// The lock a till holds on its database for as long as it runs: an OS lock
+// on the file "<database>.lock" beside it, which the kernel lets go when the
+// process ends, however it ends. Within one process the connections to one
+// file share it.
+class DatabaseLock {
+public:
+    explicit DatabaseLock(const QString &databasePath);
+    ~DatabaseLock();
+    DatabaseLock(const DatabaseLock &) = delete;
+    DatabaseLock &operator=(const DatabaseLock &) = delete;
+
+    static QString lockPath(const QString &databasePath);
+    // True when some process (this one included) holds the lock of the
+    // file; a file with no lock file beside it is not held. Makes nothing.
+    static bool isHeld(const QString &databasePath);
+
+    bool held() const { return m_held; }
+    // Held, and by no other connection of this process either: nobody else
+    // writes the file while this lock lives.
+    bool sole() const { return m_sole; }
+    // Another process holds it.
+    bool heldElsewhere() const { return m_elsewhere; }
+    // Why the lock could not be taken, with the path ("" when held).
+    QString error() const { return m_error; }
+
+private:
+    QString m_key;
+    bool m_held = false;
+    bool m_sole = false;
+    bool m_elsewhere = false;
+    QString m_error;
 };
 
 // The one connection every window shares. Opening never creates a file and
 // never changes one that fails the check: a missing, empty, damaged or
-// foreign file, a read-only one, or one another process holds locked, is
-// refused with the reason in Chinese.
+// foreign file, one of a newer version, a read-only one, one another till
+// runs on or another process holds locked, is refused with the reason in
+// Chinese. The connection holds the file's DatabaseLock until it is closed;
+// a file of an older version is brought up to this one.
 class Database {
 public:
     static QString connectionName() { return QStringLiteral("conn"); }
@@ -69,7 +111,9 @@ public:
 
     // Checks that `path` is a sound database of this system, reading it on a
     // read-only connection of its own: nothing is written to the file or
-    // beside it. The pragmas come only after this check has passed.
+    // beside it (but the lock file). While no till runs on the file it is
+    // read as it lies, immutable, so that no journal beside it is merged
+    // into it; beside a running till it is read as the till sees it.
     static DbFileCheck check(const QString &path, DbCheckLevel level);
 
     // Writes a consistent copy of the database of `db` (a snapshot taken in
@@ -77,12 +121,16 @@ public:
     // and new pages into it) to the new file `target`, which stands alone
     // (no journal beside it). An existing file is never replaced. On failure
     // nothing is left at `target` and `error` says why.
+    // The copy is accepted only when it passes the full check.
     static bool backupTo(const QSqlDatabase &db, const QString &target, QString *error);
+    // The same from the file `source`, read immutable (check it first).
+    static bool copyFile(const QString &source, const QString &target, QString *error);
 
     // Replaces the whole content of the database of `db` by the database in
     // file `source`, in one write transaction on that same connection: either
     // every page is replaced or none is, and no journal of the old content
-    // is left to be replayed onto the new. Check `source` first.
+    // is left to be replayed onto the new. `source` is read immutable; a
+    // file of an older version is brought up to this one. Check it first.
     static bool restoreFrom(const QSqlDatabase &db, const QString &source, QString *error);
 };
 

@@ -3,6 +3,9 @@
 #include "database.h"
 #include "settings.h"
 
+#include <functional>
+#include <vector>
+
 namespace hy::schema {
 
 namespace {
@@ -171,7 +174,58 @@ const char *const kIndexes[] = {
 #undef AUTO
 #undef COUNT
 
+// What takes a file from the version before to `version`, in order of
+// version (version 1 is the first layout).
+struct UpgradeStep {
+    int version;
+    std::function<void(QSqlDatabase &)> run;
+};
+
+// Adds a column unless the table has it already (a file made by a build
+// that wrote the column before it wrote the version).
+void addColumn(QSqlDatabase &db, const QString &table, const QString &column, const QString &type)
+{
+    // Table and column names are this program's own, never input.
+    QSqlQuery q = exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name='%2'").arg(table, column));
+    if (q.next())
+        return;
+    q.finish();
+    exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type));
+}
+
+const std::vector<UpgradeStep> &upgradeSteps()
+{
+    static const std::vector<UpgradeStep> steps = {
+        // 2: each journal row keeps the money it put on or took off the
+        // card's main account (hundredths); older rows keep NULL.
+        {2,
+         [](QSqlDatabase &db) {
+             addColumn(db, QStringLiteral("CardBill"), QStringLiteral("yebd"), QStringLiteral("INTEGER"));
+         }},
+    };
+    return steps;
+}
+
 } // namespace
+
+int fileVersion(const QSqlDatabase &db)
+{
+    const int v = scalar(db, QStringLiteral("PRAGMA user_version")).toInt();
+    return v == 0 ? 1 : v;
+}
+
+void upgrade(QSqlDatabase &db, int fromVersion)
+{
+    Transaction tx(db);
+    for (const UpgradeStep &step : upgradeSteps()) {
+        if (step.version <= fromVersion || step.version > kVersion)
+            continue;
+        step.run(db);
+    }
+    // A pragma takes no bound value; kVersion is a number of this program.
+    exec(db, QStringLiteral("PRAGMA user_version=%1").arg(kVersion));
+    tx.commit();
+}
 
 QStringList tableStatements()
 {
@@ -215,6 +269,7 @@ void createTables(QSqlDatabase &db)
     Transaction tx(db);
     for (const QString &s : tableStatements())
         exec(db, s);
+    exec(db, QStringLiteral("PRAGMA user_version=%1").arg(kVersion));
     tx.commit();
 }
 

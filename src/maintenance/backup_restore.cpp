@@ -111,9 +111,8 @@ Outcome restoreDatabase(const AppContext &ctx, Prompter &prompter, const Restore
         return Outcome::refused(fileField());
 
     auto fail = [&](const QString &why) {
-        if (input.byOperator)
-            log(ctx, kRestorePurview, resultFailure(),
-                QStringLiteral("恢复数据库失败.源数据库名:[") + name + QLatin1Char(']'));
+        log(ctx, kRestorePurview, resultFailure(),
+            QStringLiteral("恢复数据库失败.源数据库名:[") + name + QLatin1Char(']'));
         prompter.info(withReason(QStringLiteral("恢复数据库失败."), why));
         return Outcome::refused();
     };
@@ -127,9 +126,8 @@ Outcome restoreDatabase(const AppContext &ctx, Prompter &prompter, const Restore
     QString why;
     if (!Database::restoreFrom(db, name, &why))
         return fail(why);
-    if (input.byOperator)
-        log(ctx, kRestorePurview, resultSuccess(),
-            QStringLiteral("恢复数据库成功.源数据库名:[") + name + QLatin1Char(']'));
+    // Written into the restored data.
+    log(ctx, kRestorePurview, resultSuccess(), QStringLiteral("恢复数据库成功.源数据库名:[") + name + QLatin1Char(']'));
     prompter.info(QStringLiteral("恢复数据库文件成功."));
     return Outcome::success();
 }

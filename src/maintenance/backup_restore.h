@@ -30,9 +30,9 @@ struct BackupInput {
 struct RestoreInput {
     QString password; // the signed-in operator's own password
     QString fileName;
-    // The till asks the password, asks before replacing and writes the log
-    // rows; the admin tool is run by the owner of the files and does none
-    // of these.
+    // The till asks the password and asks before replacing; the admin tool
+    // is run by the owner of the files and does neither. Both write the log
+    // row, the admin tool as the superuser.
     bool byOperator = true;
 };
 

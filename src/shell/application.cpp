@@ -2,6 +2,9 @@
 
 #include "core/app_context.h"
 #include "core/data_module.h"
+#include "core/db_error.h"
+#include "core/oplog.h"
+#include "core/purviews.h"
 #include "core/shop_info.h"
 #include "devices/cups/cups_spooler.h"
 #include "devices/till_devices.h"
@@ -124,6 +127,25 @@ int runApplication(int argc, char **argv)
         mainWindow.setGeometry(screen->availableGeometry());
     mainWindow.showMaximized();
     mainWindow.activateWindow();
+    // The start-up opened the file after the quick checks; the full check
+    // reads every page behind the running till and warns when it fails.
+    dm.startFullCheck([&app, &ctx, &prompter](const QString &fault) {
+        if (fault.isEmpty())
+            return;
+        QMetaObject::invokeMethod(
+            &app,
+            [&ctx, &prompter, fault] {
+                QTextStream(stderr) << QStringLiteral("huiyuan: ") << fault << Qt::endl;
+                try {
+                    WriteOpLog(ctx.db(), ctx.operatorId, purviews::SignIn, resultFailure(),
+                               QStringLiteral("数据库文件检查未通过:") + fault);
+                } catch (const DbError &) {
+                    // Shown all the same.
+                }
+                prompter.warn(DataModule::fullCheckWarning(fault));
+            },
+            Qt::QueuedConnection);
+    });
     if (!startCommand.isEmpty())
         QTimer::singleShot(0, &mainWindow, [&mainWindow, startCommand] {
             if (mainWindow.canChoose(startCommand))

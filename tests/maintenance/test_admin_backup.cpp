@@ -2,6 +2,7 @@
 // as a shop would run them (from cron while the till works).
 #include "fixtures/test_env.h"
 
+#include "core/data_module.h"
 #include "core/database.h"
 
 #include <QDir>
@@ -72,6 +73,34 @@ void addCard(const QSqlDatabase &db, const QString &id, qint64 balance)
          {{u":id"_s, id}, {u":b"_s, balance}});
 }
 
+int restoreRows(const QSqlDatabase &db, const QString &file)
+{
+    return scalar(db,
+                  u"SELECT count(*) FROM OpLog WHERE PurviewID=4080 AND Result='成功' AND UserID='9999'"
+                  " AND Description=:d"_s,
+                  {{u":d"_s, u"恢复数据库成功.源数据库名:["_s + file + u"]"_s}})
+        .toInt();
+}
+
+int failedRestoreRows(const QSqlDatabase &db, const QString &file)
+{
+    return scalar(db,
+                  u"SELECT count(*) FROM OpLog WHERE PurviewID=4080 AND Result='失败' AND UserID='9999'"
+                  " AND Description=:d"_s,
+                  {{u":d"_s, u"恢复数据库失败.源数据库名:["_s + file + u"]"_s}})
+        .toInt();
+}
+
+// Files beside `file` that a reader of it may have made.
+QStringList journals(const QString &file)
+{
+    QStringList out;
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        if (QFileInfo::exists(file + QString::fromLatin1(suffix)))
+            out << file + QString::fromLatin1(suffix);
+    return out;
+}
+
 int mode(const QString &path)
 {
     struct stat st {};
@@ -92,6 +121,9 @@ private slots:
     void checkNamesAReadOnlyDatabase_data();
     void checkNamesAReadOnlyDatabase();
     void checkProvesTheBooks();
+    void oneTillPerFile();
+    void aJournalBesideIsNeverMerged();
+    void checkFindsAnIndexAtOddsWithItsTable();
 };
 
 void AdminBackupTest::refusesArgumentsItCannotUse_data()
@@ -167,14 +199,16 @@ void AdminBackupTest::backupWhileTheTillWritesRestoresTheCommittedData()
     QString why;
     QVERIFY2(Database::open(till.ctx.databasePath(), &why), qPrintable(why));
     QCOMPARE(cards(till.db()), committed);
+    QCOMPARE(restoreRows(till.db(), file), 1);
+    QCOMPARE(journals(file), QStringList());
 }
 
 void AdminBackupTest::restoreRefusesATextFile()
 {
     test::TestEnv till;
     addCard(till.db(), u"A1"_s, 5);
+    const QStringList live = cards(till.db());
     Database::close();
-    const QByteArray live = bytes(till.ctx.databasePath());
     const QString text = till.dir.path() + u"/notes.dat"_s;
     {
         QFile f(text);
@@ -184,7 +218,10 @@ void AdminBackupTest::restoreRefusesATextFile()
     const Run r = admin(till.dir.path(), {u"restore"_s, text});
     QVERIFY(r.exitCode != 0);
     QVERIFY2(r.out.contains(u"恢复数据库失败."_s) && r.out.contains(u"不是数据库文件"_s), qPrintable(r.out));
-    QVERIFY(bytes(till.ctx.databasePath()) == live);
+    QString why;
+    QVERIFY2(Database::open(till.ctx.databasePath(), &why), qPrintable(why));
+    QCOMPARE(cards(till.db()), live);
+    QCOMPARE(failedRestoreRows(till.db(), text), 1);
 }
 
 void AdminBackupTest::restoreBringsBackAMissingDatabase()
@@ -195,15 +232,18 @@ void AdminBackupTest::restoreBringsBackAMissingDatabase()
     const QString file = till.dir.path() + u"/saved.dat"_s;
     QVERIFY(admin(till.dir.path(), {u"backup"_s, file}).exitCode == 0);
     Database::close();
-    for (const char *suffix : {"", "-wal", "-shm"})
-        QFile::remove(till.ctx.databasePath() + QString::fromLatin1(suffix));
+    // The whole data folder is gone.
+    QVERIFY(QDir(QFileInfo(till.ctx.databasePath()).absolutePath()).removeRecursively());
 
     const Run r = admin(till.dir.path(), {u"restore"_s, file});
     QVERIFY2(r.exitCode == 0, qPrintable(r.out));
+    QCOMPARE(mode(QFileInfo(till.ctx.databasePath()).absolutePath()), 0700);
     QCOMPARE(mode(till.ctx.databasePath()), 0600);
+    QCOMPARE(journals(file), QStringList());
     QString why;
     QVERIFY2(Database::open(till.ctx.databasePath(), &why), qPrintable(why));
     QCOMPARE(cards(till.db()), saved);
+    QCOMPARE(restoreRows(till.db(), file), 1);
 }
 
 void AdminBackupTest::checkNamesAReadOnlyDatabase_data()
@@ -273,6 +313,133 @@ void AdminBackupTest::checkProvesTheBooks()
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.out.contains(u"会员卡["_s + card + u"] Balance(卡内余额)"_s), qPrintable(r.out));
     QVERIFY2(r.out.contains(u"帐目不符: 1 处"_s), qPrintable(r.out));
+}
+
+// A till runs on the file until it is killed: a second till is refused, so
+// is a restore under it; a backup and the check read beside it. Killed, it
+// leaves no lock behind.
+void AdminBackupTest::oneTillPerFile()
+{
+    test::TestEnv shop;
+    addCard(shop.db(), u"A1"_s, 500);
+    Database::close();
+    const QString live = shop.ctx.databasePath();
+    const QString program = qEnvironmentVariable("HUIYUAN_TILL");
+    QVERIFY2(!program.isEmpty(), "HUIYUAN_TILL does not name the till program");
+
+    QProcess till;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HUIYUAN_HOME"_s, shop.dir.path());
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    till.setProcessEnvironment(env);
+    till.start(program, {});
+    QVERIFY2(till.waitForStarted(), qPrintable(till.errorString()));
+    // It holds the file once it waits at its login.
+    for (int i = 0; i < 300 && !DatabaseLock::isHeld(live); ++i)
+        QTest::qWait(100);
+    QVERIFY2(DatabaseLock::isHeld(live), "the till never took its database");
+
+    const QString inUse = u"另一个会员管理程序正在使用此数据库文件："_s + QDir::toNativeSeparators(live);
+    DataModule second(shop.ctx);
+    QVERIFY(!second.create());
+    QVERIFY2(second.connectFailedText().contains(inUse), qPrintable(second.connectFailedText()));
+
+    const QString file = shop.dir.path() + u"/during.dat"_s;
+    const Run back = admin(shop.dir.path(), {u"backup"_s, file});
+    QVERIFY2(back.exitCode == 0, qPrintable(back.out));
+    const Run check = admin(shop.dir.path(), {u"check"_s});
+    QVERIFY2(check.exitCode == 0, qPrintable(check.out));
+    const Run refused = admin(shop.dir.path(), {u"restore"_s, file});
+    QVERIFY(refused.exitCode != 0);
+    QVERIFY2(refused.out.contains(inUse), qPrintable(refused.out));
+
+    till.kill();
+    QVERIFY(till.waitForFinished());
+    const Run restored = admin(shop.dir.path(), {u"restore"_s, file});
+    QVERIFY2(restored.exitCode == 0, qPrintable(restored.out));
+    DataModule after(shop.ctx);
+    QVERIFY2(after.create(), qPrintable(after.connectError()));
+    QCOMPARE(cards(shop.db()), QStringList{u"A1:500"_s});
+}
+
+// An old backup with a newer journal beside it: reading both would put the
+// journal's changes into the old data. The restore refuses it, the check of
+// a live file with such a journal merges nothing, and neither writes a byte.
+void AdminBackupTest::aJournalBesideIsNeverMerged()
+{
+    test::TestEnv shop;
+    addCard(shop.db(), u"A1"_s, 500);
+    const QString old = shop.dir.path() + u"/old.dat"_s;
+    QVERIFY(admin(shop.dir.path(), {u"backup"_s, old}).exitCode == 0);
+    // A journal of the same data some changes later, still unmerged.
+    const QString later = shop.dir.path() + u"/later.dat"_s;
+    QVERIFY(QFile::copy(old, later));
+    const QString name = u"later"_s;
+    QByteArray journal;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(later);
+        QVERIFY(db.open());
+        exec(db, u"PRAGMA journal_mode=WAL"_s);
+        exec(db, u"PRAGMA wal_autocheckpoint=0"_s);
+        exec(db, u"UPDATE CardInfo SET Balance=Balance+100000"_s);
+        journal = bytes(later + u"-wal"_s);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    QVERIFY(journal.size() > 0);
+    auto putBeside = [&](const QString &file) {
+        QFile f(file + u"-wal"_s);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(journal);
+    };
+    putBeside(old);
+    Database::close();
+    const QByteArray oldBytes = bytes(old);
+
+    const Run r = admin(shop.dir.path(), {u"restore"_s, old});
+    QVERIFY(r.exitCode != 0);
+    QVERIFY2(r.out.contains(u"数据库文件旁有日志文件old.dat-wal"_s), qPrintable(r.out));
+    QVERIFY(bytes(old) == oldBytes);
+    QVERIFY(bytes(old + u"-wal"_s) == journal);
+    // The live data is as it was, with the failure in its log.
+    QString why;
+    QVERIFY2(Database::open(shop.ctx.databasePath(), &why), qPrintable(why));
+    QCOMPARE(cards(shop.db()), QStringList{u"A1:500"_s});
+    QCOMPARE(failedRestoreRows(shop.db(), old), 1);
+    Database::close();
+
+    // The same journal beside the live file while no till runs: the check
+    // reads the file as it lies and merges nothing into it.
+    const QString live = shop.ctx.databasePath();
+    QFile::remove(live + u"-shm"_s);
+    QFile::remove(live + u"-wal"_s);
+    QFile::remove(live);
+    QVERIFY(QFile::copy(old, live));
+    putBeside(live);
+    const QByteArray liveFile = bytes(live);
+    const Run c = admin(shop.dir.path(), {u"check"_s});
+    QVERIFY2(c.exitCode == 0, qPrintable(c.out));
+    QVERIFY2(c.out.contains(u"日志文件未检查，也未并入"_s), qPrintable(c.out));
+    QVERIFY(bytes(live) == liveFile);
+    QVERIFY(bytes(live + u"-wal"_s) == journal);
+}
+
+// Only the full check reads every index entry.
+void AdminBackupTest::checkFindsAnIndexAtOddsWithItsTable()
+{
+    test::TestEnv shop;
+    exec(shop.db(), u"INSERT INTO spinfo(spmc, jm) VALUES('衬衫', 'CS'), ('长裤', 'CK')"_s);
+    exec(shop.db(), u"PRAGMA writable_schema=ON"_s);
+    exec(shop.db(),
+         u"UPDATE sqlite_master SET sql='CREATE INDEX ix_spinfo_jm ON spinfo(spmc)' WHERE name='ix_spinfo_jm'"_s);
+    exec(shop.db(), u"PRAGMA writable_schema=OFF"_s);
+    Database::close();
+    const QByteArray before = bytes(shop.ctx.databasePath());
+    const Run r = admin(shop.dir.path(), {u"check"_s});
+    QVERIFY(r.exitCode != 0);
+    QVERIFY2(r.out.contains(u"数据库文件已损坏("_s) && r.out.contains(u"ix_spinfo_jm"_s), qPrintable(r.out));
+    QVERIFY(bytes(shop.ctx.databasePath()) == before);
 }
 
 QTEST_GUILESS_MAIN(AdminBackupTest)

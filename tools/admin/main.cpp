@@ -2,6 +2,7 @@
 #include "cards/ledger.h"
 #include "core/app_context.h"
 #include "core/database.h"
+#include "core/oplog.h"
 #include "core/password_hash.h"
 #include "core/prompter.h"
 #include "core/schema.h"
@@ -53,35 +54,56 @@ bool count(const QCommandLineParser &p, const QString &option, int min, int max,
     return true;
 }
 
-// Opens the till's database as the till does (the same check first).
-bool openLive(hy::AppContext &ctx)
-{
-    ctx.programDir = hy::AppContext::defaultProgramDir();
-    QString why;
-    if (!hy::Database::open(ctx.databasePath(), &why)) {
-        err() << QStringLiteral("连接数据库失败") << Qt::endl << why << Qt::endl;
-        return false;
-    }
-    return true;
-}
-
-// The till's start-up check of its database, with the reason when it fails.
+// The full check of the till's database: every page and index entry, the
+// tables and the layout version. It writes nothing: while no till runs the
+// file is read as it lies (a journal beside it is not merged), beside a
+// running till as the till sees it.
 int check()
 {
     hy::AppContext ctx;
-    hy::useNoDevices(ctx);
-    if (!openLive(ctx))
-        return 1;
-    // Then the books: every card against its journal and sales.
-    hy::ledger::Report books;
-    try {
-        books = hy::ledger::check(hy::Database::get());
-    } catch (const hy::DbError &e) {
-        hy::Database::close();
-        err() << QStringLiteral("连接数据库失败") << Qt::endl << e.text() << Qt::endl;
+    ctx.programDir = hy::AppContext::defaultProgramDir();
+    const QString path = ctx.databasePath();
+    const hy::DbFileCheck checked = hy::Database::check(path, hy::DbCheckLevel::Full);
+    if (!checked.ok()) {
+        err() << QStringLiteral("数据库检查未通过") << Qt::endl << checked.reason << Qt::endl;
         return 1;
     }
-    hy::Database::close();
+    const bool tillRuns = hy::DatabaseLock::isHeld(path);
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    if (!tillRuns && wal.exists() && wal.size() > 0)
+        QTextStream(stdout) << QStringLiteral("注意：数据库文件旁的日志文件未检查，也未并入：")
+                            << wal.absoluteFilePath() << Qt::endl;
+    // Then the books, read as the file was checked: as it lies while no till
+    // runs, as the till sees it beside a running one.
+    hy::ledger::Report books;
+    QString failed;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ledger"));
+        if (tillRuns) {
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            db.setDatabaseName(path);
+        } else {
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+            db.setDatabaseName(QStringLiteral("file:") +
+                               QString::fromLatin1(QFileInfo(path).absoluteFilePath().toUtf8().toPercentEncoding("/")) +
+                               QStringLiteral("?mode=ro&immutable=1"));
+        }
+        if (!db.open()) {
+            failed = db.lastError().text();
+        } else {
+            try {
+                books = hy::ledger::check(db);
+            } catch (const hy::DbError &e) {
+                failed = e.text();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("ledger"));
+    if (!failed.isEmpty()) {
+        err() << QStringLiteral("数据库检查未通过") << Qt::endl << failed << Qt::endl;
+        return 1;
+    }
     QTextStream out(stdout);
     for (const hy::ledger::Disagreement &d : books.disagreements)
         out << d.text() << Qt::endl;
@@ -94,7 +116,7 @@ int check()
               << Qt::endl;
         return 1;
     }
-    out << "ok " << ctx.databasePath()
+    out << "ok " << path
         << QStringLiteral(" (会员卡 %1 张, 流水 %2 条, 单据 %3 张帐目相符)")
                .arg(books.cards)
                .arg(books.journalRows)
@@ -137,36 +159,35 @@ int backup(const QString &file)
 // A shop whose database file is gone gets it back from the backup: the
 // checked file is copied into place as a new file. A file that is there but
 // fails the check is left for the owner to move aside; it is never replaced.
-int restoreMissing(const hy::AppContext &ctx, const QString &file)
+int restoreMissing(hy::AppContext &ctx, const QString &file)
 {
-    const hy::DbFileCheck checked = hy::Database::check(file, hy::DbCheckLevel::Replacement);
-    if (!checked.ok()) {
-        err() << QStringLiteral("恢复数据库失败.") << Qt::endl << checked.reason << Qt::endl;
-        return 1;
-    }
-    const QString dataDir = QFileInfo(ctx.databasePath()).absolutePath();
-    if (!QDir().mkpath(dataDir)) {
-        err() << QStringLiteral("恢复数据库失败.") << Qt::endl << "cannot create " << dataDir << Qt::endl;
-        return 1;
-    }
-    const QString conn = QStringLiteral("restore-source");
-    QString why;
-    bool ok = false;
-    {
-        QSqlDatabase src = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        src.setDatabaseName(file);
-        src.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!src.open())
-            why = src.lastError().text();
-        else
-            ok = hy::Database::backupTo(src, ctx.databasePath(), &why);
-        src.close();
-    }
-    QSqlDatabase::removeDatabase(conn);
-    if (!ok) {
+    auto fail = [](const QString &why) {
         err() << QStringLiteral("恢复数据库失败.") << Qt::endl << why << Qt::endl;
         return 1;
+    };
+    const hy::DbFileCheck checked = hy::Database::check(file, hy::DbCheckLevel::Replacement);
+    if (!checked.ok())
+        return fail(checked.reason);
+    const QString dataDir = QFileInfo(ctx.databasePath()).absolutePath();
+    if (!QDir().mkpath(dataDir))
+        return fail(QStringLiteral("cannot create ") + dataDir);
+    ::chmod(QFile::encodeName(dataDir).constData(), 0700);
+    // No till may start on the file while it is being put in place.
+    const hy::DatabaseLock lock(ctx.databasePath());
+    if (!lock.held())
+        return fail(lock.error());
+    QString why;
+    if (!hy::Database::copyFile(file, ctx.databasePath(), &why))
+        return fail(why);
+    if (!hy::Database::open(ctx.databasePath(), &why))
+        return fail(why);
+    try {
+        hy::WriteOpLog(ctx.db(), ctx.operatorId, hy::maintenance::kRestorePurview, hy::resultSuccess(),
+                       QStringLiteral("恢复数据库成功.源数据库名:[") + file + QLatin1Char(']'));
+    } catch (const hy::DbError &) {
+        // The data is back; only its log row is missing.
     }
+    hy::Database::close();
     err() << QStringLiteral("恢复数据库文件成功.") << Qt::endl;
     return 0;
 }
@@ -176,10 +197,15 @@ int restore(const QString &file)
     hy::AppContext ctx;
     hy::useNoDevices(ctx);
     ctx.programDir = hy::AppContext::defaultProgramDir();
+    // The owner runs the tool with every right; the log rows name the superuser.
+    ctx.operatorId = hy::AppContext::superuserId();
     if (!QFileInfo::exists(ctx.databasePath()))
         return restoreMissing(ctx, file);
-    if (!openLive(ctx))
+    QString why;
+    if (!hy::Database::open(ctx.databasePath(), &why)) {
+        err() << QStringLiteral("恢复数据库失败.") << Qt::endl << why << Qt::endl;
         return 1;
+    }
     ConsolePrompter prompter;
     hy::maintenance::RestoreInput in;
     in.fileName = file;
