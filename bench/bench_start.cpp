@@ -3,7 +3,7 @@
 // same file, runs one query and shows a dialog (bench_start_plain). Run it
 // on an X display (xvfb-run) on a large shop:
 //
-//   HUIYUAN_HOME=/tmp/bigshop huiyuan-admin init --demo --members 100000 --days 730 \
+//   HUIYUAN_HOME=/tmp/bigshop huiyuan-admin init --demo --members 100000 --days 730
 //       --sales-per-day 685 --goods 2000
 //   xvfb-run -a bench_start /tmp/bigshop [runs]
 //
@@ -100,8 +100,7 @@ int main(int argc, char **argv)
     const QString plain = QStringLiteral(HY_PLAIN_PROGRAM);
 
     int screen = 0;
-    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> x(xcb_connect(nullptr, &screen),
-                                                                      xcb_disconnect);
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> x(xcb_connect(nullptr, &screen), xcb_disconnect);
     if (xcb_connection_has_error(x.get())) {
         out << "no X display (run under xvfb-run)" << Qt::endl;
         return 2;
