@@ -3,7 +3,7 @@
 // same file, runs one query and shows a dialog (bench_start_plain). Run it
 // on an X display (xvfb-run) on a large shop:
 //
-//   HUIYUAN_HOME=/tmp/bigshop huiyuan-admin init --demo --members 100000 --days 730 \
+//   HUIYUAN_HOME=/tmp/bigshop huiyuan-admin init --demo --members 100000 --days 730
 //       --sales-per-day 685 --goods 2000
 //   xvfb-run -a bench_start /tmp/bigshop [runs]
 //

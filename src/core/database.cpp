@@ -92,8 +92,8 @@ const QStringList &signatureTables()
 }
 
 // The file's header read as it lies: the page size must be one SQLite
-// writes, the file a whole number of pages and, when it is read as it lies
-// (`whole`: nobody writes it meanwhile), no shorter than its header says.
+// writes, the file a whole number of pages and, when nobody writes it
+// meanwhile (`whole`), no shorter than its header says.
 DbFileCheck headerCheck(const QString &path, bool whole)
 {
     QFile f(path);
@@ -110,6 +110,12 @@ DbFileCheck headerCheck(const QString &path, bool whole)
         pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
         return fault(DbFileFault::NotDatabase, QStringLiteral("不是数据库文件"), path);
+    // With a journal beside it the file alone may lack pages the journal
+    // still holds (a checkpoint cut short by a crash): opening it for
+    // writing replays the journal and makes it whole.
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    if (wal.exists() && wal.size() > 0)
+        return {};
     if (size % pageSize != 0)
         return fault(DbFileFault::Damaged, QStringLiteral("数据库文件已损坏(大小不是整页数，文件被截断或被改动)"),
                      path);
