@@ -4,8 +4,11 @@
 #include "core/db_error.h"
 #include "stock/goods_editor.h"
 #include "stock/goods_values.h"
+#include "widgets/button_row.h"
+#include "widgets/captioned_grid.h"
 #include "widgets/enter_chain.h"
 #include "widgets/message_box_prompter.h"
+#include "widgets/number_box.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -25,17 +28,6 @@ namespace hy {
 namespace {
 
 constexpr double kLargest = 1000000.0;
-
-QDoubleSpinBox *numberBox(QWidget *parent)
-{
-    auto *box = new QDoubleSpinBox(parent);
-    box->setRange(0, kLargest);
-    box->setDecimals(2);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setAlignment(Qt::AlignRight);
-    box->setGroupSeparatorShown(false);
-    return box;
-}
 
 QComboBox *pickBox(QWidget *parent, bool editable = false)
 {
@@ -65,13 +57,6 @@ void choose(QComboBox *box, const QString &text)
     box->setCurrentIndex(at);
     if (at < 0 && box->isEditable())
         box->setEditText(QString());
-}
-
-QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
 }
 
 } // namespace
@@ -109,10 +94,10 @@ void Tfrmxf_AddXFXM::buildUi()
     m_brand = pickBox(this);
     m_status = pickBox(this);
     m_status->addItems({goods::onSale(), goods::offSale()});
-    m_buyPrice = numberBox(this);
-    m_sellPrice = numberBox(this);
-    m_quantity = numberBox(this);
-    m_points = numberBox(this);
+    m_buyPrice = numberBox(this, 0, kLargest);
+    m_sellPrice = numberBox(this, 0, kLargest);
+    m_quantity = numberBox(this, 0, kLargest);
+    m_points = numberBox(this, 0, kLargest);
     m_remark = new QLineEdit(this);
     m_remark->setMaxLength(50);
 
@@ -132,11 +117,9 @@ void Tfrmxf_AddXFXM::buildUi()
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
+    CaptionedGrid captions(grid, this);
     int row = 0;
-    auto pair = [&](int col, const QString &text, QWidget *field) {
-        grid->addWidget(label(text, field, this), row, col * 2, Qt::AlignRight);
-        grid->addWidget(field, row, col * 2 + 1);
-    };
+    auto pair = [&](int col, const QString &text, QWidget *field) { captions.add(row, col, text, field); };
     pair(0, QStringLiteral("商品名称"), m_name);
     pair(1, QStringLiteral("商品编号"), m_code);
     ++row;
@@ -158,21 +141,14 @@ void Tfrmxf_AddXFXM::buildUi()
     grid->addWidget(m_exchange, row, 0, 1, 2);
     pair(1, QStringLiteral("使用积分"), m_points);
     ++row;
-    grid->addWidget(label(QStringLiteral("备注"), m_remark, this), row, 0, Qt::AlignRight);
-    grid->addWidget(m_remark, row, 1, 1, 3);
+    captions.add(row, 0, QStringLiteral("备注"), m_remark, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
-    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_cancel = new QPushButton(QStringLiteral("退出(&C)"), this);
-    m_ok->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
+    auto *buttons = new ButtonRow(this);
+    m_ok = buttons->add(QStringLiteral("确定(&O)"));
+    m_cancel = buttons->addClose(this, QStringLiteral("退出(&C)"));
     connect(m_ok, &QPushButton::clicked, this, &Tfrmxf_AddXFXM::save);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
 
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(grid);

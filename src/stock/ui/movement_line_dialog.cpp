@@ -5,6 +5,8 @@
 #include "core/query_table_model.h"
 #include "core/text_format.h"
 #include "stock/goods_editor.h"
+#include "widgets/button_row.h"
+#include "widgets/captioned_grid.h"
 #include "widgets/enter_chain.h"
 #include "widgets/fit_grid_columns.h"
 #include "widgets/message_box_prompter.h"
@@ -36,13 +38,6 @@ QDoubleSpinBox *numberBox(QWidget *parent, double lowest)
     box->setAlignment(Qt::AlignRight);
     box->setGroupSeparatorShown(false);
     return box;
-}
-
-QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
 }
 
 // Chooses the entry equal to `text`; a text the list does not offer is kept
@@ -113,11 +108,9 @@ void MovementLineDialog::buildUi()
     auto *goodsBox = new QGroupBox(this);
     auto *grid = new QGridLayout(goodsBox);
     grid->setHorizontalSpacing(10);
+    CaptionedGrid captions(grid, goodsBox);
     int row = 0;
-    auto pair = [&](int col, const QString &text, QWidget *field) {
-        grid->addWidget(label(text, field, goodsBox), row, col * 2, Qt::AlignRight);
-        grid->addWidget(field, row, col * 2 + 1);
-    };
+    auto pair = [&](int col, const QString &text, QWidget *field) { captions.add(row, col, text, field); };
     pair(0, QStringLiteral("产品名称"), m_name);
     pair(1, QStringLiteral("产品编号"), m_code);
     ++row;
@@ -160,17 +153,10 @@ void MovementLineDialog::buildUi()
     auto *historyLayout = new QVBoxLayout(historyBox);
     historyLayout->addWidget(m_history);
 
-    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_ok->setObjectName(QStringLiteral("fbtnOk"));
-    m_cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_ok->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
+    auto *buttons = new ButtonRow(this);
+    m_ok = buttons->add(QStringLiteral("确定(&O)"), QStringLiteral("fbtnOk"));
+    m_cancel = buttons->addClose(this, QStringLiteral("取消(&C)"));
     connect(m_ok, &QPushButton::clicked, this, &MovementLineDialog::save);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
 
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(goodsBox);
