@@ -14,4 +14,11 @@ QLabel *CaptionedGrid::add(int row, int column, const QString &caption, QWidget 
     return label;
 }
 
+int CaptionedGrid::addPairs(int row, const QList<std::pair<QString, QWidget *>> &fields)
+{
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        add(row + int(i / 2), int(i % 2), fields[i].first, fields[i].second);
+    return row + int((fields.size() + 1) / 2);
+}
+
 } // namespace hy

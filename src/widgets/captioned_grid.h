@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 class QGridLayout;
 class QLabel;
@@ -18,6 +21,10 @@ public:
     // `field` with its caption at pair column `column` of `row`, spanning
     // `span` grid columns.
     QLabel *add(int row, int column, const QString &caption, QWidget *field, int span = 1);
+
+    // `fields` with their captions two to a row from `row` on; returns the
+    // row after the last one filled.
+    int addPairs(int row, const QList<std::pair<QString, QWidget *>> &fields);
 
     QGridLayout *grid() const { return m_grid; }
 

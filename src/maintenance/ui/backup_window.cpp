@@ -74,11 +74,7 @@ void Tfrmxt_dataBackup::confirm()
 void Tfrmxt_dataBackup::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        adjustSize();
-        centreOnScreen(this);
-        m_file->setFocus(Qt::OtherFocusReason);
-    }
+    placeOnShow(this, event, m_file);
 }
 
 void openBackupWindow(AppContext &ctx, QWidget *parent)

@@ -79,11 +79,7 @@ void Tfrmxt_dataBackupsys::confirm()
 void Tfrmxt_dataBackupsys::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        adjustSize();
-        centreOnScreen(this);
-        m_password->setFocus(Qt::OtherFocusReason);
-    }
+    placeOnShow(this, event, m_password);
 }
 
 void openRestoreWindow(AppContext &ctx, QWidget *parent)

@@ -87,11 +87,7 @@ void Tfrmxt_InitData::confirm()
 void Tfrmxt_InitData::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        adjustSize();
-        centreOnScreen(this);
-        m_password->setFocus(Qt::OtherFocusReason);
-    }
+    placeOnShow(this, event, m_password);
 }
 
 void openSystemReset(AppContext &ctx, QWidget *parent)

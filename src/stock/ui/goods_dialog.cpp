@@ -118,28 +118,21 @@ void Tfrmxf_AddXFXM::buildUi()
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
     CaptionedGrid captions(grid, this);
-    int row = 0;
-    auto pair = [&](int col, const QString &text, QWidget *field) { captions.add(row, col, text, field); };
-    pair(0, QStringLiteral("商品名称"), m_name);
-    pair(1, QStringLiteral("商品编号"), m_code);
-    ++row;
-    pair(0, QStringLiteral("商品类别"), m_category);
-    pair(1, QStringLiteral("单位"), m_unit);
-    ++row;
-    pair(0, QStringLiteral("颜色"), m_colour);
-    pair(1, QStringLiteral("尺码"), m_size);
-    ++row;
-    pair(0, QStringLiteral("品牌"), m_brand);
-    pair(1, QStringLiteral("状态"), m_status);
-    ++row;
-    pair(0, QStringLiteral("进货单价"), m_buyPrice);
-    pair(1, QStringLiteral("预售单价"), m_sellPrice);
-    ++row;
-    pair(0, QStringLiteral("库存数量"), m_quantity);
+    int row = captions.addPairs(0, {{QStringLiteral("商品名称"), m_name},
+                                    {QStringLiteral("商品编号"), m_code},
+                                    {QStringLiteral("商品类别"), m_category},
+                                    {QStringLiteral("单位"), m_unit},
+                                    {QStringLiteral("颜色"), m_colour},
+                                    {QStringLiteral("尺码"), m_size},
+                                    {QStringLiteral("品牌"), m_brand},
+                                    {QStringLiteral("状态"), m_status},
+                                    {QStringLiteral("进货单价"), m_buyPrice},
+                                    {QStringLiteral("预售单价"), m_sellPrice}});
+    captions.add(row, 0, QStringLiteral("库存数量"), m_quantity);
     grid->addWidget(flagGroup, row, 2, 1, 2);
     ++row;
     grid->addWidget(m_exchange, row, 0, 1, 2);
-    pair(1, QStringLiteral("使用积分"), m_points);
+    captions.add(row, 1, QStringLiteral("使用积分"), m_points);
     ++row;
     captions.add(row, 0, QStringLiteral("备注"), m_remark, 3);
     grid->setColumnStretch(1, 1);

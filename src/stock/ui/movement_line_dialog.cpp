@@ -109,29 +109,22 @@ void MovementLineDialog::buildUi()
     auto *grid = new QGridLayout(goodsBox);
     grid->setHorizontalSpacing(10);
     CaptionedGrid captions(grid, goodsBox);
-    int row = 0;
-    auto pair = [&](int col, const QString &text, QWidget *field) { captions.add(row, col, text, field); };
-    pair(0, QStringLiteral("产品名称"), m_name);
-    pair(1, QStringLiteral("产品编号"), m_code);
-    ++row;
-    pair(0, QStringLiteral("产品单位"), m_unit);
-    pair(1, QStringLiteral("商品颜色"), m_colour);
-    ++row;
-    pair(0, QStringLiteral("商品尺码"), m_size);
-    pair(1, QStringLiteral("商品品牌"), m_brand);
-    ++row;
-    pair(0, QStringLiteral("库存数量"), m_stock);
-    pair(1, QStringLiteral("产品备注"), m_goodsRemark);
-    ++row;
-    pair(0, receipt ? QStringLiteral("进货单价") : QStringLiteral("退货单价"), m_price);
-    pair(1, receipt ? QStringLiteral("进货数量") : QStringLiteral("退货数量"), m_quantity);
-    ++row;
-    pair(0, receipt ? QStringLiteral("进货总价") : QStringLiteral("退货总价"), m_total);
-    pair(1, receipt ? QStringLiteral("进货备注") : QStringLiteral("退货备注"), m_remark);
+    const int row =
+        captions.addPairs(0, {{QStringLiteral("产品名称"), m_name},
+                              {QStringLiteral("产品编号"), m_code},
+                              {QStringLiteral("产品单位"), m_unit},
+                              {QStringLiteral("商品颜色"), m_colour},
+                              {QStringLiteral("商品尺码"), m_size},
+                              {QStringLiteral("商品品牌"), m_brand},
+                              {QStringLiteral("库存数量"), m_stock},
+                              {QStringLiteral("产品备注"), m_goodsRemark},
+                              {receipt ? QStringLiteral("进货单价") : QStringLiteral("退货单价"), m_price},
+                              {receipt ? QStringLiteral("进货数量") : QStringLiteral("退货数量"), m_quantity},
+                              {receipt ? QStringLiteral("进货总价") : QStringLiteral("退货总价"), m_total},
+                              {receipt ? QStringLiteral("进货备注") : QStringLiteral("退货备注"), m_remark}});
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     if (!receipt) {
-        ++row;
         m_note = new QLabel(QStringLiteral("退货数量应为负数"), goodsBox);
         m_note->setStyleSheet(QStringLiteral("color: red;"));
         grid->addWidget(m_note, row, 3);
