@@ -50,4 +50,12 @@ void CardBlock::refuseNumber()
     m_number->setFocus();
 }
 
+void CardBlock::focusFirst()
+{
+    if (m_read->isVisible())
+        m_read->setFocus();
+    else
+        m_number->setFocus();
+}
+
 } // namespace hy

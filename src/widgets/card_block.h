@@ -37,6 +37,9 @@ public:
     static void showState(QLineEdit *field, const QString &state, bool inUse);
     // A number that names no card: emptied and focused for the next one.
     void refuseNumber();
+    // The first focus of a window just shown: "读卡" where it is shown, else
+    // the number.
+    void focusFirst();
 
 signals:
     // The operator typed in the number field.

@@ -169,10 +169,7 @@ void Tfaddmoeny::buildUi()
 void Tfaddmoeny::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_read->isVisible())
-        m_read->setFocus();
-    else
-        m_cardNo->setFocus();
+    m_block->focusFirst();
 }
 
 void Tfaddmoeny::showCard(const RechargeCard &card)

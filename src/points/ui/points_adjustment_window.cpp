@@ -89,10 +89,7 @@ void Tfaddjf::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    if (m_read->isVisible())
-        m_read->setFocus();
-    else
-        m_cardNo->setFocus();
+    m_block->focusFirst();
     m_poller->start();
 }
 

@@ -158,10 +158,7 @@ void Tfrmxf_jfth::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    if (m_read->isVisible())
-        m_read->setFocus();
-    else
-        m_cardNo->setFocus();
+    m_block->focusFirst();
 }
 
 void Tfrmxf_jfth::clearCard()

@@ -4,6 +4,7 @@
 #include "core/db_error.h"
 #include "stock/goods_editor.h"
 #include "stock/goods_values.h"
+#include "stock/ui/pick_entry.h"
 #include "widgets/button_row.h"
 #include "widgets/captioned_grid.h"
 #include "widgets/enter_chain.h"
@@ -43,20 +44,6 @@ void fill(QComboBox *box, const QStringList &entries)
     box->clear();
     box->addItems(entries);
     box->setCurrentIndex(entries.isEmpty() ? -1 : 0);
-}
-
-// Chooses the entry equal to `text`. A stored text the list no longer offers
-// is kept as an entry of its own so that saving does not lose it.
-void choose(QComboBox *box, const QString &text)
-{
-    int at = box->findText(text, Qt::MatchExactly);
-    if (at < 0 && !text.isEmpty()) {
-        box->addItem(text);
-        at = box->count() - 1;
-    }
-    box->setCurrentIndex(at);
-    if (at < 0 && box->isEditable())
-        box->setEditText(QString());
 }
 
 } // namespace
@@ -180,7 +167,7 @@ void Tfrmxf_AddXFXM::loadLists()
     const GoodsRecord defaults = goods::addDefaults();
     m_notCounted->setChecked(defaults.stockFlag == goods::stockNotCounted());
     m_counted->setChecked(defaults.stockFlag == goods::stockCounted());
-    choose(m_status, defaults.status);
+    choosePickEntry(m_status, defaults.status);
     m_exchange->setChecked(defaults.exchange);
     m_points->setValue(defaults.points);
     m_points->setEnabled(defaults.exchange);
@@ -202,11 +189,11 @@ void Tfrmxf_AddXFXM::loadGoods()
     }
     m_name->setText(g->name);
     m_code->setText(g->code);
-    choose(m_unit, g->unit);
-    choose(m_colour, g->colour);
-    choose(m_size, g->size);
-    choose(m_brand, g->brand);
-    choose(m_category, g->category);
+    choosePickEntry(m_unit, g->unit);
+    choosePickEntry(m_colour, g->colour);
+    choosePickEntry(m_size, g->size);
+    choosePickEntry(m_brand, g->brand);
+    choosePickEntry(m_category, g->category);
     m_buyPrice->setValue(g->buyPrice);
     m_sellPrice->setValue(g->sellPrice);
     // The stock is not edited here: the quantity as read is written back,
@@ -219,7 +206,7 @@ void Tfrmxf_AddXFXM::loadGoods()
     m_exchange->setChecked(g->exchange);
     m_points->setValue(g->exchange ? g->points : 0);
     m_points->setEnabled(g->exchange);
-    choose(m_status, g->status);
+    choosePickEntry(m_status, g->status);
     m_remark->setText(g->remark);
 }
 

@@ -5,6 +5,7 @@
 #include "core/query_table_model.h"
 #include "core/text_format.h"
 #include "stock/goods_editor.h"
+#include "stock/ui/pick_entry.h"
 #include "widgets/button_row.h"
 #include "widgets/captioned_grid.h"
 #include "widgets/enter_chain.h"
@@ -38,18 +39,6 @@ QDoubleSpinBox *numberBox(QWidget *parent, double lowest)
     box->setAlignment(Qt::AlignRight);
     box->setGroupSeparatorShown(false);
     return box;
-}
-
-// Chooses the entry equal to `text`; a text the list does not offer is kept
-// as an entry of its own, so the line shows what the goods carries.
-void choose(QComboBox *box, const QString &text)
-{
-    int at = box->findText(text, Qt::MatchExactly);
-    if (at < 0 && !text.isEmpty()) {
-        box->addItem(text);
-        at = box->count() - 1;
-    }
-    box->setCurrentIndex(at);
 }
 
 } // namespace
@@ -198,10 +187,10 @@ void MovementLineDialog::loadLine(int id)
     m_line = *line;
     m_name->setText(m_line.name);
     m_code->setText(m_line.code);
-    choose(m_unit, m_line.unit);
-    choose(m_colour, m_line.colour);
-    choose(m_size, m_line.size);
-    choose(m_brand, m_line.brand);
+    choosePickEntry(m_unit, m_line.unit);
+    choosePickEntry(m_colour, m_line.colour);
+    choosePickEntry(m_size, m_line.size);
+    choosePickEntry(m_brand, m_line.brand);
     m_stock->setValue(m_line.stock);
     m_goodsRemark->setText(m_line.goodsRemark);
     m_price->setValue(m_line.price);
