@@ -3,7 +3,6 @@
 #include "members/ui/card_list_window.h"
 #include "members/ui/member_list_window.h"
 
-#include "cards/ui/cancel_loss_window.h"
 #include "cards/ui/card_change_window.h"
 #include "cards/ui/card_return_window.h"
 #include "cards/ui/loss_window.h"

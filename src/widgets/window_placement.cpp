@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWidget>
 
 namespace hy {
@@ -14,6 +15,15 @@ void centreOnScreen(QWidget *window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+void placeOnShow(QWidget *window, const QShowEvent *event, QWidget *first)
+{
+    if (event->spontaneous())
+        return;
+    window->adjustSize();
+    centreOnScreen(window);
+    first->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace hy

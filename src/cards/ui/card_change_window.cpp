@@ -27,9 +27,7 @@ TfrmchanCard::TfrmchanCard(AppContext &ctx, CardReader &reader, QWidget *parent)
     m_newType->setMinimumWidth(140);
     auto *typeLabel = new QLabel(QStringLiteral("新卡类型："), this);
     typeLabel->setBuddy(m_newType);
-    m_action = new QPushButton(QStringLiteral("换卡(&G)"), this);
-    m_action->setObjectName(QStringLiteral("fbtnAction"));
-    m_action->setAutoDefault(false);
+    QPushButton *action = makeActionButton(QStringLiteral("换卡(&G)"));
     auto *row = new QHBoxLayout;
     row->addWidget(cardLabel);
     row->addWidget(m_newCard, 1);
@@ -37,9 +35,8 @@ TfrmchanCard::TfrmchanCard(AppContext &ctx, CardReader &reader, QWidget *parent)
     row->addWidget(typeLabel);
     row->addWidget(m_newType);
     row->addSpacing(12);
-    row->addWidget(m_action);
+    row->addWidget(action);
     actionArea()->addLayout(row);
-    connect(m_action, &QPushButton::clicked, this, &TfrmchanCard::act);
     try {
         m_newType->addItems(cardops::cardTypeNames(ctx.db()));
     } catch (const DbError &e) {

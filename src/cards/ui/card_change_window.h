@@ -18,9 +18,8 @@ public:
 
     QLineEdit *newCardField() const { return m_newCard; }
     QComboBox *newTypeField() const { return m_newType; }
-    QPushButton *actionButton() const { return m_action; }
     // "换卡(&G)".
-    void act();
+    void act() override;
 
 protected:
     void searched() override;
@@ -28,7 +27,6 @@ protected:
 private:
     QLineEdit *m_newCard;
     QComboBox *m_newType;
-    QPushButton *m_action;
 };
 
 void openCardChangeWindow(AppContext &ctx, CardReader &reader, QWidget *parent);

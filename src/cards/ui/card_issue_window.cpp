@@ -5,6 +5,7 @@
 #include "core/db_error.h"
 #include "core/text_format.h"
 #include "devices/card_reader.h"
+#include "widgets/button_row.h"
 #include "widgets/enter_chain.h"
 #include "widgets/member_photo_panel.h"
 #include "widgets/message_box_prompter.h"
@@ -88,7 +89,7 @@ void Tfrmvip_FK::buildUi()
     m_cardNo = lineEdit(cardGroup, "fedtCardNo", cardissue::maxCardNumber);
     m_type = new QComboBox(cardGroup);
     m_type->setObjectName(QStringLiteral("fcbxCardType"));
-    m_amount = moneyfields::amount(cardGroup, "fedtAmount", 10000000);
+    m_amount = moneyfields::currency(cardGroup, "fedtAmount", 10000000);
     m_gift = moneyfields::amount(cardGroup, "fedtGift", 1000000);
     m_points = moneyfields::points(cardGroup, "fedtPoints", 100000);
     m_deposit = moneyfields::amount(cardGroup, "fedtDeposit", 100000);
@@ -182,28 +183,17 @@ void Tfrmvip_FK::buildUi()
     mg->addWidget(m_smsText, r, 1, 1, 2);
     mg->setColumnMinimumWidth(1, 170);
 
-    m_issue = new QPushButton(u("发卡(&O)"), this);
-    m_issue->setObjectName(QStringLiteral("fbtnIssue"));
-    m_cancel = new QPushButton(u("返回(&C)"), this);
-    m_cancel->setObjectName(QStringLiteral("fbtnCancel"));
-    for (QPushButton *b : {m_issue, m_cancel}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    auto *buttons = new ButtonRow(this);
+    m_issue = buttons->add(u("发卡(&O)"), QStringLiteral("fbtnIssue"));
+    m_cancel = buttons->addClose(this, u("返回(&C)"), QStringLiteral("fbtnCancel"));
+    m_once.setButton(m_issue);
+    m_notice = moneyfields::smsNotice(this);
+    buttons->addLeading(m_notice);
     connect(m_issue, &QPushButton::clicked, this, &Tfrmvip_FK::issue);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *groups = new QHBoxLayout;
     groups->addWidget(cardGroup);
     groups->addWidget(memberGroup, 1);
-    m_notice = new QLabel(this);
-    m_notice->setObjectName(QStringLiteral("lblSmsNotice"));
-    m_notice->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_notice);
-    buttons->addStretch();
-    buttons->addWidget(m_issue);
-    buttons->addWidget(m_cancel);
     auto *root = new QVBoxLayout(this);
     root->addLayout(groups);
     root->addLayout(buttons);
@@ -323,15 +313,11 @@ CardIssueInput Tfrmvip_FK::input() const
 
 void Tfrmvip_FK::issue()
 {
-    if (m_busy)
-        return;
-    m_busy = true;
-    m_issue->setEnabled(false);
     CardIssueInput in = input();
     in.notice = [this](const QString &text) { m_notice->setText(text); };
-    const Outcome out = issueCard(m_ctx, *m_prompter, m_reader, in);
-    m_busy = false;
-    m_issue->setEnabled(true);
+    Outcome out;
+    if (!m_once.run([&] { out = issueCard(m_ctx, *m_prompter, m_reader, in); }))
+        return;
     if (in.closeWindow) {
         accept();
         return;

@@ -2,6 +2,7 @@
 
 #include "cards/card_issue.h"
 #include "cards/card_sms_text.h"
+#include "widgets/single_run.h"
 #include "widgets/window_prompter.h"
 
 #include <QDialog>
@@ -63,7 +64,7 @@ private:
     CardReader &m_reader;
     WindowPrompter m_prompter{this};
     SmsTemplate m_sms;
-    bool m_busy = false;
+    SingleRun m_once; // the main button
     bool m_shownOnce = false;
 
     QLineEdit *m_cardNo = nullptr;

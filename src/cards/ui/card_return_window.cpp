@@ -20,15 +20,12 @@ Tfrmkillka::Tfrmkillka(AppContext &ctx, CardReader &reader, QWidget *parent)
     m_note->setObjectName(QStringLiteral("fedtNote"));
     auto *label = new QLabel(QStringLiteral("退卡备注:"), this);
     label->setBuddy(m_note);
-    m_action = new QPushButton(QStringLiteral("退卡(&G)"), this);
-    m_action->setObjectName(QStringLiteral("fbtnAction"));
-    m_action->setAutoDefault(false);
+    QPushButton *action = makeActionButton(QStringLiteral("退卡(&G)"));
     auto *row = new QHBoxLayout;
     row->addWidget(label);
     row->addWidget(m_note, 1);
-    row->addWidget(m_action);
+    row->addWidget(action);
     actionArea()->addLayout(row);
-    connect(m_action, &QPushButton::clicked, this, &Tfrmkillka::act);
     // Enter in the note searches as well.
     auto *noteEnter = new EnterChain(this);
     noteEnter->setFields({m_note});

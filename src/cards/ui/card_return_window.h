@@ -14,13 +14,11 @@ public:
     Tfrmkillka(AppContext &ctx, CardReader &reader, QWidget *parent = nullptr);
 
     QLineEdit *noteField() const { return m_note; }
-    QPushButton *actionButton() const { return m_action; }
     // "退卡(&G)".
-    void act();
+    void act() override;
 
 private:
     QLineEdit *m_note;
-    QPushButton *m_action;
 };
 
 void openCardReturnWindow(AppContext &ctx, CardReader &reader, QWidget *parent);

@@ -79,6 +79,15 @@ void CardSearchWindow::setGridTitle(const QString &title)
     m_gridGroup->setTitle(title);
 }
 
+QPushButton *CardSearchWindow::makeActionButton(const QString &caption)
+{
+    m_action = new QPushButton(caption, this);
+    m_action->setObjectName(QStringLiteral("fbtnAction"));
+    m_action->setAutoDefault(false);
+    connect(m_action, &QPushButton::clicked, this, &CardSearchWindow::act);
+    return m_action;
+}
+
 void CardSearchWindow::pollContactless(bool stopAfterFirstRead)
 {
     m_poller = new ContactlessCardPoller(m_reader, m_ctx.cardKind, this);

@@ -41,6 +41,9 @@ public:
 
     // "查询(&Q)": the cards of the window's state matching the fields.
     void search();
+    // The window's action on the selected card, and its button.
+    virtual void act() = 0;
+    QPushButton *actionButton() const { return m_action; }
     // The selected row (empty when the grid is empty).
     cardops::SelectedCard selectedCard() const;
 
@@ -55,6 +58,9 @@ protected:
     void readContactBeforeSearch() { m_readContact = true; }
 
     void setGridTitle(const QString &title);
+    // The action button ("fbtnAction"), which runs act(); the window puts
+    // it in its row under the grid.
+    QPushButton *makeActionButton(const QString &caption);
     QVBoxLayout *actionArea() const { return m_actions; }
     // The chain of the four search fields; Enter in the last one searches.
     EnterChain *searchChain() const { return m_chain; }
@@ -71,6 +77,7 @@ private:
     QLineEdit *m_telephone;
     QPushButton *m_search;
     QPushButton *m_close;
+    QPushButton *m_action = nullptr;
     QGroupBox *m_gridGroup;
     QTableView *m_grid;
     QueryTableModel *m_model;

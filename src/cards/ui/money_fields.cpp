@@ -3,6 +3,7 @@
 #include "core/text_format.h"
 
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLocale>
 
 namespace hy::moneyfields {
@@ -36,11 +37,26 @@ QDoubleSpinBox *amount(QWidget *parent, const char *name, double maximum, double
     return box;
 }
 
+QDoubleSpinBox *currency(QWidget *parent, const char *name, double maximum, double step)
+{
+    QDoubleSpinBox *box = amount(parent, name, maximum, step);
+    box->setPrefix(QStringLiteral("￥"));
+    return box;
+}
+
 QDoubleSpinBox *points(QWidget *parent, const char *name, double maximum)
 {
     auto *box = new GeneralSpinBox(parent);
     setUp(box, name, maximum, 1);
     return box;
+}
+
+QLabel *smsNotice(QWidget *parent)
+{
+    auto *notice = new QLabel(parent);
+    notice->setObjectName(QStringLiteral("lblSmsNotice"));
+    notice->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
+    return notice;
 }
 
 } // namespace hy::moneyfields

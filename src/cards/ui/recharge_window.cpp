@@ -7,6 +7,8 @@
 #include "core/db_error.h"
 #include "core/text_format.h"
 #include "devices/card_reader.h"
+#include "widgets/button_row.h"
+#include "widgets/card_block.h"
 #include "widgets/enter_chain.h"
 #include "widgets/message_box_prompter.h"
 
@@ -31,11 +33,10 @@ QString u(const char *s)
     return QString::fromUtf8(s);
 }
 
-QLineEdit *lineEdit(QWidget *parent, const char *name, bool editable)
+QLineEdit *lineEdit(QWidget *parent, const char *name)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(!editable);
     return e;
 }
 
@@ -62,93 +63,76 @@ Tfaddmoeny::~Tfaddmoeny() = default;
 
 void Tfaddmoeny::buildUi()
 {
-    m_cardNo = lineEdit(this, "fedtCardNo", true);
-    m_cardNo->setMaxLength(30);
-    m_name = lineEdit(this, "fedtName", false);
-    m_type = lineEdit(this, "fedtCardType", false);
-    m_state = lineEdit(this, "fedtState", false);
-    m_balance = lineEdit(this, "fedtBalance", false);
-    m_points = lineEdit(this, "fedtPoints", false);
-    m_giftBalance = lineEdit(this, "fedtGiftBalance", false);
+    // The figures take the focus as the other fields do: Enter in one of
+    // them goes on to the amount.
+    m_block = new CardBlock(m_ctx, this);
+    m_cardNo = m_block->numberField();
+    m_read = m_block->readButton();
+    m_name = m_block->addFigure("fedtName", Qt::StrongFocus);
+    m_type = m_block->addFigure("fedtCardType", Qt::StrongFocus);
+    m_state = m_block->addFigure("fedtState", Qt::StrongFocus);
+    m_balance = m_block->addFigure("fedtBalance", Qt::StrongFocus);
+    m_points = m_block->addFigure("fedtPoints", Qt::StrongFocus);
+    m_giftBalance = m_block->addFigure("fedtGiftBalance", Qt::StrongFocus);
     for (QLineEdit *e : {m_balance, m_points, m_giftBalance})
         e->setAlignment(Qt::AlignRight);
-    m_amount = moneyfields::amount(this, "fedtAmount", 100000000, 50);
-    m_gift = moneyfields::amount(this, "fedtGift", 100000000, 50);
-    m_expiry = new QDateTimeEdit(this);
+    m_amount = moneyfields::amount(m_block, "fedtAmount", 100000000, 50);
+    m_gift = moneyfields::amount(m_block, "fedtGift", 100000000, 50);
+    m_expiry = new QDateTimeEdit(m_block);
     m_expiry->setObjectName(QStringLiteral("fdtpExpiry"));
     m_expiry->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_expiry->setCalendarPopup(true);
     m_expiry->setMaximumDateTime(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)));
-    m_notes = lineEdit(this, "fedtNotes", true);
-    m_description = lineEdit(this, "fedtDescription", true);
-    m_mobile = lineEdit(this, "fedtMobile", true);
+    m_notes = lineEdit(m_block, "fedtNotes");
+    m_description = lineEdit(m_block, "fedtDescription");
+    m_mobile = lineEdit(m_block, "fedtMobile");
     m_mobile->setMaxLength(12);
-    m_sendSms = new QCheckBox(u("充值成功后直接发送短信通知会员"), this);
+    m_sendSms = new QCheckBox(u("充值成功后直接发送短信通知会员"), m_block);
     m_sendSms->setObjectName(QStringLiteral("fchkSendSms"));
-    m_smsText = new QPlainTextEdit(this);
+    m_smsText = new QPlainTextEdit(m_block);
     m_smsText->setObjectName(QStringLiteral("fmemSmsText"));
     m_smsText->setTabChangesFocus(true);
     m_smsText->setFixedHeight(56);
 
-    auto *grid = new QGridLayout;
+    QGridLayout *grid = m_block->grid();
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(5);
-    auto add = [&](int row, int column, const char *caption, QWidget *w, int span = 1) {
-        auto *l = new QLabel(u(caption), this);
-        l->setBuddy(w);
-        grid->addWidget(l, row, column, Qt::AlignRight);
-        grid->addWidget(w, row, column + 1, 1, span);
-    };
-    m_read = new QPushButton(u("读卡"), this);
-    m_read->setObjectName(QStringLiteral("fbtnRead"));
-    m_read->setAutoDefault(false);
-    m_read->setVisible(usesCardReader(m_ctx.cardKind));
     auto *numberRow = new QHBoxLayout;
     numberRow->setContentsMargins(0, 0, 0, 0);
     numberRow->addWidget(m_cardNo, 1);
     numberRow->addWidget(m_read);
-    auto *numberLabel = new QLabel(u("会员卡号:"), this);
+    auto *numberLabel = new QLabel(u("会员卡号:"), m_block);
     numberLabel->setBuddy(m_cardNo);
     grid->addWidget(numberLabel, 0, 0, Qt::AlignRight);
     grid->addLayout(numberRow, 0, 1, 1, 3);
-    add(1, 0, "会员姓名:", m_name);
-    add(1, 2, "卡片类型:", m_type);
-    add(2, 0, "卡片状态:", m_state);
-    add(2, 2, "卡内余额:", m_balance);
-    add(3, 0, "卡内积分:", m_points);
-    add(3, 2, "赠送余额:", m_giftBalance);
-    add(4, 0, "充值金额:", m_amount);
-    add(4, 2, "赠送金额:", m_gift);
-    add(5, 0, "到期时间:", m_expiry);
-    add(5, 2, "手机号码:", m_mobile);
-    add(6, 0, "卡 备 注:", m_notes, 3);
-    add(7, 0, "充值备注:", m_description, 3);
+    m_block->place(1, 0, u("会员姓名:"), m_name);
+    m_block->place(1, 1, u("卡片类型:"), m_type);
+    m_block->place(2, 0, u("卡片状态:"), m_state);
+    m_block->place(2, 1, u("卡内余额:"), m_balance);
+    m_block->place(3, 0, u("卡内积分:"), m_points);
+    m_block->place(3, 1, u("赠送余额:"), m_giftBalance);
+    m_block->place(4, 0, u("充值金额:"), m_amount);
+    m_block->place(4, 1, u("赠送金额:"), m_gift);
+    m_block->place(5, 0, u("到期时间:"), m_expiry);
+    m_block->place(5, 1, u("手机号码:"), m_mobile);
+    m_block->place(6, 0, u("卡 备 注:"), m_notes, 3);
+    m_block->place(7, 0, u("充值备注:"), m_description, 3);
     grid->addWidget(m_sendSms, 8, 1, 1, 3);
-    auto *smsLabel = new QLabel(u("短信内容:"), this);
+    auto *smsLabel = new QLabel(u("短信内容:"), m_block);
     smsLabel->setBuddy(m_smsText);
     grid->addWidget(smsLabel, 9, 0, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(m_smsText, 9, 1, 1, 3);
     grid->setColumnMinimumWidth(1, 150);
     grid->setColumnMinimumWidth(3, 150);
 
-    m_ok = new QPushButton(u("确定(&O)"), this);
-    m_ok->setObjectName(QStringLiteral("fbtnOk"));
-    m_cancel = new QPushButton(u("取消(&C)"), this);
-    m_cancel->setObjectName(QStringLiteral("fbtnCancel"));
-    for (QPushButton *b : {m_ok, m_cancel}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    m_notice = new QLabel(this);
-    m_notice->setObjectName(QStringLiteral("lblSmsNotice"));
-    m_notice->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_notice);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    auto *buttons = new ButtonRow(this);
+    m_ok = buttons->add(u("确定(&O)"), QStringLiteral("fbtnOk"));
+    m_cancel = buttons->addClose(this, u("取消(&C)"), QStringLiteral("fbtnCancel"));
+    m_once.setButton(m_ok);
+    m_notice = moneyfields::smsNotice(this);
+    buttons->addLeading(m_notice);
     auto *root = new QVBoxLayout(this);
-    root->addLayout(grid);
+    root->addWidget(m_block);
     root->addLayout(buttons);
 
     m_fields = {{recharge::fieldCardNo(), m_cardNo},
@@ -157,10 +141,9 @@ void Tfaddmoeny::buildUi()
                 {recharge::fieldAmount(), m_amount},
                 {recharge::fieldGiftAmount(), m_gift}};
 
-    connect(m_read, &QPushButton::clicked, this, &Tfaddmoeny::readCard);
+    connect(m_block, &CardBlock::readPressed, this, &Tfaddmoeny::readCard);
     connect(m_ok, &QPushButton::clicked, this, &Tfaddmoeny::recharge);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_cardNo, &QLineEdit::textEdited, this, [this] { forgetCard(); });
+    connect(m_block, &CardBlock::numberEdited, this, [this] { forgetCard(); });
     connect(m_amount, &QDoubleSpinBox::valueChanged, this, &Tfaddmoeny::rebuildSmsText);
     connect(m_gift, &QDoubleSpinBox::valueChanged, this, &Tfaddmoeny::rebuildSmsText);
 
@@ -186,10 +169,7 @@ void Tfaddmoeny::buildUi()
 void Tfaddmoeny::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_read->isVisible())
-        m_read->setFocus();
-    else
-        m_cardNo->setFocus();
+    m_block->focusFirst();
 }
 
 void Tfaddmoeny::showCard(const RechargeCard &card)
@@ -198,13 +178,13 @@ void Tfaddmoeny::showCard(const RechargeCard &card)
     m_card = card;
     m_name->setText(card.name);
     m_type->setText(card.typeName);
-    m_state->setText(card.state);
-    m_state->setStyleSheet(card.inUse() ? QString() : QStringLiteral("color: red;"));
+    CardBlock::showState(m_state, card.state, card.inUse());
     m_balance->setText(card.balanceText());
     m_points->setText(card.pointsText());
     m_giftBalance->setText(card.giftBalanceText());
-    if (card.expiry.isValid())
-        m_expiry->setDateTime(card.expiry);
+    // Each lookup sets the date: a card without one shows today, as the
+    // window opened, never the date of the card looked up before.
+    m_expiry->setDateTime(card.expiry.isValid() ? card.expiry : m_ctx.now());
     m_notes->setText(card.notes);
     m_mobile->setText(card.mobile);
     m_filling = false;
@@ -225,8 +205,7 @@ void Tfaddmoeny::lookUp()
     forgetCard();
     const std::optional<RechargeCard> card = recharge::lookupCard(m_ctx, *m_prompter, m_cardNo->text());
     if (!card) {
-        m_cardNo->clear();
-        m_cardNo->setFocus();
+        m_block->refuseNumber();
         return;
     }
     showCard(*card);
@@ -280,15 +259,11 @@ RechargeInput Tfaddmoeny::input() const
 
 void Tfaddmoeny::recharge()
 {
-    if (m_busy)
-        return;
-    m_busy = true;
-    m_ok->setEnabled(false);
     RechargeInput in = input();
     in.notice = [this](const QString &text) { m_notice->setText(text); };
-    const Outcome out = rechargeCard(m_ctx, *m_prompter, in);
-    m_busy = false;
-    m_ok->setEnabled(true);
+    Outcome out;
+    if (!m_once.run([&] { out = rechargeCard(m_ctx, *m_prompter, in); }))
+        return;
     if (in.closeWindow) {
         accept();
         return;

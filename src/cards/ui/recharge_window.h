@@ -2,6 +2,7 @@
 
 #include "cards/card_sms_text.h"
 #include "cards/recharge.h"
+#include "widgets/single_run.h"
 #include "widgets/window_prompter.h"
 
 #include <QDialog>
@@ -21,6 +22,7 @@ class QPushButton;
 namespace hy {
 
 class AppContext;
+class CardBlock;
 class CardReader;
 class Prompter;
 
@@ -67,9 +69,10 @@ private:
     WindowPrompter m_prompter{this};
     SmsTemplate m_sms;
     std::optional<RechargeCard> m_card;
-    bool m_busy = false;
+    SingleRun m_once; // the main button
     bool m_filling = false;
 
+    CardBlock *m_block = nullptr;
     QLineEdit *m_cardNo = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_type = nullptr;

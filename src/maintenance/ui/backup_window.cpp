@@ -2,12 +2,12 @@
 
 #include "core/db_error.h"
 #include "maintenance/backup_restore.h"
-#include "maintenance_dialog_parts.h"
+#include "widgets/button_row.h"
 #include "widgets/enter_chain.h"
+#include "widgets/file_picker.h"
 #include "widgets/message_box_prompter.h"
 #include "widgets/window_placement.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,24 +26,22 @@ Tfrmxt_dataBackup::Tfrmxt_dataBackup(AppContext &ctx, QWidget *parent, Prompter 
     setWindowTitle(QStringLiteral("数据库备份"));
 
     auto *group = new QGroupBox(QStringLiteral("请指定数据库文件保存的路径及名称"), this);
-    m_file = new QLineEdit(group);
-    m_file->setObjectName(QStringLiteral("fedtFile"));
-    m_file->setMinimumWidth(360);
-    auto *choose = new QPushButton(QStringLiteral("选择"), group);
-    choose->setObjectName(QStringLiteral("fbtnChoose"));
+    auto *picker = new FilePicker(group, FilePicker::Purpose::Write, QStringLiteral("Data File(*.dat);;All File(*)"),
+                                  QStringLiteral(".dat"));
+    m_file = picker->field();
     auto *label = new QLabel(QStringLiteral("文件名："), group);
     label->setBuddy(m_file);
     auto *g = new QHBoxLayout(group);
     g->addWidget(label);
     g->addWidget(m_file, 1);
-    g->addWidget(choose);
+    g->addWidget(picker->chooseButton());
 
-    QPushButton *ok = nullptr;
+    auto *buttons = new ButtonRow(this, ButtonRow::Place::Centre, ButtonRow::FocusedEnter::Presses);
+    m_ok = buttons->add(QStringLiteral("确定(&O)"), QStringLiteral("fbtnOK"));
+    buttons->addClose(this, QStringLiteral("取消(&C)"), QStringLiteral("fbtnCancel"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttonRow(this, &ok));
-    m_ok = ok;
-    connect(choose, &QPushButton::clicked, this, &Tfrmxt_dataBackup::choose);
+    layout->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, &Tfrmxt_dataBackup::confirm);
     auto *chain = new EnterChain(this);
     chain->setFields({m_file});
@@ -57,16 +55,6 @@ Tfrmxt_dataBackup::Tfrmxt_dataBackup(AppContext &ctx, QWidget *parent, Prompter 
 }
 
 Tfrmxt_dataBackup::~Tfrmxt_dataBackup() = default;
-
-void Tfrmxt_dataBackup::choose()
-{
-    const QString name = QFileDialog::getSaveFileName(this, windowTitle(), m_file->text(),
-                                                      QStringLiteral("Data File(*.dat);;All File(*)"));
-    if (name.isEmpty())
-        return;
-    // The default extension.
-    m_file->setText(QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".dat") : name);
-}
 
 void Tfrmxt_dataBackup::confirm()
 {
@@ -86,11 +74,7 @@ void Tfrmxt_dataBackup::confirm()
 void Tfrmxt_dataBackup::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        adjustSize();
-        centreOnScreen(this);
-        m_file->setFocus(Qt::OtherFocusReason);
-    }
+    placeOnShow(this, event, m_file);
 }
 
 void openBackupWindow(AppContext &ctx, QWidget *parent)

@@ -1,11 +1,12 @@
 #include "restore_window.h"
 
 #include "maintenance/backup_restore.h"
-#include "maintenance_dialog_parts.h"
+#include "widgets/button_row.h"
 #include "widgets/enter_chain.h"
+#include "widgets/file_picker.h"
+#include "widgets/message_box_prompter.h"
 #include "widgets/window_placement.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,11 +28,8 @@ Tfrmxt_dataBackupsys::Tfrmxt_dataBackupsys(AppContext &ctx, QWidget *parent, Pro
     m_password = new QLineEdit(group);
     m_password->setObjectName(QStringLiteral("fedtPassword"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_file = new QLineEdit(group);
-    m_file->setObjectName(QStringLiteral("fedtFile"));
-    m_file->setMinimumWidth(360);
-    auto *choose = new QPushButton(QStringLiteral("选择"), group);
-    choose->setObjectName(QStringLiteral("fbtnChoose"));
+    auto *picker = new FilePicker(group, FilePicker::Purpose::Read, QStringLiteral("Data File(*.dat);;all file(*)"));
+    m_file = picker->field();
     auto *pwLabel = new QLabel(QStringLiteral("请输入登录密码："), group);
     pwLabel->setBuddy(m_password);
     auto *fileLabel = new QLabel(QStringLiteral("文件名："), group);
@@ -41,13 +39,14 @@ Tfrmxt_dataBackupsys::Tfrmxt_dataBackupsys(AppContext &ctx, QWidget *parent, Pro
     g->addWidget(m_password, 0, 1);
     g->addWidget(fileLabel, 1, 0, Qt::AlignRight);
     g->addWidget(m_file, 1, 1);
-    g->addWidget(choose, 1, 2);
+    g->addWidget(picker->chooseButton(), 1, 2);
 
-    QPushButton *ok = nullptr;
+    auto *buttons = new ButtonRow(this, ButtonRow::Place::Centre, ButtonRow::FocusedEnter::Presses);
+    QPushButton *ok = buttons->add(QStringLiteral("确定(&O)"), QStringLiteral("fbtnOK"));
+    buttons->addClose(this, QStringLiteral("取消(&C)"), QStringLiteral("fbtnCancel"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttonRow(this, &ok));
-    connect(choose, &QPushButton::clicked, this, &Tfrmxt_dataBackupsys::choose);
+    layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &Tfrmxt_dataBackupsys::confirm);
     auto *chain = new EnterChain(this);
     chain->setFields({m_password, m_file});
@@ -55,14 +54,6 @@ Tfrmxt_dataBackupsys::Tfrmxt_dataBackupsys(AppContext &ctx, QWidget *parent, Pro
 }
 
 Tfrmxt_dataBackupsys::~Tfrmxt_dataBackupsys() = default;
-
-void Tfrmxt_dataBackupsys::choose()
-{
-    const QString name = QFileDialog::getOpenFileName(this, windowTitle(), m_file->text(),
-                                                      QStringLiteral("Data File(*.dat);;all file(*)"));
-    if (!name.isEmpty())
-        m_file->setText(name);
-}
 
 void Tfrmxt_dataBackupsys::confirm()
 {
@@ -88,11 +79,7 @@ void Tfrmxt_dataBackupsys::confirm()
 void Tfrmxt_dataBackupsys::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        adjustSize();
-        centreOnScreen(this);
-        m_password->setFocus(Qt::OtherFocusReason);
-    }
+    placeOnShow(this, event, m_password);
 }
 
 void openRestoreWindow(AppContext &ctx, QWidget *parent)

@@ -28,8 +28,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void choose();
-
     AppContext &m_ctx;
     WindowPrompter m_prompter{this};
     QLineEdit *m_password = nullptr;

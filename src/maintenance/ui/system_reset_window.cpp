@@ -1,8 +1,9 @@
 #include "system_reset_window.h"
 
 #include "maintenance/system_reset.h"
-#include "maintenance_dialog_parts.h"
+#include "widgets/button_row.h"
 #include "widgets/enter_chain.h"
+#include "widgets/message_box_prompter.h"
 #include "widgets/window_placement.h"
 
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -43,12 +45,14 @@ Tfrmxt_InitData::Tfrmxt_InitData(AppContext &ctx, QWidget *parent, Prompter *pro
     m_progress->setValue(0);
     (new QVBoxLayout(steps))->addWidget(m_progress);
 
-    QPushButton *ok = nullptr;
+    auto *buttons = new ButtonRow(this, ButtonRow::Place::Centre, ButtonRow::FocusedEnter::Presses);
+    QPushButton *ok = buttons->add(QStringLiteral("确定(&O)"), QStringLiteral("fbtnOK"));
+    buttons->addClose(this, QStringLiteral("取消(&C)"), QStringLiteral("fbtnCancel"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(notice);
     layout->addLayout(pwRow);
     layout->addWidget(steps);
-    layout->addLayout(buttonRow(this, &ok));
+    layout->addLayout(buttons);
     setMinimumWidth(420);
     connect(ok, &QPushButton::clicked, this, &Tfrmxt_InitData::confirm);
     auto *chain = new EnterChain(this);
@@ -83,11 +87,7 @@ void Tfrmxt_InitData::confirm()
 void Tfrmxt_InitData::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        adjustSize();
-        centreOnScreen(this);
-        m_password->setFocus(Qt::OtherFocusReason);
-    }
+    placeOnShow(this, event, m_password);
 }
 
 void openSystemReset(AppContext &ctx, QWidget *parent)

@@ -3,13 +3,14 @@
 #include "core/text_format.h"
 #include "points/points_texts.h"
 #include "points/ui/points_card_reading.h"
+#include "widgets/button_row.h"
+#include "widgets/card_block.h"
 #include "widgets/enter_chain.h"
 #include "widgets/message_box_prompter.h"
+#include "widgets/number_box.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -24,84 +25,55 @@ Tfaddjfjz::Tfaddjfjz(AppContext &ctx, CardReader &reader, Mode, QWidget *parent)
     setWindowTitle(QStringLiteral("积分结转"));
     setToolTip(QStringLiteral("将积分转为钱并直接存于会员卡内"));
 
-    auto shown = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::ClickFocus);
-        return e;
-    };
-    m_cardNo = new QLineEdit(this);
-    m_cardNo->setObjectName(QStringLiteral("fedtCardNo"));
-    m_cardNo->setMaxLength(30);
-    m_name = shown("fedtName");
-    m_points = new QDoubleSpinBox(this);
+    m_block = new CardBlock(ctx, this);
+    m_cardNo = m_block->numberField();
+    m_read = m_block->readButton();
+    m_name = m_block->addFigure("fedtName");
+    m_points = numberBox(m_block, -100000000.0, 100000000.0);
     m_points->setObjectName(QStringLiteral("fedtPoints"));
-    m_points->setRange(-100000000.0, 100000000.0);
-    m_points->setDecimals(2);
-    m_points->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_points->setAlignment(Qt::AlignRight);
-    m_points->setGroupSeparatorShown(false);
-    m_balance = shown("fedtBalance");
-    m_expiry = shown("fedtExpiry");
-    m_cardRemark = shown("fedtCardRemark");
-    m_type = shown("fedtType");
-    m_state = shown("fedtState");
-    m_available = shown("fedtAvailable");
-    m_remark = new QLineEdit(this);
+    m_balance = m_block->addFigure("fedtBalance");
+    m_expiry = m_block->addFigure("fedtExpiry");
+    m_cardRemark = m_block->addFigure("fedtCardRemark");
+    m_type = m_block->addFigure("fedtType");
+    m_state = m_block->addFigure("fedtState");
+    m_available = m_block->addFigure("fedtAvailable");
+    m_remark = new QLineEdit(m_block);
     m_remark->setObjectName(QStringLiteral("fedtRemark"));
     m_remark->setMaxLength(250);
-    m_identity = shown("fedtIdentity");
+    m_identity = m_block->addFigure("fedtIdentity");
     for (QLineEdit *e : {m_balance, m_available})
         e->setAlignment(Qt::AlignRight);
 
-    auto *grid = new QGridLayout;
+    QGridLayout *grid = m_block->grid();
     grid->setHorizontalSpacing(8);
-    auto pair = [&](int r, int c, const QString &text, QWidget *field, int span = 1) {
-        auto *l = new QLabel(text, this);
-        l->setBuddy(field);
-        grid->addWidget(l, r, c * 2, Qt::AlignRight);
-        grid->addWidget(field, r, c * 2 + 1, 1, span);
-    };
-    pair(0, 0, QStringLiteral("会员卡号:"), m_cardNo);
-    pair(0, 1, QStringLiteral("会员姓名:"), m_name);
-    pair(1, 0, QStringLiteral("卡片类型:"), m_type);
-    pair(1, 1, QStringLiteral("卡片状态:"), m_state);
-    pair(2, 0, QStringLiteral("卡内余额:"), m_balance);
-    pair(2, 1, QStringLiteral("卡内积分:"), m_available);
-    pair(3, 0, QStringLiteral("到期时间:"), m_expiry);
-    pair(3, 1, QStringLiteral("身份证号："), m_identity);
-    pair(4, 0, QStringLiteral("备注信息:"), m_cardRemark, 3);
-    pair(5, 0, QStringLiteral("结转积分:"), m_points);
-    pair(6, 0, QStringLiteral("结转备注:"), m_remark, 3);
-    m_read = new QPushButton(QStringLiteral("读卡"), this);
-    m_read->setObjectName(QStringLiteral("fbtnRead"));
-    m_read->setAutoDefault(false);
+    m_block->place(0, 0, QStringLiteral("会员卡号:"), m_cardNo);
+    m_block->place(0, 1, QStringLiteral("会员姓名:"), m_name);
+    m_block->place(1, 0, QStringLiteral("卡片类型:"), m_type);
+    m_block->place(1, 1, QStringLiteral("卡片状态:"), m_state);
+    m_block->place(2, 0, QStringLiteral("卡内余额:"), m_balance);
+    m_block->place(2, 1, QStringLiteral("卡内积分:"), m_available);
+    m_block->place(3, 0, QStringLiteral("到期时间:"), m_expiry);
+    m_block->place(3, 1, QStringLiteral("身份证号："), m_identity);
+    m_block->place(4, 0, QStringLiteral("备注信息:"), m_cardRemark, 3);
+    m_block->place(5, 0, QStringLiteral("结转积分:"), m_points);
+    m_block->place(6, 0, QStringLiteral("结转备注:"), m_remark, 3);
     grid->addWidget(m_read, 0, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
-    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_ok->setObjectName(QStringLiteral("fbtnOk"));
-    m_cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_ok->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    auto *buttons = new ButtonRow(this);
+    m_ok = buttons->add(QStringLiteral("确定(&O)"), QStringLiteral("fbtnOk"));
+    m_cancel = buttons->addClose(this, QStringLiteral("取消(&C)"));
     auto *outer = new QVBoxLayout(this);
-    outer->addLayout(grid);
+    outer->addWidget(m_block);
     outer->addSpacing(6);
     outer->addLayout(buttons);
     setMinimumWidth(620);
 
-    m_read->setVisible(showsReadButton(ctx));
     m_expiry->setText(fmt::date(ctx.clock().today()));
-    connect(m_read, &QPushButton::clicked, this, &Tfaddjfjz::readCard);
+    connect(m_block, &CardBlock::readPressed, this, &Tfaddjfjz::readCard);
     connect(m_ok, &QPushButton::clicked, this, &Tfaddjfjz::book);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_cardNo, &QLineEdit::textEdited, this, [this] { clearCard(); });
+    connect(m_block, &CardBlock::numberEdited, this, [this] { clearCard(); });
 
     m_chain = new EnterChain(this);
     m_chain->setFields({m_cardNo, m_points, m_remark});
@@ -141,8 +113,7 @@ void Tfaddjfjz::loadCard()
     clearCard();
     m_card = points::loadCarryOverCard(m_ctx, prompter(), m_cardNo->text());
     if (!m_card) {
-        m_cardNo->clear();
-        m_cardNo->setFocus();
+        m_block->refuseNumber();
         return;
     }
     const points::CarryOverCard &c = *m_card;
@@ -151,8 +122,7 @@ void Tfaddjfjz::loadCard()
     m_expiry->setText(c.expiry.left(10));
     m_cardRemark->setText(c.remark);
     m_type->setText(c.typeName);
-    m_state->setText(c.state);
-    m_state->setStyleSheet(c.state == points::cardInUse() ? QString() : QStringLiteral("color: red;"));
+    CardBlock::showState(m_state, c.state, c.state == points::cardInUse());
     m_available->setText(fmt::fixed2(c.points));
     m_identity->setText(c.identityNo);
     m_points->setValue(c.points);

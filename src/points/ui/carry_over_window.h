@@ -15,6 +15,7 @@ class QPushButton;
 namespace hy {
 
 class AppContext;
+class CardBlock;
 class CardReader;
 class EnterChain;
 
@@ -58,6 +59,7 @@ private:
     CardReader &m_reader;
     std::optional<points::CarryOverCard> m_card;
     WindowPrompter m_prompter{this};
+    CardBlock *m_block = nullptr;
     QLineEdit *m_cardNo = nullptr;
     QLineEdit *m_name = nullptr;
     QDoubleSpinBox *m_points = nullptr;

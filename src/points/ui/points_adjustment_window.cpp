@@ -4,13 +4,14 @@
 #include "core/text_format.h"
 #include "points/points_texts.h"
 #include "points/ui/points_card_reading.h"
+#include "widgets/button_row.h"
+#include "widgets/card_block.h"
 #include "widgets/enter_chain.h"
 #include "widgets/message_box_prompter.h"
+#include "widgets/number_box.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -23,67 +24,41 @@ Tfaddjf::Tfaddjf(AppContext &ctx, CardReader &reader, QWidget *parent) : QDialog
     setObjectName(QStringLiteral("Tfaddjf"));
     setWindowTitle(QStringLiteral("卡操作"));
 
-    m_cardNo = new QLineEdit(this);
-    m_cardNo->setObjectName(QStringLiteral("fedtCardNo"));
-    m_cardNo->setMaxLength(30);
-    m_name = new QLineEdit(this);
-    m_name->setReadOnly(true);
-    m_name->setFocusPolicy(Qt::ClickFocus);
-    m_points = new QDoubleSpinBox(this);
+    m_block = new CardBlock(ctx, this);
+    m_cardNo = m_block->numberField();
+    m_read = m_block->readButton();
+    m_name = m_block->addFigure("fedtName");
+    m_points = numberBox(m_block, -100000000.0, 100000000.0);
     m_points->setObjectName(QStringLiteral("fedtPoints"));
-    m_points->setRange(-100000000.0, 100000000.0);
-    m_points->setDecimals(2);
-    m_points->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_points->setAlignment(Qt::AlignRight);
-    m_points->setGroupSeparatorShown(false);
-    m_current = new QLineEdit(this);
-    m_current->setReadOnly(true);
-    m_current->setFocusPolicy(Qt::ClickFocus);
+    m_current = m_block->addFigure("fedtCurrentPoints");
     m_current->setAlignment(Qt::AlignRight);
-    m_remark = new QLineEdit(this);
+    m_remark = new QLineEdit(m_block);
     m_remark->setObjectName(QStringLiteral("fedtRemark"));
     m_remark->setMaxLength(250);
 
-    auto *grid = new QGridLayout;
+    QGridLayout *grid = m_block->grid();
     grid->setHorizontalSpacing(8);
-    auto row = [&](int r, const QString &text, QWidget *field) {
-        auto *l = new QLabel(text, this);
-        l->setBuddy(field);
-        grid->addWidget(l, r, 0, Qt::AlignRight);
-        grid->addWidget(field, r, 1);
-    };
-    row(0, QStringLiteral("会员卡号:"), m_cardNo);
-    row(1, QStringLiteral("会员姓名:"), m_name);
-    row(2, QStringLiteral("增减积分:"), m_points);
-    row(3, QStringLiteral("卡内余分:"), m_current);
-    row(4, QStringLiteral("操作备注:"), m_remark);
-    m_read = new QPushButton(QStringLiteral("读卡"), this);
-    m_read->setObjectName(QStringLiteral("fbtnRead"));
-    m_read->setAutoDefault(false);
+    m_block->place(0, 0, QStringLiteral("会员卡号:"), m_cardNo);
+    m_block->place(1, 0, QStringLiteral("会员姓名:"), m_name);
+    m_block->place(2, 0, QStringLiteral("增减积分:"), m_points);
+    m_block->place(3, 0, QStringLiteral("卡内余分:"), m_current);
+    m_block->place(4, 0, QStringLiteral("操作备注:"), m_remark);
     grid->addWidget(m_read, 0, 2);
     grid->setColumnStretch(1, 1);
 
-    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_ok->setObjectName(QStringLiteral("fbtnOk"));
-    m_cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_ok->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    auto *buttons = new ButtonRow(this);
+    m_ok = buttons->add(QStringLiteral("确定(&O)"), QStringLiteral("fbtnOk"));
+    m_cancel = buttons->addClose(this, QStringLiteral("取消(&C)"));
     auto *outer = new QVBoxLayout(this);
-    outer->addLayout(grid);
+    outer->addWidget(m_block);
     outer->addSpacing(6);
     outer->addLayout(buttons);
     setMinimumWidth(420);
 
-    m_read->setVisible(showsReadButton(ctx));
-    connect(m_read, &QPushButton::clicked, this, &Tfaddjf::readCard);
+    connect(m_block, &CardBlock::readPressed, this, &Tfaddjf::readCard);
     connect(m_ok, &QPushButton::clicked, this, &Tfaddjf::book);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     // A number typed after loading names another card: the loaded one is dropped.
-    connect(m_cardNo, &QLineEdit::textEdited, this, [this] { clearCard(); });
+    connect(m_block, &CardBlock::numberEdited, this, [this] { clearCard(); });
 
     m_chain = new EnterChain(this);
     m_chain->setFields({m_cardNo, m_points, m_remark});
@@ -114,10 +89,7 @@ void Tfaddjf::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    if (m_read->isVisible())
-        m_read->setFocus();
-    else
-        m_cardNo->setFocus();
+    m_block->focusFirst();
     m_poller->start();
 }
 
@@ -133,8 +105,7 @@ void Tfaddjf::loadCard()
     clearCard();
     m_card = points::loadAdjustmentCard(m_ctx, prompter(), m_cardNo->text());
     if (!m_card) {
-        m_cardNo->clear();
-        m_cardNo->setFocus();
+        m_block->refuseNumber();
         return;
     }
     m_name->setText(m_card->name);

@@ -15,6 +15,7 @@ class QPushButton;
 namespace hy {
 
 class AppContext;
+class CardBlock;
 class CardReader;
 class ContactlessCardPoller;
 class EnterChain;
@@ -56,6 +57,7 @@ private:
     CardReader &m_reader;
     std::optional<points::AdjustmentCard> m_card;
     WindowPrompter m_prompter{this};
+    CardBlock *m_block = nullptr;
     QLineEdit *m_cardNo = nullptr;
     QLineEdit *m_name = nullptr;
     QDoubleSpinBox *m_points = nullptr;

@@ -22,9 +22,4 @@ CardReadResult readPointsCard(const AppContext &ctx, CardReader &reader, Prompte
     return CardReadResult::unread();
 }
 
-bool showsReadButton(const AppContext &ctx)
-{
-    return usesCardReader(ctx.cardKind);
-}
-
 } // namespace hy

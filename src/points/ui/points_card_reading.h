@@ -23,7 +23,4 @@ CardReader &pointsCardReader(const AppContext &ctx);
 CardReadResult readPointsCard(const AppContext &ctx, CardReader &reader, Prompter &prompter, PointsCardRead form,
                               const ContactlessReadOptions &contactless);
 
-// "读卡" is shown for the card kinds read through a reader.
-bool showsReadButton(const AppContext &ctx);
-
 } // namespace hy

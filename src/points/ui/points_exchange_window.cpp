@@ -6,16 +6,18 @@
 #include "core/text_format.h"
 #include "points/points_texts.h"
 #include "points/ui/points_card_reading.h"
+#include "widgets/button_row.h"
+#include "widgets/card_block.h"
 #include "widgets/card_verify_dialog.h"
 #include "widgets/fit_grid_columns.h"
 #include "widgets/message_box_prompter.h"
+#include "widgets/number_box.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -58,52 +60,32 @@ Tfrmxf_jfth::Tfrmxf_jfth(AppContext &ctx, CardReader &reader, QWidget *parent)
     setWindowTitle(QStringLiteral("积分兑换"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
 
-    auto shown = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::ClickFocus);
-        return e;
-    };
-    m_cardNo = new QLineEdit(this);
-    m_cardNo->setObjectName(QStringLiteral("fedtCardNo"));
-    m_cardNo->setMaxLength(30);
-    m_balance = shown("fedtBalance");
-    m_type = shown("fedtType");
-    m_rebate = shown("fedtRebate");
-    m_name = shown("fedtName");
-    m_points = shown("fedtPoints");
-    m_birthday = shown("fedtBirthday");
-    m_quantity = new QDoubleSpinBox(this);
-    m_quantity->setObjectName(QStringLiteral("fedtQuantity"));
-    m_quantity->setRange(-1000000.0, 1000000.0);
-    m_quantity->setDecimals(2);
-    m_quantity->setValue(1);
-    m_quantity->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_quantity->setAlignment(Qt::AlignRight);
-    m_quantity->setGroupSeparatorShown(false);
-    m_read = new QPushButton(QStringLiteral("读卡"), this);
-    m_read->setObjectName(QStringLiteral("fbtnRead"));
-    m_read->setAutoDefault(false);
-
     auto *cardBox = new QGroupBox(this);
-    auto *form = new QGridLayout(cardBox);
+    m_block = new CardBlock(ctx, cardBox);
+    (new QVBoxLayout(cardBox))->addWidget(m_block);
+    m_cardNo = m_block->numberField();
+    m_read = m_block->readButton();
+    m_balance = m_block->addFigure("fedtBalance");
+    m_type = m_block->addFigure("fedtType");
+    m_rebate = m_block->addFigure("fedtRebate");
+    m_name = m_block->addFigure("fedtName");
+    m_points = m_block->addFigure("fedtPoints");
+    m_birthday = m_block->addFigure("fedtBirthday");
+    m_quantity = numberBox(m_block, -1000000.0, 1000000.0);
+    m_quantity->setObjectName(QStringLiteral("fedtQuantity"));
+    m_quantity->setValue(1);
+
+    QGridLayout *form = m_block->grid();
     form->setHorizontalSpacing(8);
-    auto pair = [&](int r, int c, const QString &text, QWidget *field) {
-        auto *l = new QLabel(text, cardBox);
-        l->setBuddy(field);
-        form->addWidget(l, r, c * 2, Qt::AlignRight);
-        form->addWidget(field, r, c * 2 + 1);
-    };
-    pair(0, 0, QStringLiteral("会员卡号:"), m_cardNo);
+    m_block->place(0, 0, QStringLiteral("会员卡号:"), m_cardNo);
     form->addWidget(m_read, 0, 2);
-    pair(0, 2, QStringLiteral("卡内余额:"), m_balance);
-    pair(1, 0, QStringLiteral("卡类型:"), m_type);
-    pair(1, 1, QStringLiteral("卡折扣:"), m_rebate);
-    pair(1, 2, QStringLiteral("会员姓名:"), m_name);
-    pair(2, 0, QStringLiteral("当前积分:"), m_points);
-    pair(2, 1, QStringLiteral("会员生日:"), m_birthday);
-    pair(2, 2, QStringLiteral("兑换数量:"), m_quantity);
+    m_block->place(0, 2, QStringLiteral("卡内余额:"), m_balance);
+    m_block->place(1, 0, QStringLiteral("卡类型:"), m_type);
+    m_block->place(1, 1, QStringLiteral("卡折扣:"), m_rebate);
+    m_block->place(1, 2, QStringLiteral("会员姓名:"), m_name);
+    m_block->place(2, 0, QStringLiteral("当前积分:"), m_points);
+    m_block->place(2, 1, QStringLiteral("会员生日:"), m_birthday);
+    m_block->place(2, 2, QStringLiteral("兑换数量:"), m_quantity);
     for (int c : {1, 3, 5})
         form->setColumnStretch(c, 1);
 
@@ -122,8 +104,7 @@ Tfrmxf_jfth::Tfrmxf_jfth(AppContext &ctx, CardReader &reader, QWidget *parent)
     take->setObjectName(QStringLiteral("fbtnExchange"));
     auto *giveBack = new QPushButton(QStringLiteral("<取消(&C)"), this);
     giveBack->setObjectName(QStringLiteral("fbtnUndo"));
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    for (QPushButton *b : {take, giveBack, ok})
+    for (QPushButton *b : {take, giveBack})
         b->setAutoDefault(false);
     auto *middle = new QVBoxLayout;
     middle->addStretch();
@@ -134,9 +115,8 @@ Tfrmxf_jfth::Tfrmxf_jfth(AppContext &ctx, CardReader &reader, QWidget *parent)
     lists->addWidget(goodsBox, 3);
     lists->addLayout(middle);
     lists->addWidget(exchangedBox, 3);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(ok);
+    auto *bottom = new ButtonRow(this);
+    QPushButton *ok = bottom->add(QStringLiteral("确定(&O)"));
 
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(cardBox);
@@ -144,10 +124,9 @@ Tfrmxf_jfth::Tfrmxf_jfth(AppContext &ctx, CardReader &reader, QWidget *parent)
     outer->addLayout(bottom);
     resize(1000, 560);
 
-    m_read->setVisible(showsReadButton(ctx));
     connect(m_cardNo, &QLineEdit::returnPressed, this, &Tfrmxf_jfth::loadCard);
-    connect(m_cardNo, &QLineEdit::textEdited, this, [this] { clearCard(); });
-    connect(m_read, &QPushButton::clicked, this, &Tfrmxf_jfth::readCard);
+    connect(m_block, &CardBlock::numberEdited, this, [this] { clearCard(); });
+    connect(m_block, &CardBlock::readPressed, this, &Tfrmxf_jfth::readCard);
     connect(take, &QPushButton::clicked, this, &Tfrmxf_jfth::exchange);
     connect(m_goodsGrid, &QTableView::doubleClicked, this, [this] { exchange(); });
     connect(giveBack, &QPushButton::clicked, this, &Tfrmxf_jfth::undo);
@@ -179,10 +158,7 @@ void Tfrmxf_jfth::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    if (m_read->isVisible())
-        m_read->setFocus();
-    else
-        m_cardNo->setFocus();
+    m_block->focusFirst();
 }
 
 void Tfrmxf_jfth::clearCard()

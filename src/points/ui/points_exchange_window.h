@@ -18,6 +18,7 @@ class QTableView;
 namespace hy {
 
 class AppContext;
+class CardBlock;
 class CardReader;
 class QueryTableModel;
 
@@ -67,6 +68,7 @@ private:
     std::optional<points::ExchangeCard> m_card;
     CardVerifier m_verify;
     WindowPrompter m_prompter{this};
+    CardBlock *m_block = nullptr;
     QLineEdit *m_cardNo = nullptr;
     QLineEdit *m_balance = nullptr;
     QLineEdit *m_type = nullptr;

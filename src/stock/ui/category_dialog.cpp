@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/db_error.h"
 #include "stock/category_editor.h"
+#include "widgets/button_row.h"
 #include "widgets/enter_chain.h"
 #include "widgets/message_box_prompter.h"
 
@@ -33,16 +34,10 @@ Tfrmxf_ItemType::Tfrmxf_ItemType(AppContext &ctx, EditMode mode, int id, QWidget
     form->addRow(nameLabel, m_name);
     form->addRow(remarkLabel, m_remark);
 
-    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_cancel = new QPushButton(QStringLiteral("退出(&C)"), this);
-    m_ok->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
+    auto *buttons = new ButtonRow(this);
+    m_ok = buttons->add(QStringLiteral("确定(&O)"));
+    m_cancel = buttons->addClose(this, QStringLiteral("退出(&C)"));
     connect(m_ok, &QPushButton::clicked, this, &Tfrmxf_ItemType::save);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
 
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(form);

@@ -4,8 +4,12 @@
 #include "core/db_error.h"
 #include "stock/goods_editor.h"
 #include "stock/goods_values.h"
+#include "stock/ui/pick_entry.h"
+#include "widgets/button_row.h"
+#include "widgets/captioned_grid.h"
 #include "widgets/enter_chain.h"
 #include "widgets/message_box_prompter.h"
+#include "widgets/number_box.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,17 +30,6 @@ namespace {
 
 constexpr double kLargest = 1000000.0;
 
-QDoubleSpinBox *numberBox(QWidget *parent)
-{
-    auto *box = new QDoubleSpinBox(parent);
-    box->setRange(0, kLargest);
-    box->setDecimals(2);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setAlignment(Qt::AlignRight);
-    box->setGroupSeparatorShown(false);
-    return box;
-}
-
 QComboBox *pickBox(QWidget *parent, bool editable = false)
 {
     auto *box = new QComboBox(parent);
@@ -51,27 +44,6 @@ void fill(QComboBox *box, const QStringList &entries)
     box->clear();
     box->addItems(entries);
     box->setCurrentIndex(entries.isEmpty() ? -1 : 0);
-}
-
-// Chooses the entry equal to `text`. A stored text the list no longer offers
-// is kept as an entry of its own so that saving does not lose it.
-void choose(QComboBox *box, const QString &text)
-{
-    int at = box->findText(text, Qt::MatchExactly);
-    if (at < 0 && !text.isEmpty()) {
-        box->addItem(text);
-        at = box->count() - 1;
-    }
-    box->setCurrentIndex(at);
-    if (at < 0 && box->isEditable())
-        box->setEditText(QString());
-}
-
-QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
 }
 
 } // namespace
@@ -109,10 +81,10 @@ void Tfrmxf_AddXFXM::buildUi()
     m_brand = pickBox(this);
     m_status = pickBox(this);
     m_status->addItems({goods::onSale(), goods::offSale()});
-    m_buyPrice = numberBox(this);
-    m_sellPrice = numberBox(this);
-    m_quantity = numberBox(this);
-    m_points = numberBox(this);
+    m_buyPrice = numberBox(this, 0, kLargest);
+    m_sellPrice = numberBox(this, 0, kLargest);
+    m_quantity = numberBox(this, 0, kLargest);
+    m_points = numberBox(this, 0, kLargest);
     m_remark = new QLineEdit(this);
     m_remark->setMaxLength(50);
 
@@ -132,47 +104,31 @@ void Tfrmxf_AddXFXM::buildUi()
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
-    int row = 0;
-    auto pair = [&](int col, const QString &text, QWidget *field) {
-        grid->addWidget(label(text, field, this), row, col * 2, Qt::AlignRight);
-        grid->addWidget(field, row, col * 2 + 1);
-    };
-    pair(0, QStringLiteral("商品名称"), m_name);
-    pair(1, QStringLiteral("商品编号"), m_code);
-    ++row;
-    pair(0, QStringLiteral("商品类别"), m_category);
-    pair(1, QStringLiteral("单位"), m_unit);
-    ++row;
-    pair(0, QStringLiteral("颜色"), m_colour);
-    pair(1, QStringLiteral("尺码"), m_size);
-    ++row;
-    pair(0, QStringLiteral("品牌"), m_brand);
-    pair(1, QStringLiteral("状态"), m_status);
-    ++row;
-    pair(0, QStringLiteral("进货单价"), m_buyPrice);
-    pair(1, QStringLiteral("预售单价"), m_sellPrice);
-    ++row;
-    pair(0, QStringLiteral("库存数量"), m_quantity);
+    CaptionedGrid captions(grid, this);
+    int row = captions.addPairs(0, {{QStringLiteral("商品名称"), m_name},
+                                    {QStringLiteral("商品编号"), m_code},
+                                    {QStringLiteral("商品类别"), m_category},
+                                    {QStringLiteral("单位"), m_unit},
+                                    {QStringLiteral("颜色"), m_colour},
+                                    {QStringLiteral("尺码"), m_size},
+                                    {QStringLiteral("品牌"), m_brand},
+                                    {QStringLiteral("状态"), m_status},
+                                    {QStringLiteral("进货单价"), m_buyPrice},
+                                    {QStringLiteral("预售单价"), m_sellPrice}});
+    captions.add(row, 0, QStringLiteral("库存数量"), m_quantity);
     grid->addWidget(flagGroup, row, 2, 1, 2);
     ++row;
     grid->addWidget(m_exchange, row, 0, 1, 2);
-    pair(1, QStringLiteral("使用积分"), m_points);
+    captions.add(row, 1, QStringLiteral("使用积分"), m_points);
     ++row;
-    grid->addWidget(label(QStringLiteral("备注"), m_remark, this), row, 0, Qt::AlignRight);
-    grid->addWidget(m_remark, row, 1, 1, 3);
+    captions.add(row, 0, QStringLiteral("备注"), m_remark, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
-    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_cancel = new QPushButton(QStringLiteral("退出(&C)"), this);
-    m_ok->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
+    auto *buttons = new ButtonRow(this);
+    m_ok = buttons->add(QStringLiteral("确定(&O)"));
+    m_cancel = buttons->addClose(this, QStringLiteral("退出(&C)"));
     connect(m_ok, &QPushButton::clicked, this, &Tfrmxf_AddXFXM::save);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
 
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(grid);
@@ -211,7 +167,7 @@ void Tfrmxf_AddXFXM::loadLists()
     const GoodsRecord defaults = goods::addDefaults();
     m_notCounted->setChecked(defaults.stockFlag == goods::stockNotCounted());
     m_counted->setChecked(defaults.stockFlag == goods::stockCounted());
-    choose(m_status, defaults.status);
+    choosePickEntry(m_status, defaults.status);
     m_exchange->setChecked(defaults.exchange);
     m_points->setValue(defaults.points);
     m_points->setEnabled(defaults.exchange);
@@ -233,11 +189,11 @@ void Tfrmxf_AddXFXM::loadGoods()
     }
     m_name->setText(g->name);
     m_code->setText(g->code);
-    choose(m_unit, g->unit);
-    choose(m_colour, g->colour);
-    choose(m_size, g->size);
-    choose(m_brand, g->brand);
-    choose(m_category, g->category);
+    choosePickEntry(m_unit, g->unit);
+    choosePickEntry(m_colour, g->colour);
+    choosePickEntry(m_size, g->size);
+    choosePickEntry(m_brand, g->brand);
+    choosePickEntry(m_category, g->category);
     m_buyPrice->setValue(g->buyPrice);
     m_sellPrice->setValue(g->sellPrice);
     // The stock is not edited here: the quantity as read is written back,
@@ -250,7 +206,7 @@ void Tfrmxf_AddXFXM::loadGoods()
     m_exchange->setChecked(g->exchange);
     m_points->setValue(g->exchange ? g->points : 0);
     m_points->setEnabled(g->exchange);
-    choose(m_status, g->status);
+    choosePickEntry(m_status, g->status);
     m_remark->setText(g->remark);
 }
 

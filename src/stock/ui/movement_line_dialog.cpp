@@ -5,6 +5,9 @@
 #include "core/query_table_model.h"
 #include "core/text_format.h"
 #include "stock/goods_editor.h"
+#include "stock/ui/pick_entry.h"
+#include "widgets/button_row.h"
+#include "widgets/captioned_grid.h"
 #include "widgets/enter_chain.h"
 #include "widgets/fit_grid_columns.h"
 #include "widgets/message_box_prompter.h"
@@ -36,25 +39,6 @@ QDoubleSpinBox *numberBox(QWidget *parent, double lowest)
     box->setAlignment(Qt::AlignRight);
     box->setGroupSeparatorShown(false);
     return box;
-}
-
-QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
-
-// Chooses the entry equal to `text`; a text the list does not offer is kept
-// as an entry of its own, so the line shows what the goods carries.
-void choose(QComboBox *box, const QString &text)
-{
-    int at = box->findText(text, Qt::MatchExactly);
-    if (at < 0 && !text.isEmpty()) {
-        box->addItem(text);
-        at = box->count() - 1;
-    }
-    box->setCurrentIndex(at);
 }
 
 } // namespace
@@ -113,32 +97,23 @@ void MovementLineDialog::buildUi()
     auto *goodsBox = new QGroupBox(this);
     auto *grid = new QGridLayout(goodsBox);
     grid->setHorizontalSpacing(10);
-    int row = 0;
-    auto pair = [&](int col, const QString &text, QWidget *field) {
-        grid->addWidget(label(text, field, goodsBox), row, col * 2, Qt::AlignRight);
-        grid->addWidget(field, row, col * 2 + 1);
-    };
-    pair(0, QStringLiteral("产品名称"), m_name);
-    pair(1, QStringLiteral("产品编号"), m_code);
-    ++row;
-    pair(0, QStringLiteral("产品单位"), m_unit);
-    pair(1, QStringLiteral("商品颜色"), m_colour);
-    ++row;
-    pair(0, QStringLiteral("商品尺码"), m_size);
-    pair(1, QStringLiteral("商品品牌"), m_brand);
-    ++row;
-    pair(0, QStringLiteral("库存数量"), m_stock);
-    pair(1, QStringLiteral("产品备注"), m_goodsRemark);
-    ++row;
-    pair(0, receipt ? QStringLiteral("进货单价") : QStringLiteral("退货单价"), m_price);
-    pair(1, receipt ? QStringLiteral("进货数量") : QStringLiteral("退货数量"), m_quantity);
-    ++row;
-    pair(0, receipt ? QStringLiteral("进货总价") : QStringLiteral("退货总价"), m_total);
-    pair(1, receipt ? QStringLiteral("进货备注") : QStringLiteral("退货备注"), m_remark);
+    CaptionedGrid captions(grid, goodsBox);
+    const int row =
+        captions.addPairs(0, {{QStringLiteral("产品名称"), m_name},
+                              {QStringLiteral("产品编号"), m_code},
+                              {QStringLiteral("产品单位"), m_unit},
+                              {QStringLiteral("商品颜色"), m_colour},
+                              {QStringLiteral("商品尺码"), m_size},
+                              {QStringLiteral("商品品牌"), m_brand},
+                              {QStringLiteral("库存数量"), m_stock},
+                              {QStringLiteral("产品备注"), m_goodsRemark},
+                              {receipt ? QStringLiteral("进货单价") : QStringLiteral("退货单价"), m_price},
+                              {receipt ? QStringLiteral("进货数量") : QStringLiteral("退货数量"), m_quantity},
+                              {receipt ? QStringLiteral("进货总价") : QStringLiteral("退货总价"), m_total},
+                              {receipt ? QStringLiteral("进货备注") : QStringLiteral("退货备注"), m_remark}});
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     if (!receipt) {
-        ++row;
         m_note = new QLabel(QStringLiteral("退货数量应为负数"), goodsBox);
         m_note->setStyleSheet(QStringLiteral("color: red;"));
         grid->addWidget(m_note, row, 3);
@@ -160,17 +135,10 @@ void MovementLineDialog::buildUi()
     auto *historyLayout = new QVBoxLayout(historyBox);
     historyLayout->addWidget(m_history);
 
-    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_ok->setObjectName(QStringLiteral("fbtnOk"));
-    m_cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_ok->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
+    auto *buttons = new ButtonRow(this);
+    m_ok = buttons->add(QStringLiteral("确定(&O)"), QStringLiteral("fbtnOk"));
+    m_cancel = buttons->addClose(this, QStringLiteral("取消(&C)"));
     connect(m_ok, &QPushButton::clicked, this, &MovementLineDialog::save);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
 
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(goodsBox);
@@ -219,10 +187,10 @@ void MovementLineDialog::loadLine(int id)
     m_line = *line;
     m_name->setText(m_line.name);
     m_code->setText(m_line.code);
-    choose(m_unit, m_line.unit);
-    choose(m_colour, m_line.colour);
-    choose(m_size, m_line.size);
-    choose(m_brand, m_line.brand);
+    choosePickEntry(m_unit, m_line.unit);
+    choosePickEntry(m_colour, m_line.colour);
+    choosePickEntry(m_size, m_line.size);
+    choosePickEntry(m_brand, m_line.brand);
     m_stock->setValue(m_line.stock);
     m_goodsRemark->setText(m_line.goodsRemark);
     m_price->setValue(m_line.price);

@@ -58,6 +58,7 @@ private slots:
     void issueRunsOnce();
     void rechargeLooksUpAndForgets();
     void rechargeEnterChainAndSmsText();
+    void rechargeOfACardWithoutExpiryKeepsNoOtherDate();
     void rechargeRunsOnce();
 };
 
@@ -74,7 +75,8 @@ void CardMoneyWindowsTest::issueDefaultsFollowTheType()
     QCOMPARE(QApplication::focusWidget(), window.cardNoField());
     auto *type = child<QComboBox>(window, "fcbxCardType");
     QCOMPARE(type->currentText(), u"金卡"_s);
-    QCOMPARE(child<QDoubleSpinBox>(window, "fedtAmount")->text(), u"100.00"_s);
+    // The issue amount in the currency form, the other amounts plain.
+    QCOMPARE(child<QDoubleSpinBox>(window, "fedtAmount")->text(), u"￥100.00"_s);
     QCOMPARE(child<QDoubleSpinBox>(window, "fedtGift")->text(), u"20.00"_s);
     QCOMPARE(child<QDoubleSpinBox>(window, "fedtPoints")->text(), u"50"_s);
     QCOMPARE(child<QDoubleSpinBox>(window, "fedtDeposit")->text(), u"10.00"_s);
@@ -82,7 +84,7 @@ void CardMoneyWindowsTest::issueDefaultsFollowTheType()
     QCOMPARE(child<QLineEdit>(window, "fedtAnniversary")->text(), u"06-02"_s);
 
     type->setCurrentIndex(1);
-    QCOMPARE(child<QDoubleSpinBox>(window, "fedtAmount")->text(), u"50.00"_s);
+    QCOMPARE(child<QDoubleSpinBox>(window, "fedtAmount")->text(), u"￥50.00"_s);
     QCOMPARE(child<QDoubleSpinBox>(window, "fedtGift")->text(), u"5.50"_s);
     QCOMPARE(child<QDoubleSpinBox>(window, "fedtPoints")->text(), u"12.5"_s);
     QCOMPARE(child<QDateTimeEdit>(window, "fdtpExpiry")->dateTime(), env.ctx.now().addDays(182500));
@@ -185,6 +187,10 @@ void CardMoneyWindowsTest::issueRunsOnce()
     QCOMPARE(scalar(env.db(), u"SELECT count(*) FROM CardInfo"_s).toInt(), 1);
     QCOMPARE(window.result(), int(QDialog::Accepted));
     QCOMPARE(scalar(env.db(), u"SELECT CustomerName FROM CustomerInfo"_s).toString(), u"1500"_s);
+    // The log quotes the issue amount as the field shows it.
+    QCOMPARE(scalar(env.db(), u"SELECT Description FROM OpLog WHERE PurviewID=1010"_s).toString(),
+             u"发卡成功.会员身份证号[1500],卡号[1500]发卡金额:￥100.00"_s);
+    QCOMPARE(scalar(env.db(), u"SELECT Balance FROM CardInfo"_s).toLongLong(), 10000);
 }
 
 void CardMoneyWindowsTest::rechargeLooksUpAndForgets()
@@ -268,6 +274,39 @@ void CardMoneyWindowsTest::rechargeEnterChainAndSmsText()
     QCOMPARE(p.texts(), QStringList({u"确认要充值[100.00]元?"_s, u"充值成功。"_s}));
     QCOMPARE(scalar(env.db(), u"SELECT Balance FROM CardInfo"_s).toLongLong(), 123456 + 10000);
     QCOMPARE(window.result(), int(QDialog::Accepted));
+}
+
+void CardMoneyWindowsTest::rechargeOfACardWithoutExpiryKeepsNoOtherDate()
+{
+    test::TestEnv env;
+    test::addMemberCard(env.db(), [] {
+        test::MemberCard c;
+        c.kyxq = u"2027-01-31 09:30:00"_s;
+        return c;
+    }());
+    test::addMemberCard(env.db(), [] {
+        test::MemberCard c;
+        c.cardId = u"80002"_s;
+        c.kyxq = QString(); // no expiry
+        return c;
+    }());
+    exec(env.db(), u"UPDATE setsms SET set1='', set2='', set3='' WHERE PID='Addmoneysms'"_s);
+    test::SimulatedCardReader sim;
+    test::ScriptedPrompter p;
+    p.answers = {true};
+    Tfaddmoeny window(env.ctx, sim.reader, nullptr, &p);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *expiry = child<QDateTimeEdit>(window, "fdtpExpiry");
+    for (const QString &card : {u"80001"_s, u"80002"_s}) {
+        window.cardNoField()->setText(card);
+        window.lookUp();
+    }
+    QCOMPARE(expiry->date(), env.ctx.now().date());
+    window.recharge();
+    QCOMPARE(p.texts(), QStringList({u"确认要充值[0.00]元?"_s, u"充值成功。"_s}));
+    QCOMPARE(scalar(env.db(), u"SELECT substr(Kyxq,1,10) FROM CardInfo WHERE CardID='80002'"_s).toString(),
+             env.ctx.now().date().toString(Qt::ISODate));
 }
 
 void CardMoneyWindowsTest::rechargeRunsOnce()
