@@ -18,6 +18,23 @@ bool exists(const QSqlDatabase &db, const QString &userId)
         .isValid();
 }
 
+// Whether rows written under `userId` remain: a deleted operator's sales, card
+// operations, expenses, exchanges and stock rows keep its number, and the
+// reports and the shift handover find them by it.
+bool hasHistory(const QSqlDatabase &db, const QString &userId)
+{
+    static const char *const columns[][2] = {
+        {"ConsumeMaster", "UserID"}, {"CardBill", "OpUser"}, {"ChangeCard", "OpUser"}, {"jf_thsp", "opuser"},
+        {"zcqd", "OpUser"},          {"jhd", "czy"},         {"ywy", "fuserid"},       {"pdmx", "zdzk"},
+    };
+    QStringList probes;
+    for (const auto &c : columns)
+        probes << QStringLiteral("EXISTS(SELECT 1 FROM %1 WHERE %2=:u)")
+                      .arg(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]));
+    return scalar(db, QStringLiteral("SELECT ") + probes.join(QStringLiteral(" OR ")), {{QStringLiteral(":u"), userId}})
+        .toBool();
+}
+
 } // namespace
 
 OperatorForm load(const QSqlDatabase &db, const QString &userId, bool *found)
@@ -46,7 +63,8 @@ Outcome save(const AppContext &ctx, Prompter &prompter, OperatorMode mode, const
             return Outcome::refused(OperatorForm::userIdField());
         }
         try {
-            if (exists(db, id)) {
+            // A number with history would take over that history.
+            if (exists(db, id) || hasHistory(db, id)) {
                 prompter.info(QStringLiteral("您输入的帐号已被使用,请输入别的帐号."));
                 return Outcome::refused(OperatorForm::userIdField());
             }

@@ -42,7 +42,10 @@ inline constexpr int kMaxIdLength = 4;
 OperatorForm load(const QSqlDatabase &db, const QString &userId, bool *found = nullptr);
 
 // "确定(&O)" of the operator dialog: the checks in their order, then the
-// insert or update with its log row. A refusal names the field to focus.
+// insert or update with its log row. A refusal names the field to focus. A
+// new operator takes no number under which rows are kept (a deleted
+// operator's sales, card operations and stock rows): it is refused as a
+// number in use.
 Outcome save(const AppContext &ctx, Prompter &prompter, OperatorMode mode, const OperatorForm &form);
 
 // "删除(&D)" for operator `userId`: refuses the superuser and the signed-in

@@ -273,8 +273,19 @@ Outcome changeCard(const AppContext &ctx, Prompter &prompter, CardReader &reader
         const auto move = [&](const char *sql) {
             exec(tdb, QString::fromLatin1(sql), {{QStringLiteral(":new"), newId}, {QStringLiteral(":old"), oldId}});
         };
-        exec(tdb, QStringLiteral("UPDATE CardInfo SET CardID=:new, CardType=:type WHERE CardID=:old"),
-             {{QStringLiteral(":new"), newId}, {QStringLiteral(":type"), newType}, {QStringLiteral(":old"), oldId}});
+        // The card found by the search must still be in use: one changed or
+        // returned since would leave its history moved to a card that was
+        // never changed.
+        const QSqlQuery card = exec(
+            tdb,
+            QStringLiteral("UPDATE CardInfo SET CardID=:new, CardType=:type WHERE CardID=:old AND CardState=:state"),
+            {{QStringLiteral(":new"), newId},
+             {QStringLiteral(":type"), newType},
+             {QStringLiteral(":old"), oldId},
+             {QStringLiteral(":state"), stateInUse()}});
+        if (card.numRowsAffected() != 1)
+            throw OperationRefused{QStringLiteral("卡号[") + oldId + QStringLiteral("]已不是") + stateInUse() +
+                                   QStringLiteral("状态,请重新查询。")};
         move("UPDATE CardBill SET CardID=:new WHERE CardID=:old");
         move("UPDATE JF_THSP SET CardID=:new WHERE CardID=:old");
         exec(tdb,

@@ -86,7 +86,8 @@ inline QString newCardIdField()
 // "换卡(&G)": the checks, the new number written onto the card, then every
 // table moved to the new number in one transaction with the history row, the
 // journal row and the log row. A new number already in use is cleared from
-// `input`.
+// `input`. An old card that is no longer in use (changed, returned or lost
+// since the search) is refused and nothing moves.
 Outcome changeCard(const AppContext &ctx, Prompter &prompter, CardReader &reader, CardChangeInput &input);
 
 // Card type names in table order, for "新卡类型：". Throws DbError.

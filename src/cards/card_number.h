@@ -41,7 +41,9 @@ CardReadResult readMainWindowContactlessCard(CardReader &reader);
 // Writes `number` onto the card in the reader for `cardKind`. Card kinds
 // without a reader: nothing is done and the write succeeds. `wrongTypeMessage`
 // is the window's message for a card that is not an SLE4442 (caption
-// "系统提示"): cardtext::issueNotIc4442() or cardtext::changeNot4442().
+// "系统提示"): cardtext::issueNotIc4442() or cardtext::changeNot4442(). Every
+// write is checked: one that fails says "卡操作错误。" (caption "提示") and
+// the routine fails, so the caller writes nothing to the database.
 bool writeCardNumber(const QString &cardKind, const QString &number, CardReader &reader, Prompter &prompter,
                      const QString &wrongTypeMessage);
 

@@ -13,11 +13,12 @@ QString issueText(const SmsTemplate &t, const QString &name, const QString &sex,
 }
 
 QString rechargeText(const SmsTemplate &t, const QString &cardNo, const QString &balanceText, double balance,
-                     const QString &amountText, double amount, const QString &giftText, double gift)
+                     const QString &amountText, double amount, const QString &giftText, double gift, bool giftMerged)
 {
+    const double after = balance + amount + (giftMerged ? gift : 0.0);
     return t.set1 + t.set2 + QStringLiteral("卡号:") + cardNo + QStringLiteral(",操作前:") + balanceText +
            QStringLiteral(",增加:") + amountText + QStringLiteral(",赠送:") + giftText + QStringLiteral(",操作后:") +
-           fmt::general(money::round2(balance + amount + gift)) + t.set3;
+           fmt::general(money::round2(after)) + t.set3;
 }
 
 } // namespace hy::cardsms

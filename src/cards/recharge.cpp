@@ -75,6 +75,7 @@ std::optional<RechargeCard> findCard(const QSqlDatabase &db, const QString &card
     c.expiry = fmt::parseDbDateTime(v("kyxq").toString());
     c.notes = v("bz").toString();
     c.mobile = v("mobile").toString();
+    c.giftMerged = settings::sysParam(db, QStringLiteral("hbje")) == QStringLiteral("1");
     return c;
 }
 
@@ -92,10 +93,10 @@ std::optional<RechargeCard> lookupCard(const AppContext &ctx, Prompter &prompter
 }
 
 QStringList receiptBody(const RechargeInput &in, const QString &operatorId, const QDateTime &now, bool showAmounts,
-                        bool showExpiry)
+                        bool showExpiry, bool giftMerged)
 {
     const RechargeCard &c = *in.card;
-    const QString after = fmt::general(money::round2(c.balance + in.amount + in.giftAmount));
+    const QString after = fmt::general(money::round2(c.balance + in.amount + (giftMerged ? in.giftAmount : 0.0)));
     QStringList body;
     body << u("会员卡号:") + c.cardNo << u("会员姓名:") + c.name << u("卡的类型:") + c.typeName
          << u("充值前金额:") + c.balanceText();
@@ -140,8 +141,9 @@ Outcome rechargeCard(const AppContext &ctx, Prompter &prompter, RechargeInput &i
                      u("赠送金额：") + fmt::general(money::round2(in.giftAmount));
     op.failureText = u("充值失败.卡号[") + card.cardNo + u("],充值金额:") + fmt::general(money::round2(in.amount));
     op.showError = false;
+    bool mergeGift = card.giftMerged; // as booked, for the receipt
     const Outcome written = runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) {
-        const bool mergeGift = settings::sysParam(db, QStringLiteral("hbje")) == QStringLiteral("1");
+        mergeGift = settings::sysParam(db, QStringLiteral("hbje")) == QStringLiteral("1");
         const qint64 added = money::toCents(in.amount) + (mergeGift ? money::toCents(in.giftAmount) : 0);
         QSqlQuery q = exec(db,
                            QStringLiteral("UPDATE CardInfo SET Balance=Balance+:je, BZ=:bz, zscs=zscs+:zscs,"
@@ -181,7 +183,7 @@ Outcome rechargeCard(const AppContext &ctx, Prompter &prompter, RechargeInput &i
         const std::optional<ReceiptTemplate> t = ReceiptTemplate::load(ctx.db(), receipt::rechargePid());
         if (t && t->autoPrint())
             printReceipt(ctx, prompter, receipt::rechargePid(),
-                         receiptBody(in, ctx.operatorId, now, t->option1(), t->option2()));
+                         receiptBody(in, ctx.operatorId, now, t->option1(), t->option2(), mergeGift));
     } catch (const DbError &e) {
         prompter.error(e.text());
     }

@@ -26,6 +26,9 @@ struct RechargeCard {
     QDateTime expiry;       // Kyxq; invalid when the card has none
     QString notes;          // BZ
     QString mobile;
+    // The setting hbje is 1: gift money is added to Balance. Otherwise it
+    // stays in zsje alone and the main account grows by the recharge only.
+    bool giftMerged = false;
 
     // The texts the window shows.
     QString balanceText() const;
@@ -89,9 +92,10 @@ std::optional<RechargeCard> findCard(const QSqlDatabase &db, const QString &card
 // unknown (the window clears and focuses the number). Never throws.
 std::optional<RechargeCard> lookupCard(const AppContext &ctx, Prompter &prompter, const QString &cardNo);
 
-// The body lines of the recharge receipt.
+// The body lines of the recharge receipt. "充值后金额:" is the main account
+// after the recharge: the gift money counts only when `giftMerged`.
 QStringList receiptBody(const RechargeInput &in, const QString &operatorId, const QDateTime &now, bool showAmounts,
-                        bool showExpiry);
+                        bool showExpiry, bool giftMerged);
 
 } // namespace recharge
 

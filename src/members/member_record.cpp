@@ -73,10 +73,14 @@ Outcome saveMember(const AppContext &ctx, Prompter &prompter, const MemberEditIn
     op.purview = members::editPurview;
     op.successText = u("修改会员成功.身份证号:[") + m.identityNo + u("]");
     op.logFailure = false;
+    // A birthday the operator left alone keeps the stored text, also one that
+    // is no date.
+    const QVariant birthDay = m.birthday.isValid() ? QVariant(fmt::date(m.birthday)) : QVariant();
     const Outcome saved = runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) {
         QSqlQuery q = exec(db,
                            QStringLiteral("UPDATE CustomerInfo SET CPH=:cph, sm2=:sm2, CustomerName=:n, Sex=:sex,"
-                                          " Company=:co, Business=:job, BirthDay=:bd, Addr=:addr, Telephone=:tel,"
+                                          " Company=:co, Business=:job, BirthDay=COALESCE(:bd, BirthDay),"
+                                          " Addr=:addr, Telephone=:tel,"
                                           " PostalCode=:pc, E_Mail=:mail, qq=:qq, ZP=NULL, Mobile=:mob, cjh=:cjh"
                                           " WHERE CustomerID=:id"),
                            {{QStringLiteral(":cph"), m.identityNo},
@@ -85,7 +89,7 @@ Outcome saveMember(const AppContext &ctx, Prompter &prompter, const MemberEditIn
                             {QStringLiteral(":sex"), m.sex},
                             {QStringLiteral(":co"), m.company},
                             {QStringLiteral(":job"), m.job},
-                            {QStringLiteral(":bd"), fmt::date(m.birthday)},
+                            {QStringLiteral(":bd"), birthDay},
                             {QStringLiteral(":addr"), m.address},
                             {QStringLiteral(":tel"), m.telephone},
                             {QStringLiteral(":pc"), m.postalCode},

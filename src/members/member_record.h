@@ -24,7 +24,7 @@ struct MemberRecord {
     QString postalCode;
     QString telephone;
     QString email;
-    QDate birthday;
+    QDate birthday; // invalid: the stored BirthDay is kept as it is
     QString qq;
     QString anniversary; // cjh
 };
@@ -53,8 +53,8 @@ std::optional<MemberRecord> loadMember(const QSqlDatabase &db, const QString &cu
 
 // Saves the member: the identity number is required and unique among
 // members; the row opened is updated (the notes BZ stay as they are, the
-// picture column ZP is emptied) and the change logged. A row that no longer
-// exists is a failure.
+// picture column ZP is emptied, an invalid birthday keeps the stored text)
+// and the change logged. A row that no longer exists is a failure.
 Outcome saveMember(const AppContext &ctx, Prompter &prompter, const MemberEditInput &in);
 
 } // namespace hy

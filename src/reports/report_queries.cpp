@@ -395,16 +395,16 @@ std::vector<ColumnSpec> reportColumns(Report report)
     switch (report) {
     case Report::CardIssue:
         return withFooter({text("CardID", "卡号", 14), text("OpType", "操作类型", 10), money("je", "金额", true),
-                           integer("zsje", "赠送金额", true), integer("fkyj", "卡押金", true), time("OpTime", "时间"),
+                           money("zsje", "赠送金额", true), money("fkyj", "卡押金", true), time("OpTime", "时间"),
                            text("OpUser", "操作员", 8), text("TypeName", "卡类型", 10),
                            text("Description", "描述", 40)});
     case Report::Recharge:
         return withFooter({text("CardID", "会员卡号", 14), text("OpType", "操作类型", 10), money("je", "金额", true),
-                           integer("zsje", "赠送金额", true), text("OpUser", "操作员", 8), time("OpTime", "时间"),
+                           money("zsje", "赠送金额", true), text("OpUser", "操作员", 8), time("OpTime", "时间"),
                            text("TypeName", "卡类型", 10), text("Description", "描述", 40)});
     case Report::CardReturn:
         return withFooter({text("CardID", "卡号", 14), text("OpType", "操作类型", 10), money("je", "卡余额", true),
-                           integer("zsje", "赠送金额", true), integer("fkyj", "卡押金", true),
+                           money("zsje", "赠送金额", true), money("fkyj", "卡押金", true),
                            text("TypeName", "卡类型", 10), time("OpTime", "时间"), text("OpUser", "操作员", 8),
                            text("Description", "描述", 40)});
     case Report::CardChange:

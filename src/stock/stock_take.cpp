@@ -110,6 +110,11 @@ bool startCounting(const AppContext &ctx, Prompter &prompter)
 
 CountResult saveCount(const AppContext &ctx, Prompter &prompter, int id, double counted, const QString &remark)
 {
+    // A count below zero would book stock below zero at the confirmation.
+    if (counted < 0) {
+        prompter.info(QStringLiteral("盘点数不能小于零."));
+        return {};
+    }
     const QSqlDatabase db = ctx.db();
     try {
         // The difference is taken against the stock booked now, so sales,

@@ -62,7 +62,8 @@ bool startCounting(const AppContext &ctx, Prompter &prompter);
 
 // A count typed for goods `id`: stores the count, the remark and the
 // difference from the stock booked at this moment. Returns the difference
-// stored; nothing on a database error (shown).
+// stored; nothing on a database error (shown) or for a count below zero
+// (refused with "盘点数不能小于零.").
 struct CountResult {
     bool ok = false;
     double difference = 0;

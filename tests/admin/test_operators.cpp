@@ -54,6 +54,8 @@ private slots:
     void addRefusals();
     void addAndModifyKeepPasswordsAsHashes();
     void deleteKeepsTheHistory();
+    void numberWithHistoryIsNotGivenAgain_data();
+    void numberWithHistoryIsNotGivenAgain();
     void listFiltersByPrefix();
     void permissionsKeepWhatIsNotOffered();
     void permissionsNeedAnOperator();
@@ -173,6 +175,39 @@ void OperatorsTest::deleteKeepsTheHistory()
     QCOMPARE(scalar(db, u"SELECT count(*) FROM OpLog"_s).toInt(), logRows + 1);
     QCOMPARE(scalar(db, u"SELECT Description FROM OpLog ORDER BY ID DESC LIMIT 1"_s).toString(),
              u"删除帐号成功.姓名:[王芳]"_s);
+}
+
+void OperatorsTest::numberWithHistoryIsNotGivenAgain_data()
+{
+    QTest::addColumn<QString>("row"); // written under a deleted operator's number
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("sale") << u"INSERT INTO ConsumeMaster(CardID,UserID) VALUES('A1','0007')"_s << true;
+    QTest::newRow("card operation") << u"INSERT INTO CardBill(CardID,OpUser) VALUES('A1','0007')"_s << true;
+    QTest::newRow("card change") << u"INSERT INTO ChangeCard(OldCardID,OpUser) VALUES('A1','0007')"_s << true;
+    QTest::newRow("points exchange") << u"INSERT INTO jf_thsp(CardID,opuser) VALUES('A1','0007')"_s << true;
+    QTest::newRow("expense") << u"INSERT INTO zcqd(OpUser,Amount) VALUES('0007',1)"_s << true;
+    QTest::newRow("stock receipt") << u"INSERT INTO jhd(spid,czy) VALUES(1,'0007')"_s << true;
+    QTest::newRow("salesperson row") << u"INSERT INTO ywy(fcardid,fuserid) VALUES('A1','0007')"_s << true;
+    QTest::newRow("stock-take") << u"INSERT INTO pdmx(spmc,zdzk) VALUES('衬衫','0007')"_s << true;
+    QTest::newRow("another number's history") << u"INSERT INTO CardBill(CardID,OpUser) VALUES('A1','00070')"_s << false;
+}
+
+// A new operator under the number of a deleted one would take over its
+// sales in every report and the shift handover.
+void OperatorsTest::numberWithHistoryIsNotGivenAgain()
+{
+    QFETCH(QString, row);
+    QFETCH(bool, refused);
+    test::TestEnv env;
+    exec(env.db(), row);
+    test::ScriptedPrompter p;
+    const Outcome out = operators::save(env.ctx, p, OperatorMode::Add, form(u"0007"_s, u"王"_s));
+    QCOMPARE(out.ok, !refused);
+    QCOMPARE(count(env.db(), u"SELECT count(*) FROM Users WHERE UserID=:u"_s, u"0007"_s), refused ? 0 : 1);
+    if (refused) {
+        QCOMPARE(p.texts(), QStringList{u"您输入的帐号已被使用,请输入别的帐号."_s});
+        QCOMPARE(out.focus, OperatorForm::userIdField());
+    }
 }
 
 void OperatorsTest::listFiltersByPrefix()

@@ -499,14 +499,19 @@ void CardIssueTest::cardFailureWritesNothing_data()
     QTest::addColumn<bool>("unplugged");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("pullAt"); // the card is taken away before this write call; 0 never
     QTest::newRow("SLE4442: no reader") << u"IC4442"_s << QByteArray() << true
-                                        << u"读卡设备不存在,或设备连接的端口不正确。"_s << u"提示"_s;
+                                        << u"读卡设备不存在,或设备连接的端口不正确。"_s << u"提示"_s << 0;
     QTest::newRow("SLE4442: wrong security code")
         << u"IC4442"_s << cardimage::blankSle4442(QByteArray::fromHex("123456")) << false << u"请正确插卡。"_s
-        << u"系统提示"_s;
-    QTest::newRow("Mifare: no card") << u"M1卡"_s << QByteArray() << false << u"寻卡操作失败。"_s << u"提示"_s;
+        << u"系统提示"_s << 0;
+    QTest::newRow("SLE4442: card taken away while written")
+        << u"IC4442"_s << cardimage::blankSle4442() << false << u"卡操作错误。"_s << u"提示"_s << 2;
+    QTest::newRow("Mifare: no card") << u"M1卡"_s << QByteArray() << false << u"寻卡操作失败。"_s << u"提示"_s << 0;
     QTest::newRow("Mifare: other key") << u"M1卡"_s << cardimage::blankMifare(QByteArray::fromHex("010203040506"))
-                                       << false << u"请正确刷卡....。"_s << u"提示"_s;
+                                       << false << u"请正确刷卡....。"_s << u"提示"_s << 0;
+    QTest::newRow("Mifare: card taken away while written")
+        << u"M1卡"_s << cardimage::blankMifare() << false << u"卡操作错误。"_s << u"提示"_s << 1;
 }
 
 void CardIssueTest::cardFailureWritesNothing()
@@ -516,6 +521,7 @@ void CardIssueTest::cardFailureWritesNothing()
     QFETCH(bool, unplugged);
     QFETCH(QString, message);
     QFETCH(QString, caption);
+    QFETCH(int, pullAt);
     test::TestEnv env;
     env.ctx.setSpooler(m_spooler);
     env.ctx.cardKind = cardKind;
@@ -538,6 +544,7 @@ void CardIssueTest::cardFailureWritesNothing()
     if (!card.isEmpty())
         QVERIFY(cardKind == u"IC4442"_s ? cardimage::placeSle4442(sim->folder(), card)
                                         : cardimage::placeMifare(sim->folder(), card));
+    sim->pullCardAtWrite(pullAt);
     test::ScriptedPrompter p;
     CardIssueInput in = issueInput();
     const Outcome out = issueCard(env.ctx, p, sim->reader, in);
@@ -627,8 +634,11 @@ void CardIssueTest::smsText()
              u"尊敬的王芳女士,卡号:1500,金额:120.5,积分:50,欢迎!"_s);
     QCOMPARE(cardsms::issueText(t, u"李明"_s, u"男"_s, u"1501"_s, 100, 0, u"0"_s),
              u"尊敬的李明先生,卡号:1501,金额:100,积分:0,欢迎!"_s);
-    QCOMPARE(cardsms::rechargeText(t, u"1500"_s, u"12.30"_s, 12.3, u"100.00"_s, 100, u"0.50"_s, 0.5),
+    // "操作后" is the main account: the gift only when it goes into it (hbje 1).
+    QCOMPARE(cardsms::rechargeText(t, u"1500"_s, u"12.30"_s, 12.3, u"100.00"_s, 100, u"0.50"_s, 0.5, true),
              u"尊敬的X卡号:1500,操作前:12.30,增加:100.00,赠送:0.50,操作后:112.8,欢迎!"_s);
+    QCOMPARE(cardsms::rechargeText(t, u"1500"_s, u"12.30"_s, 12.3, u"100.00"_s, 100, u"0.50"_s, 0.5, false),
+             u"尊敬的X卡号:1500,操作前:12.30,增加:100.00,赠送:0.50,操作后:112.3,欢迎!"_s);
 }
 
 void CardIssueTest::sendsSms_data()

@@ -62,6 +62,8 @@ private slots:
     void changeRefusals_data();
     void changeRefusals();
     void changeFailureRollsBack();
+    void changeNeedsTheCardStillInUse_data();
+    void changeNeedsTheCardStillInUse();
 };
 
 void CardLifecycleTest::search_data()
@@ -312,12 +314,15 @@ void CardLifecycleTest::changeRefusals_data()
     QTest::addColumn<QString>("newId");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("empty") << u"   "_s << QStringList{u"新卡卡号不能为空."_s} << cardops::newCardIdField();
+    QTest::addColumn<int>("pullAt"); // the card is taken away before this write call; 0 never
+    QTest::newRow("empty") << u"   "_s << QStringList{u"新卡卡号不能为空."_s} << cardops::newCardIdField() << 0;
     // Longer than an SLE4442 card gives back: refused before the question.
     QTest::newRow("too long") << u"123456789012"_s << QStringList{u"新卡卡号不能超过11位."_s}
-                              << cardops::newCardIdField();
+                              << cardops::newCardIdField() << 0;
     QTest::newRow("taken") << u"5002"_s << QStringList{u"是否换卡<5001>?"_s, u"新卡卡号已存在,请重新输入."_s}
-                           << cardops::newCardIdField();
+                           << cardops::newCardIdField() << 0;
+    QTest::newRow("card taken away while written")
+        << u"9001"_s << QStringList{u"是否换卡<5001>?"_s, u"卡操作错误。"_s} << QString() << 2;
 }
 
 void CardLifecycleTest::changeRefusals()
@@ -325,6 +330,7 @@ void CardLifecycleTest::changeRefusals()
     QFETCH(QString, newId);
     QFETCH(QStringList, messages);
     QFETCH(QString, focus);
+    QFETCH(int, pullAt);
     test::TestEnv env;
     env.ctx.cardKind = u"IC4442"_s;
     test::MemberCard a;
@@ -338,6 +344,7 @@ void CardLifecycleTest::changeRefusals()
     openCardReader(env.ctx.cardKind, sim.reader);
     const QByteArray blank = cardimage::blankSle4442();
     cardimage::placeSle4442(sim.folder(), blank);
+    sim.pullCardAtWrite(pullAt);
     test::ScriptedPrompter p;
     p.answers = {true};
     cardops::CardChangeInput input{{u"5001"_s, u"5001"_s}, newId, u"金卡"_s};
@@ -347,9 +354,12 @@ void CardLifecycleTest::changeRefusals()
     // Only a number already in use is cleared.
     QCOMPARE(input.newCardId.isEmpty(), newId == u"5002"_s);
     QCOMPARE(p.texts(), messages);
-    // Nothing was written onto the card, nothing into the tables.
-    QCOMPARE(cardimage::sle4442OnReader(sim.folder()), blank);
+    // Nothing was written onto the card (unless it went in the middle),
+    // nothing into the tables.
+    if (pullAt == 0)
+        QCOMPARE(cardimage::sle4442OnReader(sim.folder()), blank);
     QCOMPARE(state(env.db(), u"5001"_s), u"正使用"_s);
+    QCOMPARE(count(env.db(), u"SELECT count(*) FROM ChangeCard WHERE OldCardID=:c"_s, u"5001"_s), 0);
     QVERIFY(logRows(env.db()).isEmpty());
 }
 
@@ -372,6 +382,41 @@ void CardLifecycleTest::changeFailureRollsBack()
     QCOMPARE(count(env.db(), u"SELECT count(*) FROM CardBill WHERE CardID=:c"_s, u"5001"_s), 1);
     QCOMPARE(count(env.db(), u"SELECT count(*) FROM CardInfo WHERE CardID=:c"_s, u"5001"_s), 1);
     QCOMPARE(count(env.db(), u"SELECT count(*) FROM ChangeCard WHERE OldCardID=:c"_s, u"5001"_s), 0);
+    QCOMPARE(logRows(env.db()), QStringList{u"1060 失败 换卡失败.原卡号为[5001]"_s});
+}
+
+void CardLifecycleTest::changeNeedsTheCardStillInUse_data()
+{
+    QTest::addColumn<QString>("since"); // what happened to card 5001 after the search
+    QTest::newRow("returned") << u"UPDATE CardInfo SET CardState='已退卡' WHERE CardID='5001'"_s;
+    QTest::newRow("reported lost") << u"UPDATE CardInfo SET CardState='已挂失' WHERE CardID='5001'"_s;
+    QTest::newRow("changed to 5003") << u"UPDATE CardInfo SET CardID='5003' WHERE CardID='5001'"_s;
+}
+
+// The window's grid may be older than the card: the change must find the card
+// still in use, or move nothing and say so.
+void CardLifecycleTest::changeNeedsTheCardStillInUse()
+{
+    QFETCH(QString, since);
+    test::TestEnv env;
+    test::MemberCard a;
+    a.cardId = u"5001"_s;
+    test::addMemberCard(env.db(), a);
+    exec(env.db(), u"INSERT INTO CardBill(CardID, OpType) VALUES('5001', '充值')"_s);
+    exec(env.db(), u"INSERT INTO ConsumeMaster(CardID) VALUES('5001')"_s);
+    exec(env.db(), since);
+    test::SimulatedCardReader sim;
+    test::ScriptedPrompter p;
+    p.answers = {true};
+    cardops::CardChangeInput input{{u"5001"_s, u"5001"_s}, u"9001"_s, u"金卡"_s};
+    QVERIFY(!cardops::changeCard(env.ctx, p, sim.reader, input).ok);
+    QCOMPARE(p.texts(), (QStringList{u"是否换卡<5001>?"_s, u"卡号[5001]已不是正使用状态,请重新查询。"_s}));
+    for (const char *table : {"CardInfo", "CardBill", "ConsumeMaster"})
+        QCOMPARE(
+            count(env.db(), u"SELECT count(*) FROM "_s + QLatin1StringView(table) + u" WHERE CardID=:c"_s, u"9001"_s),
+            0);
+    QCOMPARE(count(env.db(), u"SELECT count(*) FROM ChangeCard WHERE NewCardID=:c"_s, u"9001"_s), 0);
+    QCOMPARE(count(env.db(), u"SELECT count(*) FROM CardBill WHERE CardID=:c"_s, u"5001"_s), 1);
     QCOMPARE(logRows(env.db()), QStringList{u"1060 失败 换卡失败.原卡号为[5001]"_s});
 }
 

@@ -90,6 +90,8 @@ private slots:
     void contactlessAttempt();
     void writeRefusals_data();
     void writeRefusals();
+    void failedWritesFail_data();
+    void failedWritesFail();
     void typedCardKindsNeedNoReader_data();
     void typedCardKindsNeedNoReader();
     void openAndClose_data();
@@ -405,6 +407,42 @@ void CardNumberTest::writeRefusals()
         QCOMPARE(cardimage::sle4442Memory(now, 0, 256), cardimage::sle4442Memory(card, 0, 256));
         QCOMPARE(cardimage::sle4442ErrorCounter(now), 2);
     }
+}
+
+void CardNumberTest::failedWritesFail_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("pullAt"); // the write call before which the card is taken away
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("IC4442: length byte") << ic << 1 << QStringList{u"writeHex(33,1)"_s};
+    QTest::newRow("IC4442: number") << ic << 2 << QStringList{u"writeHex(33,1)"_s, u"write(35,7)"_s};
+    QTest::newRow("M1: block") << m1 << 1 << QStringList{u"write(36)"_s};
+}
+
+// A card taken away while it is written is a failure with the card message.
+void CardNumberTest::failedWritesFail()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, pullAt);
+    QFETCH(QStringList, calls);
+
+    OpenReader sim(kind);
+    kind == ic ? cardimage::placeSle4442(sim.folder(), cardimage::blankSle4442())
+               : cardimage::placeMifare(sim.folder(), cardimage::blankMifare());
+    sim.pullCardAtWrite(pullAt);
+    test::ScriptedPrompter prompter;
+    QVERIFY(!writeCardNumber(kind, u"00777"_s, sim.reader, prompter, cardtext::issueNotIc4442()));
+    QCOMPARE(prompter.texts(), QStringList{u"卡操作错误。"_s});
+    QCOMPARE(prompter.entries.first().caption, tip);
+    QCOMPARE(prompter.entries.first().icon, Icon::Information);
+    const QStringList journal = kind == ic ? sim.contact().journal() : sim.contactless().journal();
+    QStringList writes;
+    for (const QString &call : journal)
+        if (call.startsWith(u"write"_s))
+            writes << call;
+    QCOMPARE(writes, calls);
+    QVERIFY(!sim.contactless().journal().contains(u"beep(10)"_s));
 }
 
 void CardNumberTest::typedCardKindsNeedNoReader_data()

@@ -134,6 +134,9 @@ void RechargeTest::lookup()
     QCOMPARE(card->expiry, QDateTime(QDate(2026, 1, 31), QTime(9, 30, 0)));
     QCOMPARE(card->notes, u"旧备注"_s);
     QCOMPARE(card->mobile, u"13812345678"_s);
+    QVERIFY(!card->giftMerged); // hbje 2 by default
+    exec(env.db(), u"UPDATE SysParameters SET PValue='1' WHERE PName='hbje'"_s);
+    QVERIFY(recharge::lookupCard(env.ctx, p, u"80001"_s)->giftMerged);
 
     QVERIFY(!recharge::lookupCard(env.ctx, p, u"80002"_s));
     QCOMPARE(p.texts(), QStringList{u"卡号不正确."_s});
@@ -322,27 +325,36 @@ void RechargeTest::printsReceipt_data()
 {
     QTest::addColumn<QString>("by1");
     QTest::addColumn<QString>("by2");
+    QTest::addColumn<QString>("hbje");
     QTest::addColumn<QStringList>("body");
     const QStringList head{u"会员卡号:80001"_s, u"会员姓名:张晓梅"_s, u"卡的类型:金卡"_s, u"充值前金额:1234.56"_s};
     const QStringList tail{u"操 作 员:9999"_s, u"充值时间：2026/12/13 10:00:00"_s};
-    QTest::newRow("amounts and expiry") << u"2"_s << u"2"_s
-                                        << head +
-                                               QStringList{u"充值金额:100.00"_s, u"赠送金额:20.50"_s,
-                                                           u"充值后金额:1355.06"_s, u"卡有效期:2027-06-30"_s} +
-                                               tail;
-    QTest::newRow("before and after only") << u"1"_s << u"1"_s << head + QStringList{u"充值后金额:1355.06"_s} + tail;
+    // "充值后金额" is what the main account holds afterwards: the gift of
+    // 20.50 only when it goes into it.
+    QTest::newRow("amounts and expiry, gift apart")
+        << u"2"_s << u"2"_s << u"2"_s
+        << head +
+               QStringList{u"充值金额:100.00"_s, u"赠送金额:20.50"_s, u"充值后金额:1334.56"_s,
+                           u"卡有效期:2027-06-30"_s} +
+               tail;
+    QTest::newRow("before and after only, gift apart")
+        << u"1"_s << u"1"_s << u"2"_s << head + QStringList{u"充值后金额:1334.56"_s} + tail;
+    QTest::newRow("before and after only, gift merged")
+        << u"1"_s << u"1"_s << u"1"_s << head + QStringList{u"充值后金额:1355.06"_s} + tail;
 }
 
 void RechargeTest::printsReceipt()
 {
     QFETCH(QString, by1);
     QFETCH(QString, by2);
+    QFETCH(QString, hbje);
     QFETCH(QStringList, body);
     QVERIFY2(m_cups.waitIdle(), qPrintable(m_cups.error()));
     m_cups.clearJobs();
     test::TestEnv env;
     env.ctx.setSpooler(m_spooler);
     addCard(env.db());
+    exec(env.db(), u"UPDATE SysParameters SET PValue=:v WHERE PName='hbje'"_s, {{u":v"_s, hbje}});
     exec(env.db(),
          u"UPDATE PrintSetPos SET IsPrint='2',NumPrint='1',TitlePrint1='',TitlePrint2='',FootPrint1='谢谢',"
          "FootPrint2='',xyhs=1,by1=:b1,by2=:b2,con=:q WHERE PID='Addmoney'"_s,

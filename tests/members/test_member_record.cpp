@@ -99,6 +99,8 @@ private slots:
     void identityRules_data();
     void identityRules();
     void vanishedMemberIsAFailure();
+    void birthdayLeftAloneKeepsItsText_data();
+    void birthdayLeftAloneKeepsItsText();
     void photoPaths_data();
     void photoPaths();
     void importsPictures();
@@ -233,6 +235,34 @@ void MemberRecordTest::vanishedMemberIsAFailure()
     QVERIFY(!saveMember(env.ctx, p, in));
     QCOMPARE(p.texts(), QStringList{u"会员资料不存在,修改失败。"_s});
     QCOMPARE(count(env.db(), u"CustomerInfo"_s) + count(env.db(), u"OpLog"_s), 0);
+}
+
+void MemberRecordTest::birthdayLeftAloneKeepsItsText_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QDate>("typed"); // invalid: the operator left the date alone
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no date, left alone") << u"1985/3/7"_s << QDate() << u"1985/3/7"_s;
+    QTest::newRow("empty, left alone") << QString() << QDate() << QString();
+    QTest::newRow("date, left alone") << u"1990-03-08"_s << QDate() << u"1990-03-08"_s;
+    QTest::newRow("no date, changed") << u"1985/3/7"_s << QDate(1985, 3, 7) << u"1985-03-07"_s;
+}
+
+void MemberRecordTest::birthdayLeftAloneKeepsItsText()
+{
+    QFETCH(QString, stored);
+    QFETCH(QDate, typed);
+    QFETCH(QString, saved);
+    test::TestEnv env;
+    test::addMemberCard(env.db(), {});
+    exec(env.db(), u"UPDATE CustomerInfo SET BirthDay=:b"_s, {{u":b"_s, stored}});
+    MemberEditInput in = editOf(env.db(), u"80001"_s);
+    in.record.birthday = typed;
+    in.record.name = u"张晓"_s;
+    test::ScriptedPrompter p;
+    QVERIFY(saveMember(env.ctx, p, in));
+    QCOMPARE(member(env.db(), u"80001"_s).value(u"BirthDay"_s).toString(), saved);
+    QCOMPARE(member(env.db(), u"80001"_s).value(u"CustomerName"_s).toString(), u"张晓"_s);
 }
 
 void MemberRecordTest::photoPaths_data()

@@ -72,6 +72,8 @@ private slots:
     void goldenOutput_data();
     void goldenOutput();
     void everyFilterIsBound();
+    void giftAndDepositKeepTheirCents_data();
+    void giftAndDepositKeepTheirCents();
     void exportsWhatTheGridShows();
 
 private:
@@ -210,6 +212,57 @@ void ReportQueriesTest::goldenOutput()
     }
     QString diff;
     QVERIFY2(test::matchesGolden(golden(file.toLatin1().constData()), out, &diff), qPrintable(diff));
+}
+
+void ReportQueriesTest::giftAndDepositKeepTheirCents_data()
+{
+    QTest::addColumn<int>("report");
+    QTest::addColumn<QString>("opType");
+    QTest::addColumn<bool>("deposit"); // the report shows the deposit
+    QTest::newRow("发卡查询") << int(Report::CardIssue) << QStringLiteral("发卡管理") << true;
+    QTest::newRow("充值查询") << int(Report::Recharge) << QStringLiteral("充值管理") << false;
+    QTest::newRow("退卡查询") << int(Report::CardReturn) << QStringLiteral("退卡管理") << true;
+}
+
+// Gift money and deposits are stored to the fen: shown and summed as money.
+void ReportQueriesTest::giftAndDepositKeepTheirCents()
+{
+    QFETCH(int, report);
+    QFETCH(QString, opType);
+    QFETCH(bool, deposit);
+    for (const char *values : {"('7701', 1, :t, '1', '2026-12-13 09:00:00', 100, 10.25, 5.5)",
+                               "('7702', 1, :t, '1', '2026-12-13 09:01:00', 100, 0.5, 0.75)"})
+        exec(m_env->db(),
+             QStringLiteral("INSERT INTO CardBill(CardID, CardType, OpType, OpUser, OpTime, Amount, zsje, fkyj)"
+                            " VALUES") +
+                 QString::fromLatin1(values),
+             {{QStringLiteral(":t"), opType}});
+    ReportFilter f = today();
+    f.cardId = QStringLiteral("770");
+    QueryTableModel model;
+    model.setColumns(reportColumns(Report(report)));
+    model.setQuery(m_env->db(), reportQuery(Report(report), f));
+    model.select();
+    model.fetchAll();
+    QCOMPARE(model.rowCount(), 2);
+    const auto column = [&](const QString &title) {
+        for (int c = 0; c < model.columnCount(); ++c)
+            if (model.headerData(c, Qt::Horizontal).toString() == title)
+                return c;
+        return -1;
+    };
+    const int gift = column(QStringLiteral("赠送金额"));
+    QVERIFY(gift >= 0);
+    // Newest first.
+    QCOMPARE(model.data(model.index(0, gift)).toString(), QStringLiteral("0.50"));
+    QCOMPARE(model.data(model.index(1, gift)).toString(), QStringLiteral("10.25"));
+    QCOMPARE(model.footerText(gift), QStringLiteral("10.75"));
+    const int kept = column(QStringLiteral("卡押金"));
+    QCOMPARE(kept >= 0, deposit);
+    if (deposit) {
+        QCOMPARE(model.data(model.index(0, kept)).toString(), QStringLiteral("0.75"));
+        QCOMPARE(model.footerText(kept), QStringLiteral("6.25"));
+    }
 }
 
 void ReportQueriesTest::everyFilterIsBound()

@@ -72,6 +72,12 @@ void TestStockTake::countingAndConfirming()
     QCOMPARE(r.difference, -2.0);
     QCOMPARE(ids(db, filteredStatement({.difference = DifferenceFilter::Shortage})), QList<int>{counted});
     QVERIFY(saveCount(env.ctx, p, sold, 10, {}).ok);
+    // A count below zero is refused and changes nothing.
+    QVERIFY(!saveCount(env.ctx, p, counted, -1, QStringLiteral("x")).ok);
+    QCOMPARE(p.texts(), QStringList{QStringLiteral("盘点数不能小于零.")});
+    QCOMPARE(field(db, counted, "pds"), 3.0);
+    QCOMPARE(field(db, counted, "yks"), -2.0);
+    p.clear();
     // Sold while counting: the count was taken before the sale.
     exec(db, QStringLiteral("UPDATE spinfo SET kc=kc-1 WHERE id=:id"), {{QStringLiteral(":id"), sold}});
     // Added after counting began.

@@ -154,6 +154,7 @@ void Tfrmxt_AddCustomer::load()
     m_email->setText(m->email);
     if (m->birthday.isValid())
         m_birthday->setDate(m->birthday);
+    m_shownBirthday = m_birthday->date();
     m_qq->setText(m->qq);
     m_anniversary->setText(m->anniversary);
     m_photo->setPhotoName(m->photo);
@@ -173,7 +174,9 @@ MemberRecord Tfrmxt_AddCustomer::record() const
     m.postalCode = m_postalCode->text();
     m.telephone = m_telephone->text();
     m.email = m_email->text();
-    m.birthday = m_birthday->date();
+    // Only a date the operator changed is written: a stored birthday that is
+    // no date shows as the field's default and must not become it.
+    m.birthday = m_birthday->date() != m_shownBirthday ? m_birthday->date() : QDate();
     m.qq = m_qq->text();
     m.anniversary = m_anniversary->text();
     return m;

@@ -58,6 +58,7 @@ private:
     QLineEdit *m_telephone = nullptr;
     QLineEdit *m_email = nullptr;
     QDateEdit *m_birthday = nullptr;
+    QDate m_shownBirthday; // the birthday field as the member was loaded into it
     QLineEdit *m_qq = nullptr;
     QLineEdit *m_anniversary = nullptr;
     QPushButton *m_ok = nullptr;

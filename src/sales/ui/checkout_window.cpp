@@ -249,6 +249,10 @@ void Tfrmxf_KXF::buildUi()
     auto *pg = new QGridLayout(pay);
     m_due = amountField(pay, "fedtDue");
     m_pay = amountField(pay, "fedtPay");
+    // "实收" follows "应收" at opening; it takes typing only once the last
+    // line of a sale has been deleted.
+    m_pay->setReadOnly(true);
+    m_pay->setFocusPolicy(Qt::ClickFocus);
     m_modeBox = new QComboBox(pay);
     m_modeBox->setObjectName(u("cbMode"));
     m_modeBox->addItems(modeListTexts());

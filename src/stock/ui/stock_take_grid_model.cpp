@@ -64,7 +64,7 @@ QWidget *CountDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
     QWidget *editor = nullptr;
     if (index.data(Qt::EditRole).typeId() == QMetaType::Double) {
         auto *box = new QDoubleSpinBox(parent);
-        box->setRange(-1000000000.0, 1000000000.0);
+        box->setRange(0.0, 1000000000.0); // nothing is counted below zero
         box->setDecimals(2);
         box->setButtonSymbols(QAbstractSpinBox::NoButtons);
         box->setAlignment(Qt::AlignRight);

@@ -47,6 +47,7 @@ private slots:
     void pictureChosenOrCancelled();
     void noCameraIsReported();
     void saveRefusesAndSaves();
+    void birthdayIsWrittenOnlyWhenChanged();
 };
 
 void MemberWindowTest::loadsTheMember()
@@ -173,6 +174,34 @@ void MemberWindowTest::saveRefusesAndSaves()
     QCOMPARE(p.texts(), QStringList{u"修改用户成功."_s});
     QCOMPARE(window.result(), int(QDialog::Accepted));
     QCOMPARE(scalar(env.db(), u"SELECT CPH FROM CustomerInfo WHERE CustomerID='80001'"_s).toString(), u"333"_s);
+}
+
+// A stored birthday that is no date shows as the field's default; saving the
+// member without touching it keeps the stored text.
+void MemberWindowTest::birthdayIsWrittenOnlyWhenChanged()
+{
+    test::TestEnv env;
+    test::addMemberCard(env.db(), [&] {
+        test::MemberCard c;
+        c.birthday = u"1985/3/7"_s;
+        return c;
+    }());
+    const auto birthday = [&] { return scalar(env.db(), u"SELECT BirthDay FROM CustomerInfo"_s).toString(); };
+    test::ScriptedPrompter p;
+    {
+        Tfrmxt_AddCustomer window(env.ctx, u"80001"_s, nullptr, &p);
+        child<QLineEdit>(window, "fedtName")->setText(u"张晓"_s);
+        window.save();
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(birthday(), u"1985/3/7"_s);
+    {
+        Tfrmxt_AddCustomer window(env.ctx, u"80001"_s, nullptr, &p);
+        child<QDateEdit>(window, "fdtpBirthday")->setDate(QDate(1985, 3, 7));
+        window.save();
+    }
+    QCOMPARE(birthday(), u"1985-03-07"_s);
+    QCOMPARE(scalar(env.db(), u"SELECT CustomerName FROM CustomerInfo"_s).toString(), u"张晓"_s);
 }
 
 QTEST_MAIN(MemberWindowTest)

@@ -105,6 +105,13 @@ void CheckoutWindowsTest::opensOnTheVerifiedCard()
     QCOMPARE(child<QStackedWidget>(t.w, "panels")->currentWidget()->objectName(), u("panelCard"));
     QVERIFY(!child<QLabel>(t.w, "lblChange")->isVisible());
     QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(t.w, "fedtCode"));
+    // "应收" takes a direct amount; "实收" follows it and takes no typing.
+    auto *pay = child<QLineEdit>(t.w, "fedtPay");
+    QVERIFY(!child<QLineEdit>(t.w, "fedtDue")->isReadOnly());
+    QVERIFY(pay->isReadOnly());
+    pay->setFocus();
+    QTest::keyClicks(pay, u("5"));
+    QCOMPARE(pay->text(), u("0.00"));
     QVERIFY(p.entries.isEmpty());
 }
 
