@@ -18,12 +18,10 @@ QString issueText(const SmsTemplate &t, const QString &name, const QString &sex,
 // ",增加:" + recharge text + ",赠送:" + gift text + ",操作后:" + the main
 // account after the recharge + set3. The gift is part of that figure only
 // when it goes into the main account (`giftMerged`, RechargeCard::giftMerged);
-// otherwise it is kept apart and the figure is balance + recharge. A caller
-// that passes no flag gets the gift counted in: the recharge window still
-// does so until it passes its card's giftMerged.
+// otherwise it is kept apart and the figure is balance + recharge.
 QString rechargeText(const SmsTemplate &t, const QString &cardNo, const QString &balanceText, double balance,
                      const QString &amountText, double amount, const QString &giftText, double gift,
-                     bool giftMerged = true);
+                     bool giftMerged);
 
 // The longest text the windows accept, in GBK bytes.
 inline constexpr int maxTextBytes = 70;

@@ -236,7 +236,8 @@ void Tfaddmoeny::rebuildSmsText()
 {
     const double balance = m_card ? m_card->balance : 0;
     m_smsText->setPlainText(cardsms::rechargeText(m_sms, m_cardNo->text(), m_balance->text(), balance, m_amount->text(),
-                                                  m_amount->value(), m_gift->text(), m_gift->value()));
+                                                  m_amount->value(), m_gift->text(), m_gift->value(),
+                                                  m_card && m_card->giftMerged));
 }
 
 RechargeInput Tfaddmoeny::input() const

@@ -258,9 +258,10 @@ void CardMoneyWindowsTest::rechargeEnterChainAndSmsText()
     window.amountField()->setValue(100);
     QCOMPARE(window.smsTextField()->toPlainText(),
              u"AB卡号:80001,操作前:1234.56,增加:100.00,赠送:0.00,操作后:1334.56C"_s);
+    // The gift is kept apart (the shop's default): the main account's own figure.
     window.giftField()->setValue(50);
     QCOMPARE(window.smsTextField()->toPlainText(),
-             u"AB卡号:80001,操作前:1234.56,增加:100.00,赠送:50.00,操作后:1384.56C"_s);
+             u"AB卡号:80001,操作前:1234.56,增加:100.00,赠送:50.00,操作后:1334.56C"_s);
     QCOMPARE(window.amountField()->singleStep(), 50.0);
 
     QTest::keyClick(window.amountField(), Qt::Key_Return);
