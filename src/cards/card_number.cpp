@@ -122,8 +122,13 @@ bool writeCardNumber(const QString &cardKind, const QString &number, CardReader 
         }
         const QByteArray field = cardlayout::sle4442Field(number.trimmed());
         const auto length = static_cast<qint16>(field.size());
-        if (reader.icWriteHex(cardlayout::sle4442LengthAddress, 1, cardlayout::sle4442LengthHex(length)) == 0)
-            reader.icWrite(cardlayout::sle4442NumberAddress, length, field);
+        // A card taken out after the key check must not pass for written: the
+        // caller would record a card that carries no number.
+        if (reader.icWriteHex(cardlayout::sle4442LengthAddress, 1, cardlayout::sle4442LengthHex(length)) != 0 ||
+            reader.icWrite(cardlayout::sle4442NumberAddress, length, field) != 0) {
+            prompter.message(cardtext::insertCardProperly(), cardtext::captionSystem(), Icon::Information);
+            return false;
+        }
         return true;
     }
     if (cardKind == cardtext::kindMifare()) {
@@ -140,7 +145,10 @@ bool writeCardNumber(const QString &cardKind, const QString &number, CardReader 
             prompter.message(cardtext::swipeCardProperly(), cardtext::captionPrompt(), Icon::Information);
             return false;
         }
-        reader.dcWrite(CardReader::numberBlock, cardlayout::mifareBlock(number));
+        if (reader.dcWrite(CardReader::numberBlock, cardlayout::mifareBlock(number)) != 0) {
+            prompter.message(cardtext::swipeCardProperly(), cardtext::captionPrompt(), Icon::Information);
+            return false;
+        }
         reader.dcHalt();
         reader.dcBeep(CardReader::beepTime);
         return true;

@@ -42,6 +42,9 @@ CardReadResult readMainWindowContactlessCard(CardReader &reader);
 // without a reader: nothing is done and the write succeeds. `wrongTypeMessage`
 // is the window's message for a card that is not an SLE4442 (caption
 // "系统提示"): cardtext::issueNotIc4442() or cardtext::changeNot4442().
+// A write the card refuses after the key check (the card was taken out) fails
+// with the key-check message of the kind, so nothing is recorded for a card
+// that does not carry the number.
 bool writeCardNumber(const QString &cardKind, const QString &number, CardReader &reader, Prompter &prompter,
                      const QString &wrongTypeMessage);
 
