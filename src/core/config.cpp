@@ -8,10 +8,17 @@ namespace hy {
 
 namespace {
 
-Config::DeviceType deviceType(const QString &text)
+// `allowed` is the one real backend the section knows (pcsc for the reader,
+// modem for the caller-ID box); anything unknown counts as none.
+Config::DeviceType deviceType(const QString &text, Config::DeviceType allowed)
 {
-    return text.trimmed().toLower() == QStringLiteral("simulated") ? Config::DeviceType::Simulated
-                                                                   : Config::DeviceType::None;
+    const QString t = text.trimmed().toLower();
+    if (t == QStringLiteral("simulated"))
+        return Config::DeviceType::Simulated;
+    if ((allowed == Config::DeviceType::Pcsc && t == QStringLiteral("pcsc")) ||
+        (allowed == Config::DeviceType::Modem && t == QStringLiteral("modem")))
+        return allowed;
+    return Config::DeviceType::None;
 }
 
 // The number in `text`, or `fallback` when it is not one.
@@ -56,10 +63,17 @@ Config Config::fromIni(const IniFile &ini)
 
     const QString type = QStringLiteral("类型");
     const QString folder = QStringLiteral("目录");
-    c.reader.type = deviceType(ini.value(readerSection(), type));
+    c.reader.type = deviceType(ini.value(readerSection(), type), DeviceType::Pcsc);
     c.reader.folder = ini.value(readerSection(), folder, c.reader.folder).trimmed();
+    c.reader.name = valueOr(ini, readerSection(), QStringLiteral("名称"), c.reader.name).trimmed();
 
-    c.callerId.type = deviceType(ini.value(callerIdSection(), type));
+    c.callerId.type = deviceType(ini.value(callerIdSection(), type), DeviceType::Modem);
+    for (int i = 1; i <= maxModemPorts; ++i) {
+        const QString port = ini.value(callerIdSection(), QStringLiteral("串口%1").arg(i)).trimmed();
+        if (port.isEmpty())
+            break;
+        c.callerId.ports << port;
+    }
     c.callerId.folder = ini.value(callerIdSection(), folder, c.callerId.folder).trimmed();
     c.callerId.lines = qBound(1, number(ini.value(callerIdSection(), QStringLiteral("线路数")), 4), 16);
 

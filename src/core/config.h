@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace hy {
 
@@ -22,13 +23,15 @@ class IniFile;
 //     短信网关=...        ; base address of the web SMS gateway
 //
 //     [读卡器]            ; see devices/card_reader.h
-//     类型=none|simulated
+//     类型=none|simulated|pcsc
 //     目录=sim
+//     名称=*              ; pcsc: reader name, or a pattern with * and ?
 //
 //     [来电显示]          ; see devices/caller_id.h
-//     类型=none|simulated
+//     类型=none|simulated|modem
 //     目录=sim
 //     线路数=4
+//     串口1=/dev/ttyACM0  ; modem: one serial port per telephone line
 //
 //     [短信]              ; the SMS library
 //     类型=none|spool     ; spool: outgoing files for an SMS server
@@ -39,7 +42,7 @@ class IniFile;
 //     YS=200
 //     RowLength=32
 struct Config {
-    enum class DeviceType { None, Simulated };
+    enum class DeviceType { None, Simulated, Pcsc, Modem };
     enum class SmsBackend { None, Spool };
 
     QString shopInfo;                                     // 单位信息
@@ -51,12 +54,14 @@ struct Config {
     struct Reader {
         DeviceType type = DeviceType::None;
         QString folder = QStringLiteral("sim"); // relative to the program folder, or absolute
+        QString name = QStringLiteral("*");     // pcsc: reader name or pattern
     } reader;
 
     struct CallerIdBox {
         DeviceType type = DeviceType::None;
         QString folder = QStringLiteral("sim");
-        int lines = 4; // 1 to 16
+        int lines = 4;     // 1 to 16
+        QStringList ports; // modem: 串口1, 串口2, ... in order, up to the first missing key
     } callerId;
 
     struct Sms {
@@ -85,6 +90,7 @@ struct Config {
     static QString readerSection() { return QStringLiteral("读卡器"); }
     static QString callerIdSection() { return QStringLiteral("来电显示"); }
     static QString smsSection() { return QStringLiteral("短信"); }
+    static constexpr int maxModemPorts = 16;
 
     // The values the shop has always used.
     static QString defaultAccessCode() { return QStringLiteral("qvt583"); }

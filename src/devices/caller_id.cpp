@@ -1,5 +1,6 @@
 #include "caller_id.h"
 
+#include "modem_caller_id.h"
 #include "no_caller_id.h"
 #include "simulated_caller_id.h"
 
@@ -28,6 +29,8 @@ void CallerId::useConfiguredDevice(const Config &config, const QString &programD
     if (config.callerId.type == Config::DeviceType::Simulated) {
         const QString folder = QDir(programDir).absoluteFilePath(config.callerId.folder);
         setDevice(std::make_unique<SimulatedCallerId>(folder, config.callerId.lines));
+    } else if (config.callerId.type == Config::DeviceType::Modem) {
+        setDevice(std::make_unique<ModemCallerId>(config.callerId.ports));
     } else {
         setDevice(nullptr);
     }
@@ -41,6 +44,16 @@ bool CallerId::open()
     m_device->setType(1);
     m_lineCount = m_device->getCount();
     return true;
+}
+
+QString CallerId::statusText() const
+{
+    QString what = m_device->description();
+    if (what.isEmpty())
+        what = QStringLiteral("无");
+    else if (!m_ready)
+        what += QStringLiteral(" (未就绪)");
+    return QStringLiteral("来电显示: ") + what;
 }
 
 std::optional<QString> CallerId::poll()

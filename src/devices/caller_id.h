@@ -21,6 +21,9 @@ namespace hy {
 //                        ; simulated: calls come from a file (simulated_caller_id.h)
 //     目录=sim           ; folder of the simulated box, relative to the program folder
 //     线路数=4           ; telephone lines the simulated box offers (1 to 16)
+//                        ; modem: one voice modem per line (modem_caller_id.h)
+//     串口1=/dev/ttyACM0 ; serial port of the modem of line 0
+//     串口2=/dev/ttyACM1 ; ... and so on, up to the first missing number
 class CallerId {
 public:
     static constexpr int maxNumberLength = 17;
@@ -40,6 +43,8 @@ public:
     bool open();
     bool ready() const { return m_ready; }
     int lineCount() const { return m_lineCount; }
+    // "来电显示: " and the box in use, for the main window's status line.
+    QString statusText() const;
 
     // One tick: asks each line from 0 to getCount()-1 in order; a device error
     // ends the pass. Gives the number of the last line that reported a call

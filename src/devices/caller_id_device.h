@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 namespace hy {
 
@@ -19,6 +20,9 @@ public:
     // call, any other value = a new call whose number (at most 17 bytes) is
     // now in `number`.
     virtual int receiveCid(int line, QByteArray *number) = 0;
+
+    // What the box is, for the status line (empty: nothing to say).
+    virtual QString description() const { return {}; }
 
     static constexpr int numberBufferSize = 17;
 };

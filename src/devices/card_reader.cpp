@@ -2,6 +2,8 @@
 
 #include "no_contact_card_library.h"
 #include "no_contactless_card_library.h"
+#include "pcsc/pcsc_contact_card_library.h"
+#include "pcsc/pcsc_contactless_card_library.h"
 #include "simulated_contact_card_library.h"
 #include "simulated_contactless_card_library.h"
 
@@ -28,6 +30,7 @@ void CardReader::setLibraries(std::unique_ptr<ContactCardLibrary> contact,
     lastStatus = 0;
     contactReady = false;
     contactlessReady = false;
+    m_type = Config::DeviceType::None;
 }
 
 void CardReader::useConfiguredLibraries(const Config &config, const QString &programDir)
@@ -36,9 +39,33 @@ void CardReader::useConfiguredLibraries(const Config &config, const QString &pro
         const QString folder = QDir(programDir).absoluteFilePath(config.reader.folder);
         setLibraries(std::make_unique<SimulatedContactCardLibrary>(folder),
                      std::make_unique<SimulatedContactlessCardLibrary>(folder));
+    } else if (config.reader.type == Config::DeviceType::Pcsc) {
+        setLibraries(std::make_unique<PcscContactCardLibrary>(config.reader.name),
+                     std::make_unique<PcscContactlessCardLibrary>(config.reader.name));
     } else {
         setLibraries(nullptr, nullptr);
     }
+    m_type = config.reader.type;
+}
+
+QString CardReader::statusText() const
+{
+    QString what;
+    switch (m_type) {
+    case Config::DeviceType::Simulated:
+        what = QStringLiteral("模拟");
+        break;
+    case Config::DeviceType::Pcsc: {
+        QString name = contactReady ? m_contact->readerName() : QString();
+        if (contactlessReady)
+            name = m_contactless->readerName();
+        what = name.isEmpty() ? QStringLiteral("PC/SC (未连接)") : QStringLiteral("PC/SC ") + name;
+        break;
+    }
+    default:
+        what = QStringLiteral("无");
+    }
+    return QStringLiteral("读卡器: ") + what;
 }
 
 qint32 CardReader::icInitComm()

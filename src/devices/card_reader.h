@@ -25,8 +25,12 @@ namespace hy {
 //     [读卡器]
 //     类型=none          ; none (default): no reader, nothing opens
 //                        ; simulated: cards are image files (card_image.h)
+//                        ; pcsc: a reader behind pcscd (pcsc_contact_card_library.h,
+//                        ; pcsc_contactless_card_library.h)
 //     目录=sim           ; folder of the simulated reader; relative to the
 //                        ; program folder; default "sim"
+//     名称=*             ; pcsc: the reader's name, or a pattern with * and ?;
+//                        ; the first fitting reader is used; default any
 //
 // Without the section, or with an unknown type, the till runs as without a
 // reader: the open calls fail and every card operation reports it.
@@ -60,6 +64,8 @@ public:
     // `programDir`.
     void useConfiguredLibraries(const Config &config, const QString &programDir);
     ContactCardLibrary &contactLibrary() { return *m_contact; }
+    // "读卡器: " and the reader in use, for the main window's status line.
+    QString statusText() const;
     ContactlessCardLibrary &contactlessLibrary() { return *m_contactless; }
 
     // Contact library. icInitComm stores the handle in deviceHandle.
@@ -91,6 +97,7 @@ private:
 
     std::unique_ptr<ContactCardLibrary> m_contact;
     std::unique_ptr<ContactlessCardLibrary> m_contactless;
+    Config::DeviceType m_type = Config::DeviceType::None;
 };
 
 } // namespace hy

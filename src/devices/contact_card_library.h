@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 namespace hy {
@@ -32,6 +33,8 @@ public:
     // Writes the first `count` of `bytes` at `address`; 0 = written.
     virtual qint16 write(qint32 handle, qint16 address, qint16 count, const QByteArray &bytes) = 0;
     virtual qint16 exitComm(qint32 handle) = 0;
+    // The name of the reader in use, when the library knows one.
+    virtual QString readerName() const { return {}; }
 };
 
 } // namespace hy

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 namespace hy {
@@ -33,6 +34,8 @@ public:
     // Switches the field off and on again; every card is deselected.
     virtual qint16 reset(qint32 handle, quint16 duration) = 0;
     virtual qint16 exit(qint32 handle) = 0;
+    // The name of the reader in use, when the library knows one.
+    virtual QString readerName() const { return {}; }
 };
 
 } // namespace hy

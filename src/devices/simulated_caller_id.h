@@ -28,6 +28,7 @@ public:
     int setType(int type) override;
     int getCount() override;
     int receiveCid(int line, QByteArray *number) override;
+    QString description() const override { return QStringLiteral("模拟"); }
 
     static QString callsFileName() { return QStringLiteral("calls.txt"); }
     // Appends one event to the calls file of `folder` (used by tests).

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QString>
+
 namespace hy {
 
 class AppContext;
+struct Config;
 
 // Gives `ctx` the none backend of every device it has not got: a reader with
 // no libraries behind it, no caller-ID box, a spooler with no printers and
@@ -14,5 +17,9 @@ void useNoDevices(AppContext &ctx);
 // ctx.programDir): the reader's libraries, the caller-ID box and the SMS
 // library. The print spooler is left as it is.
 void useConfiguredDevices(AppContext &ctx);
+
+// What config.ini chooses for the card reader and the caller-ID box, in
+// words for the settings window, with where to change it.
+QString configuredDevicesText(const Config &config);
 
 } // namespace hy

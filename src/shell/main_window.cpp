@@ -306,7 +306,11 @@ void TfrmVIPMain::buildStatusBar()
     m_supportPanel->setObjectName(QStringLiteral("supportPanel"));
     statusBar()->addWidget(m_operatorPanel);
     statusBar()->addWidget(m_timePanel);
+    m_devicePanel = new QLabel(this);
+    m_devicePanel->setObjectName(QStringLiteral("devicePanel"));
+    m_devicePanel->setContentsMargins(0, 0, 8, 0);
     statusBar()->addWidget(m_supportPanel, 1);
+    statusBar()->addPermanentWidget(m_devicePanel);
     statusBar()->setSizeGripEnabled(false);
 }
 
@@ -724,6 +728,14 @@ void TfrmVIPMain::firstShowing()
         m_fbtnRead->setFocus();
     openCardReader(m_ctx.cardKind, m_reader);
     m_callerId.open();
+    showDevices();
+}
+
+void TfrmVIPMain::showDevices()
+{
+    // The reader line names a reader only for the kinds that open one.
+    const QString reader = usesCardReader(m_ctx.cardKind) ? m_reader.statusText() : u("读卡器: 无");
+    m_devicePanel->setText(reader + u("  ") + m_callerId.statusText());
 }
 
 void TfrmVIPMain::pollCallerId()

@@ -73,6 +73,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void showDevices();
     void buildTopPanel();
     void buildClientPanel();
     void buildLookupGroup();
@@ -143,6 +144,7 @@ private:
     QLabel *m_operatorPanel = nullptr;
     QLabel *m_timePanel = nullptr;
     QLabel *m_supportPanel = nullptr;
+    QLabel *m_devicePanel = nullptr; // the reader and caller-ID box in use
 
     std::vector<MainCommand> m_commands; // this window's copy of mainCommands()
     QHash<QString, QMenu *> m_menus;     // by caption

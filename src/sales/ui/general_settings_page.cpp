@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/db_error.h"
 #include "core/prompter.h"
+#include "devices/till_devices.h"
 #include "widgets/enter_chain.h"
 
 #include <QCheckBox>
@@ -74,6 +75,15 @@ GeneralSettingsPage::GeneralSettingsPage(AppContext &ctx, Prompter &prompter, QW
     for (QCheckBox *b : {m_noCardDiscount, m_separateGift, m_autoCarryOver, m_roundDown, m_roundUp})
         checkoutLayout->addWidget(b);
 
+    // The devices come from config.ini; the page only says which are in use.
+    auto *devices = new QGroupBox(QStringLiteral("设备"), this);
+    auto *devicesText = new QLabel(configuredDevicesText(m_ctx.config()), devices);
+    devicesText->setObjectName(QStringLiteral("devicesText"));
+    devicesText->setWordWrap(true);
+    devicesText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *devicesLayout = new QVBoxLayout(devices);
+    devicesLayout->addWidget(devicesText);
+
     auto *kindLabel = new QLabel(QStringLiteral("卡类型设置"), this);
     m_cardKind = new QComboBox(this);
     m_cardKind->addItems(GeneralSettings::cardKinds());
@@ -96,6 +106,7 @@ GeneralSettingsPage::GeneralSettingsPage(AppContext &ctx, Prompter &prompter, QW
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(reminders);
     layout->addWidget(checkout);
+    layout->addWidget(devices);
     layout->addStretch(1);
     layout->addLayout(bottom);
 
