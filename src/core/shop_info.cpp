@@ -1,6 +1,7 @@
 #include "shop_info.h"
 
 #include "database.h"
+#include "program_folder.h"
 #include "settings.h"
 #include "text_format.h"
 
@@ -83,6 +84,15 @@ QString iconFile(const AppContext &ctx)
     const QString local = QString(named).replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString path = QDir::isAbsolutePath(local) ? local : ctx.path(local);
     return QFileInfo(path).isFile() ? path : QString();
+}
+
+QString helpFile(const AppContext &ctx)
+{
+    const QString own = ctx.path(QStringLiteral("mirn.chm"));
+    if (QFileInfo(own).isFile())
+        return own;
+    const QString installed = program_folder::sharedDataDir() + QStringLiteral("help.html");
+    return QFileInfo(installed).isFile() ? installed : own;
 }
 
 QString existingProgramFile(const AppContext &ctx, const QString &relative)
