@@ -6,8 +6,8 @@ namespace hy::program_folder {
 
 // What decides where a shop lives.
 struct Where {
-    QString homeVariable;  // HUIYUAN_HOME, empty when unset
-    QString executableDir; // the folder of the running program
+    QString homeVariable;   // HUIYUAN_HOME, empty when unset
+    QString executableDir;  // the folder of the running program
     bool installed = false; // the program is installed (its folder is not the user's to write)
     QString dataHome;       // the user's data folder ($XDG_DATA_HOME, by default ~/.local/share)
 };

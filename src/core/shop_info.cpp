@@ -86,13 +86,18 @@ QString iconFile(const AppContext &ctx)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-QString helpFile(const AppContext &ctx)
+QString helpFile(const AppContext &ctx, const QString &installed)
 {
     const QString own = ctx.path(QStringLiteral("mirn.chm"));
     if (QFileInfo(own).isFile())
         return own;
-    const QString installed = program_folder::sharedDataDir() + QStringLiteral("help.html");
-    return QFileInfo(installed).isFile() ? installed : own;
+    const QString manual = QDir(installed).filePath(QStringLiteral("help.html"));
+    return QFileInfo(manual).isFile() ? manual : own;
+}
+
+QString helpFile(const AppContext &ctx)
+{
+    return helpFile(ctx, program_folder::sharedDataDir());
 }
 
 QString existingProgramFile(const AppContext &ctx, const QString &relative)

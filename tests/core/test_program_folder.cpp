@@ -1,5 +1,7 @@
 // Where a shop lives, and the desktop launcher that makes it on first use.
+#include "core/app_context.h"
 #include "core/program_folder.h"
+#include "core/shop_info.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +78,8 @@ private slots:
     void chosenFolder_data();
     void chosenFolder();
     void madeForItsOwnerOnly();
+    void helpFile_data();
+    void helpFile();
     void initMakesTheShopFolder();
     void launcherMakesTheShopOnce();
     void launcherRefusesAnUnknownAnswer();
@@ -87,15 +91,15 @@ void ProgramFolderTest::chosenFolder_data()
     QTest::addColumn<bool>("installed");
     QTest::addColumn<QString>("dataHome");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("HUIYUAN_HOME over the installed rule") << u"/srv/shop/"_s << true << u"/home/a/.local/share"_s
-                                                          << u"/srv/shop/"_s;
+    QTest::newRow("HUIYUAN_HOME over the installed rule")
+        << u"/srv/shop/"_s << true << u"/home/a/.local/share"_s << u"/srv/shop/"_s;
     QTest::newRow("HUIYUAN_HOME is made clean") << u"/srv//shop/./x/.."_s << false << QString() << u"/srv/shop/"_s;
     QTest::newRow("a built or unpacked copy keeps its shop beside it")
         << QString() << false << u"/home/a/.local/share"_s << u"/opt/till/bin/"_s;
-    QTest::newRow("installed: the user's data folder") << QString() << true << u"/home/a/.data"_s
-                                                       << u"/home/a/.data/huiyuan/"_s;
-    QTest::newRow("installed, no data folder known") << QString() << true << QString()
-                                                     << QDir::homePath() + u"/.local/share/huiyuan/"_s;
+    QTest::newRow("installed: the user's data folder")
+        << QString() << true << u"/home/a/.data"_s << u"/home/a/.data/huiyuan/"_s;
+    QTest::newRow("installed, no data folder known")
+        << QString() << true << QString() << QDir::homePath() + u"/.local/share/huiyuan/"_s;
 }
 
 void ProgramFolderTest::chosenFolder()
@@ -132,6 +136,36 @@ void ProgramFolderTest::madeForItsOwnerOnly()
     QVERIFY(!program_folder::make(tmp.path() + u"/file"_s, &why));
     QVERIFY2(why.contains(tmp.path() + u"/file"_s), qPrintable(why));
     QVERIFY(!program_folder::make(tmp.path() + u"/file/huiyuan"_s, &why));
+}
+
+void ProgramFolderTest::helpFile_data()
+{
+    QTest::addColumn<bool>("shopHasOwn");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the shop's own") << true << true << u"shop/mirn.chm"_s;
+    QTest::newRow("the installed manual") << false << true << u"share/help.html"_s;
+    QTest::newRow("none") << false << false << u"shop/mirn.chm"_s;
+}
+
+void ProgramFolderTest::helpFile()
+{
+    QFETCH(bool, shopHasOwn);
+    QFETCH(bool, installed);
+    QFETCH(QString, expected);
+    QTemporaryDir tmp;
+    QVERIFY(QDir(tmp.path()).mkpath(u"shop"_s) && QDir(tmp.path()).mkpath(u"share"_s));
+    const auto touch = [&](const QString &name) {
+        QFile f(tmp.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    };
+    if (shopHasOwn)
+        touch(u"shop/mirn.chm"_s);
+    if (installed)
+        touch(u"share/help.html"_s);
+    AppContext ctx;
+    ctx.programDir = tmp.filePath(u"shop/"_s);
+    QCOMPARE(shop::helpFile(ctx, tmp.filePath(u"share"_s)), tmp.filePath(expected));
 }
 
 void ProgramFolderTest::initMakesTheShopFolder()
