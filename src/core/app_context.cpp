@@ -1,9 +1,7 @@
 #include "app_context.h"
 
 #include "database.h"
-
-#include <QCoreApplication>
-#include <QDir>
+#include "program_folder.h"
 
 namespace hy {
 
@@ -28,13 +26,7 @@ QString AppContext::databasePath() const
 
 QString AppContext::defaultProgramDir()
 {
-    QString dir = qEnvironmentVariable("HUIYUAN_HOME");
-    if (dir.isEmpty())
-        dir = QCoreApplication::applicationDirPath();
-    dir = QDir::cleanPath(QDir(dir).absolutePath());
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir;
+    return program_folder::choose(program_folder::ofThisProcess());
 }
 
 } // namespace hy

@@ -84,7 +84,8 @@ public:
     static QString superuserId() { return QStringLiteral("9999"); }
 
     // The program folder: HUIYUAN_HOME when set, else the executable's
-    // folder; always with a trailing '/'.
+    // folder, else (an installed program) huiyuan in the user's data folder;
+    // always with a trailing '/' (program_folder.h).
     static QString defaultProgramDir();
 
 private:

@@ -1,6 +1,7 @@
 #include "shop_info.h"
 
 #include "database.h"
+#include "program_folder.h"
 #include "settings.h"
 #include "text_format.h"
 
@@ -83,6 +84,20 @@ QString iconFile(const AppContext &ctx)
     const QString local = QString(named).replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString path = QDir::isAbsolutePath(local) ? local : ctx.path(local);
     return QFileInfo(path).isFile() ? path : QString();
+}
+
+QString helpFile(const AppContext &ctx, const QString &installed)
+{
+    const QString own = ctx.path(QStringLiteral("mirn.chm"));
+    if (QFileInfo(own).isFile())
+        return own;
+    const QString manual = QDir(installed).filePath(QStringLiteral("help.html"));
+    return QFileInfo(manual).isFile() ? manual : own;
+}
+
+QString helpFile(const AppContext &ctx)
+{
+    return helpFile(ctx, program_folder::sharedDataDir());
 }
 
 QString existingProgramFile(const AppContext &ctx, const QString &relative)

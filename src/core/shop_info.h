@@ -43,6 +43,12 @@ QString baseSupportText(const AppContext &ctx);
 // against the program folder when relative; empty when none is named or
 // the file does not exist.
 QString iconFile(const AppContext &ctx);
+// The help file: "mirn.chm" of the program folder when the shop keeps one
+// there, else "help.html" of `installed` (the manual installed with the
+// programs), else the program folder's "mirn.chm" all the same (whoever opens
+// it finds nothing).
+QString helpFile(const AppContext &ctx, const QString &installed);
+QString helpFile(const AppContext &ctx);
 // programDir + `relative` when that names an existing file, else empty.
 QString existingProgramFile(const AppContext &ctx, const QString &relative);
 

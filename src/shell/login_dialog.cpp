@@ -160,7 +160,7 @@ void TfrmYHDL::attemptSignIn()
 
 void TfrmYHDL::openHelp()
 {
-    m_openUrl(QUrl::fromLocalFile(m_ctx.path(helpFileName())));
+    m_openUrl(QUrl::fromLocalFile(shop::helpFile(m_ctx)));
 }
 
 bool RunLogin(AppContext &ctx, QWidget *parent)

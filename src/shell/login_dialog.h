@@ -28,8 +28,6 @@ public:
     // How the help file is opened; the desktop's default by default.
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_openUrl = std::move(opener); }
 
-    static QString helpFileName() { return QStringLiteral("mirn.chm"); }
-
 protected:
     void showEvent(QShowEvent *event) override;
 

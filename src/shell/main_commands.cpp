@@ -73,10 +73,11 @@ std::vector<MainCommand> buildCommands()
     std::vector<MainCommand> c = {
         // clang-format off
         {.id = u"card-issue"_s, .menu = cards, .caption = u"发卡管理"_s, .key = u"F4"_s, .guard = purviews::CardIssue, .open = openCardIssue,
-         .button = u"发卡(&F4)"_s, .buttonSlot = 1},
+         .button = u"发卡(&F4)"_s, .buttonSlot = 1, .icon = {.own = u"card-issue"_s}},
         {.id = u"recharge"_s, .menu = cards, .caption = u"充值管理"_s, .open = openRecharge},
         {.id = u"card-password"_s, .menu = cards, .caption = u"修改密码"_s, .key = u"F7"_s,
-         .guard = purviews::CardPassword, .open = openCardPasswordWindow, .button = u"密码(&F7)"_s, .buttonSlot = 4},
+         .guard = purviews::CardPassword, .open = openCardPasswordWindow, .button = u"密码(&F7)"_s, .buttonSlot = 4,
+         .icon = {.theme = u"dialog-password"_s, .own = u"password"_s}},
         {.id = u"loss-report"_s, .menu = cards, .caption = u"挂失处理"_s, .open = [](AppContext &ctx, QWidget *parent) { openLossWindow(ctx, ctx.reader(), parent); }},
         {.id = u"loss-cancel"_s, .menu = cards, .caption = u"取消挂失"_s, .open = [](AppContext &ctx, QWidget *parent) { openCancelLossWindow(ctx, ctx.reader(), parent); }},
         {.id = u"card-change"_s, .menu = cards, .caption = u"换卡管理"_s, .open = [](AppContext &ctx, QWidget *parent) { openCardChangeWindow(ctx, ctx.reader(), parent); }},
@@ -84,7 +85,7 @@ std::vector<MainCommand> buildCommands()
         {.id = u"points-adjust"_s, .menu = cards, .caption = u"增减积分"_s, .open = openPointsAdjustment},
 
         {.id = u"checkout"_s, .menu = sales, .caption = u"消费管理"_s, .key = u"F5"_s, .guard = purviews::Checkout, .open = [](AppContext &ctx, QWidget *parent) { Tfrmxf_KXF::open(ctx, parent); },
-         .button = u"消费(&F5)"_s, .buttonSlot = 2},
+         .button = u"消费(&F5)"_s, .buttonSlot = 2, .icon = {.own = u"checkout"_s}},
         {.id = u"reversal"_s, .menu = sales, .caption = u"冲帐管理"_s, .open = [](AppContext &ctx, QWidget *parent) { Tfrmxf_CZ::open(ctx, parent); }},
         {.id = u"points-carry-over"_s, .menu = sales, .caption = u"积分结转"_s, .open = openCarryOver, .polling = runs},
         {.id = u"points-exchange"_s, .menu = sales, .caption = u"积分兑换"_s, .open = openPointsExchange},
@@ -100,7 +101,8 @@ std::vector<MainCommand> buildCommands()
         {.id = u"carry-over-query"_s, .menu = queries, .caption = u"结转查询"_s, .open = reportOpener(reports::Report::PointsCarryOver)},
         {.id = u"exchange-query"_s, .menu = queries, .caption = u"兑换查询"_s, .open = reportOpener(reports::Report::Exchange)},
         {.id = u"detail-query"_s, .menu = queries, .caption = u"明细查询"_s, .key = u"F6"_s,
-         .guard = purviews::DetailQuery, .open = reportOpener(reports::Report::CardJournal), .button = u"明细(&F6)"_s, .buttonSlot = 3},
+         .guard = purviews::DetailQuery, .open = reportOpener(reports::Report::CardJournal), .button = u"明细(&F6)"_s, .buttonSlot = 3,
+         .icon = {.own = u"details"_s}},
         {.id = u"card-list"_s, .menu = queries, .caption = u"会员卡汇总"_s, .open = openCardList},
         {.id = u"member-list"_s, .menu = queries, .caption = u"会员汇总表"_s, .open = openMemberList},
         {.id = u"points-report"_s, .menu = queries, .caption = u"积分增减表"_s, .open = reportOpener(reports::Report::PointsAdjustment)},
@@ -132,7 +134,8 @@ std::vector<MainCommand> buildCommands()
 
         {.id = u"exit"_s, .menu = exitMenu, .caption = u"退出"_s, .key = u"F9"_s, .action = Exit, .polling = runs,
          .item = always,
-         .button = u"退出(&F9)"_s, .buttonSlot = 6, .buttonShown = always},
+         .button = u"退出(&F9)"_s, .buttonSlot = 6, .buttonShown = always,
+         .icon = {.theme = u"application-exit"_s, .own = u"exit"_s}},
 
         {.id = u"help"_s, .menu = help, .caption = u"说明书"_s, .key = u"F1"_s, .action = HelpFile, .polling = runs,
          .item = always},
@@ -145,15 +148,18 @@ std::vector<MainCommand> buildCommands()
         {.id = u"card-key"_s, .menu = help, .caption = u"卡密码"_s, .key = u"Ctrl+Shift+F10"_s,
          .open = openCardKeyWindow, .before = BeforeOpening::CardKeyKinds, .item = keyOnly},
         {.id = u"lock"_s, .menu = help, .caption = u"锁定屏幕"_s, .key = u"F8"_s, .action = LockScreen,
-         .item = keyOnly, .button = u"锁屏(&F8)"_s, .buttonSlot = 5, .buttonShown = always},
+         .item = keyOnly, .button = u"锁屏(&F8)"_s, .buttonSlot = 5, .buttonShown = always,
+         .icon = {.theme = u"system-lock-screen"_s, .own = u"lock"_s}},
         {.id = u"contact-info"_s, .menu = help, .caption = u"公司信息"_s, .open = openContactInfo, .item = always},
         {.id = u"note-pad"_s, .menu = help, .caption = u"便签条"_s, .key = u"F2"_s, .open = openNotePad, .item = keyOnly,
-         .button = u"便签(&F2)"_s, .buttonSlot = 7, .buttonShown = always},
+         .button = u"便签(&F2)"_s, .buttonSlot = 7, .buttonShown = always,
+         .icon = {.theme = u"accessories-text-editor"_s, .own = u"note-pad"_s}},
         {.id = u"contact-info-2"_s, .menu = help, .caption = u"公司信息"_s, .key = u"Ctrl+Alt+K"_s, .open = openContactInfoByKey, .item = keyOnly},
         {.id = u"home-page"_s, .menu = help, .caption = u"访问主页"_s, .action = HomePage, .polling = runs,
          .item = always},
         {.id = u"prospects"_s, .menu = help, .caption = u"意向客户"_s, .key = u"F3"_s, .open = openProspectsWindow, .item = keyOnly,
-         .button = u"意向(&F3)"_s, .buttonSlot = 8, .buttonShown = always},
+         .button = u"意向(&F3)"_s, .buttonSlot = 8, .buttonShown = always,
+         .icon = {.theme = u"contact-new"_s, .own = u"prospects"_s}},
         // clang-format on
     };
     for (int i = 0; i < 8; ++i)

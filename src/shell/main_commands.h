@@ -41,6 +41,13 @@ enum class BeforeOpening {
 // Whether the contactless poll goes on while the window is open.
 enum class Polling { Paused, Runs };
 
+// A tool button's icon: the desktop icon theme's `theme` when the theme has
+// it, else the program's own drawing `own` (shell/icons/<own>.svg).
+struct ButtonIcon {
+    QString theme = {};
+    QString own = {};
+};
+
 // One command of the main window: a menu item, possibly a key and a tool
 // button, and what it does. `id` is the stable name used by code, tests and
 // `huiyuan --open <id>`; captions are what the operator sees.
@@ -58,6 +65,7 @@ struct MainCommand {
     QString button = {}; // tool button caption, empty for none
     int buttonSlot = 0;  // place of the tool button in the top panel, 1 first
     Shown buttonShown = Shown::ByPurview;
+    ButtonIcon icon = {};         // the tool button's icon
     int skin = -1;                // CommandAction::Skin: the look applied
     bool separatorBefore = false; // a menu separator goes before the item
 };

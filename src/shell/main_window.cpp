@@ -139,6 +139,19 @@ TfrmVIPMain::~TfrmVIPMain() = default;
 
 // ---------------------------------------------------------------- layout
 
+namespace {
+
+QIcon buttonIcon(const ButtonIcon &icon)
+{
+    QIcon own;
+    if (!icon.own.isEmpty())
+        for (int size : {24, 48})
+            own.addFile(QStringLiteral(":/toolbar/%1-%2.png").arg(icon.own).arg(size), QSize(size, size));
+    return icon.theme.isEmpty() ? own : QIcon::fromTheme(icon.theme, own);
+}
+
+} // namespace
+
 void TfrmVIPMain::buildTopPanel()
 {
     m_topPanel = new QWidget(this);
@@ -171,7 +184,9 @@ void TfrmVIPMain::buildTopPanel()
         auto *b = new QToolButton(m_topPanel);
         b->setObjectName(QStringLiteral("button:") + c->id);
         b->setText(c->button);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setIcon(buttonIcon(c->icon));
+        b->setIconSize(QSize(24, 24));
+        b->setToolButtonStyle(b->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
         b->setFont(buttonFont);
         b->setMinimumSize(84, 52);
@@ -543,7 +558,7 @@ void TfrmVIPMain::lockScreen()
 
 void TfrmVIPMain::openHelpFile()
 {
-    const QString file = m_ctx.path(QStringLiteral("mirn.chm"));
+    const QString file = shop::helpFile(m_ctx);
     if (QFileInfo(file).isFile())
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

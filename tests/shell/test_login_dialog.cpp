@@ -210,6 +210,12 @@ void LoginDialogTest::picture()
 void LoginDialogTest::f1OpensHelp()
 {
     test::TestEnv env;
+    // The shop's own help file, which goes before a manual installed with
+    // the programs.
+    {
+        QFile help(env.ctx.path(u"mirn.chm"_s));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+    }
     Login l(env);
     QList<QUrl> opened;
     l.dialog.setUrlOpener([&](const QUrl &u) {

@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/oplog.h"
 #include "core/password_hash.h"
+#include "core/program_folder.h"
 #include "core/prompter.h"
 #include "core/schema.h"
 #include "demo/demo_data.h"
@@ -232,8 +233,11 @@ int init(const QCommandLineParser &p)
         err() << "refusing to overwrite " << path << Qt::endl;
         return 2;
     }
-    if (!QDir().mkpath(dataDir)) {
-        err() << "cannot create " << dataDir << Qt::endl;
+    // The shop's folder and its data folder are the owner's alone when init
+    // makes them (an installed till's folder in the user's data folder too).
+    QString why;
+    if (!hy::program_folder::make(home, &why) || !hy::program_folder::make(dataDir, &why)) {
+        err() << why << Qt::endl;
         return 1;
     }
     ::chmod(QFile::encodeName(dataDir).constData(), 0700);
