@@ -20,8 +20,7 @@ QString issueText(const SmsTemplate &t, const QString &name, const QString &sex,
 // when it goes into the main account (`giftMerged`, RechargeCard::giftMerged);
 // otherwise it is kept apart and the figure is balance + recharge.
 QString rechargeText(const SmsTemplate &t, const QString &cardNo, const QString &balanceText, double balance,
-                     const QString &amountText, double amount, const QString &giftText, double gift,
-                     bool giftMerged);
+                     const QString &amountText, double amount, const QString &giftText, double gift, bool giftMerged);
 
 // The longest text the windows accept, in GBK bytes.
 inline constexpr int maxTextBytes = 70;
