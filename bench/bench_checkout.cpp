@@ -15,6 +15,8 @@
 #include "sales/checkout.h"
 #include "sales/settlement.h"
 
+#include "bench_common.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +26,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -179,42 +182,49 @@ void benchSettlement()
     const CheckoutSettings settings = loadSettings(ctx.db());
     const int runs = 300;
     std::vector<double> engine, bare, barePrepared;
-    for (int i = 0; i < runs; ++i) {
-        // Alternate the two so that both see the same file growth and disk.
-        SettleInput in;
-        in.sale = openSale(ctx);
-        in.card = card;
-        in.settings = settings;
+    // The bare side keeps its statements prepared for every run, as the
+    // settlement keeps its own on the connection.
+    std::optional<BareSettlement> keptBare(std::in_place, ctx.db());
+    auto newSale = [&] {
+        const qint64 sale = openSale(ctx);
         for (int g = 1; g <= 3; ++g)
-            addLine(ctx, p, {in.sale, g, 1, card.cardType, card.defaultDiscount});
-        in.mode = PaymentMode::Card;
-        in.payment.card = totals(ctx.db(), in.sale, settings).pay;
-        QElapsedTimer t;
-        t.start();
-        if (!settleSale(ctx, p, in))
-            return;
-        engine.push_back(ms(t));
-
-        const qint64 other = openSale(ctx);
-        for (int g = 1; g <= 3; ++g)
-            addLine(ctx, p, {other, g, 1, card.cardType, card.defaultDiscount});
-        {
-            BareSettlement bareRun(ctx.db());
-            t.restart();
-            bareRun.run(other, in.payment.card);
-            bare.push_back(ms(t));
+            addLine(ctx, p, {sale, g, 1, card.cardType, card.defaultDiscount});
+        return sale;
+    };
+    bool failed = false;
+    for (int i = 0; i < runs && !failed; ++i) {
+        // The three take turns at going first, so that each meets the same
+        // file growth, checkpoints and disk. A sale is opened just before it
+        // is settled (opening one drops any other still pending).
+        for (int k = 0; k < 3; ++k) {
+            const int side = (i + k) % 3;
+            SettleInput in;
+            in.sale = newSale();
+            in.card = card;
+            in.settings = settings;
+            in.mode = PaymentMode::Card;
+            in.payment.card = totals(ctx.db(), in.sale, settings).pay;
+            QElapsedTimer t;
+            t.start();
+            if (side == 0) {
+                if (!settleSale(ctx, p, in))
+                    failed = true;
+                engine.push_back(ms(t));
+            } else if (side == 1) {
+                keptBare->run(in.sale, in.payment.card);
+                bare.push_back(ms(t));
+            } else {
+                {
+                    BareSettlement bareRun(ctx.db());
+                    bareRun.run(in.sale, in.payment.card);
+                }
+                barePrepared.push_back(ms(t));
+            }
         }
-
-        const qint64 third = openSale(ctx);
-        for (int g = 1; g <= 3; ++g)
-            addLine(ctx, p, {third, g, 1, card.cardType, card.defaultDiscount});
-        t.restart();
-        {
-            BareSettlement bareRun(ctx.db());
-            bareRun.run(third, in.payment.card);
-        }
-        barePrepared.push_back(ms(t));
     }
+    keptBare.reset();
+    if (failed)
+        return;
     const Stats e = stats(engine), b = stats(bare), bp = stats(barePrepared);
     report("settle a three-line card sale (engine)", e, engine.size());
     report("bare transaction, statements prepared before", b, bare.size());
@@ -225,6 +235,7 @@ void benchSettlement()
     out << QString::asprintf("ratio engine / bare prepared in it:  mean %.2f, median %.2f", e.mean / bp.mean,
                              e.median / bp.median)
         << Qt::endl;
+    out << bench::loadLine() << Qt::endl;
     Database::close();
 }
 

@@ -109,8 +109,8 @@ int main(int argc, char **argv)
                 plains.push_back(t.nsecsElapsed() / 1e6);
             }
         }
-        out << "run " << run + 1 << ": check " << checks.back() << " ms, plain " << plains.back()
-            << " ms, load " << load() << Qt::endl;
+        out << "run " << run + 1 << ": check " << checks.back() << " ms, plain " << plains.back() << " ms, load "
+            << load() << Qt::endl;
     }
     out << "cards " << report.cards << ", journal rows " << report.journalRows << ", sales " << report.sales
         << ", rows read plainly " << rows << ", disagreements " << report.disagreements.size() << Qt::endl;
