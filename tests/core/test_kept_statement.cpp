@@ -4,6 +4,7 @@
 #include "core/kept_statement.h"
 
 #include <QSqlError>
+#include <QSqlResult>
 
 using namespace hy;
 
@@ -38,6 +39,14 @@ void KeptStatementTest::runsAgainWithNewValues()
     QCOMPARE(nameOf(db, 2), QStringLiteral("名2"));
     QCOMPARE(nameOf(db, 3), QStringLiteral("名3"));
     QCOMPARE(nameOf(db, 9), QString());
+    // Run again, it is the very statement prepared before.
+    const auto handleOf = [&](int id) {
+        KeptQuery q = execKept(db, QStringLiteral("SELECT name FROM t WHERE id=:id"), {{QStringLiteral(":id"), id}});
+        return *static_cast<const void *const *>(q->result()->handle().constData());
+    };
+    const void *first = handleOf(1);
+    QVERIFY(first != nullptr);
+    QCOMPARE(handleOf(2), first);
 
     {
         KeptQuery outer =
