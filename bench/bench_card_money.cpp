@@ -19,6 +19,8 @@
 #include "devices/card_reader.h"
 #include "devices/till_devices.h"
 
+#include "bench_common.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -278,6 +280,7 @@ int main(int argc, char **argv)
             << QString::asprintf("recharge ratio engine / bare:             %.2f (medians %.2f)\n",
                                  rechargeEngine.mean() / rechargeBare.mean(),
                                  rechargeEngine.median() / rechargeBare.median());
+        out << bench::loadLine() << Qt::endl;
     } catch (const DbError &e) {
         out << "database error: " << e.text() << Qt::endl;
         return 1;

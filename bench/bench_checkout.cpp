@@ -1,7 +1,8 @@
 // Times the till's two hot paths.
 //
 //   bench_checkout                      settling a three-line card sale, against
-//                                       the same writes as one bare transaction
+//                                       the same statements run bare (prepared
+//                                       before, and prepared each time)
 //   bench_checkout <database file>      also adding a line on a large database:
 //     huiyuan-admin init --demo --goods 100000 --days 365 --sales-per-day 1400
 //
@@ -15,6 +16,8 @@
 #include "sales/checkout.h"
 #include "sales/settlement.h"
 
+#include "bench_common.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +27,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -111,59 +115,58 @@ bool freshShop(AppContext &ctx, const QString &dir)
     return true;
 }
 
-// The writes of one settled card sale, prepared once, in one transaction.
+// The statements of one settled card sale, as the till runs them: the sale's
+// totals read first, then one transaction of the header, the journal row,
+// the card's relative update, its totals read again, the upgrade rules and
+// the log row.
 struct BareSettlement {
-    explicit BareSettlement(const QSqlDatabase &d) : master(d), bill(d), card(d), cardRead(d), rules(d), log(d), db(d)
+    explicit BareSettlement(const QSqlDatabase &d)
+        : totals(d), master(d), bill(d), card(d), cardRead(d), rules(d), log(d), db(d)
     {
+        totals.prepare(u("SELECT sum(d.Cost),sum(d.RealPay),count(d.ID) FROM ConsumeMaster m LEFT JOIN ConsumeDetail d"
+                         " ON d.ConsumeSN=m.ConsumeSN WHERE m.ConsumeSN=? GROUP BY m.ConsumeSN"));
         master.prepare(u("UPDATE ConsumeMaster SET CardID=?,CurrJF=?,realcard=?,CustomerID=?,FeeTotal=?,"
                          "RealFeeTotal=?,CardType=?,RealCash=?,jffx=?,fkfs=?,cardzsje=?,xyk=?,djq=?,mdan=?,MastBZ=? "
                          "WHERE ConsumeSN=?"));
-        bill.prepare(u("INSERT INTO CardBill(CardID,OpType,OpUser,Amount,Description,ConsumeSN,BMMC,CardType) "
-                       "VALUES(?,?,?,?,?,?,?,?)"));
-        cardRead.prepare(
-            u("SELECT Balance,zsje,CurrentScore,TotalScore,TotalExpenditure FROM CardInfo WHERE CardID=?"));
-        card.prepare(u("UPDATE CardInfo SET Balance=?,zsje=?,CurrentScore=?,TotalScore=?,TotalExpenditure=?,BZ=? "
-                       "WHERE CardID=?"));
+        bill.prepare(u("INSERT INTO CardBill(CardID,OpType,OpUser,Amount,Description,ConsumeSN,BMMC,CardType,yebd,zsje,"
+                       "kycs) VALUES(?,?,?,?,?,?,?,?,?,?,?)"));
+        card.prepare(
+            u("UPDATE CardInfo SET Balance=Balance+?,zsje=zsje-?,CurrentScore=CurrentScore+?,"
+              "TotalScore=TotalScore+?,TotalExpenditure=TotalExpenditure+?,BZ=? WHERE CardID=? AND Balance>=?"));
+        cardRead.prepare(u("SELECT TotalScore,TotalExpenditure FROM CardInfo WHERE CardID=?"));
         rules.prepare(u("SELECT jesj,jfsj,je1,je2,jf1,jf2,klxid FROM zdsj WHERE jesj=2 OR jfsj=2 ORDER BY id"));
         log.prepare(u("INSERT INTO OpLog(UserID,PurviewID,Result,Description) VALUES(?,?,?,?)"));
     }
 
+    static void bind(QSqlQuery &q, const QVariantList &values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        q.exec();
+    }
+
     void run(qint64 sale, double pay)
     {
+        bind(totals, {sale});
+        totals.next();
+        totals.finish();
         QSqlDatabase d = db;
         d.transaction();
-        const QVariantList m{u("80001"), 1000,        pay, u("80001"), pay, pay, 1,         0,
-                             0,          u("会员卡"), 0,   0,          0,   0,   QString(), sale};
-        for (int i = 0; i < m.size(); ++i)
-            master.bindValue(i, m[i]);
-        master.exec();
-        const QVariantList b{u("80001"), u("消费管理"), u("9999"), qint64(pay * 100), QString(), sale, u("总店"), 1};
-        for (int i = 0; i < b.size(); ++i)
-            bill.bindValue(i, b[i]);
-        bill.exec();
-        cardRead.bindValue(0, u("80001"));
-        cardRead.exec();
+        bind(master, {u("80001"), 1000, pay, u("80001"), pay, pay, 1, 0, 0, u("会员卡"), 0, 0, 0, 0, QString(), sale});
+        const qint64 cents = qint64(pay * 100);
+        bind(bill, {u("80001"), u("消费管理"), u("9999"), cents, QString(), sale, u("总店"), 1, -cents, 0, pay / 10});
+        bind(card, {-cents, 0, pay * 10, pay * 10, cents, QString(), u("80001"), cents});
+        bind(cardRead, {u("80001")});
         cardRead.next();
-        const qint64 balance = cardRead.value(0).toLongLong() - qint64(pay * 100);
-        const double score = cardRead.value(2).toDouble() + pay * 10;
-        const double total = cardRead.value(3).toDouble() + pay * 10;
-        const qint64 spent = cardRead.value(4).toLongLong() + qint64(pay * 100);
         cardRead.finish();
-        const QVariantList c{balance, 0, score, total, spent, QString(), u("80001")};
-        for (int i = 0; i < c.size(); ++i)
-            card.bindValue(i, c[i]);
-        card.exec();
-        rules.exec();
+        bind(rules, {});
         while (rules.next()) {
         }
-        const QVariantList l{u("9999"), 2010, u("成功"), u("持卡消费 单据号[1] 卡内支付[1.00]支付现金:0.00")};
-        for (int i = 0; i < l.size(); ++i)
-            log.bindValue(i, l[i]);
-        log.exec();
+        bind(log, {u("9999"), 2010, u("成功"), u("持卡消费 单据号[1] 卡内支付[1.00]支付现金:0.00")});
         d.commit();
     }
 
-    QSqlQuery master, bill, card, cardRead, rules, log;
+    QSqlQuery totals, master, bill, card, cardRead, rules, log;
     QSqlDatabase db;
 };
 
@@ -179,42 +182,49 @@ void benchSettlement()
     const CheckoutSettings settings = loadSettings(ctx.db());
     const int runs = 300;
     std::vector<double> engine, bare, barePrepared;
-    for (int i = 0; i < runs; ++i) {
-        // Alternate the two so that both see the same file growth and disk.
-        SettleInput in;
-        in.sale = openSale(ctx);
-        in.card = card;
-        in.settings = settings;
+    // The bare side keeps its statements prepared for every run, as the
+    // settlement keeps its own on the connection.
+    std::optional<BareSettlement> keptBare(std::in_place, ctx.db());
+    auto newSale = [&] {
+        const qint64 sale = openSale(ctx);
         for (int g = 1; g <= 3; ++g)
-            addLine(ctx, p, {in.sale, g, 1, card.cardType, card.defaultDiscount});
-        in.mode = PaymentMode::Card;
-        in.payment.card = totals(ctx.db(), in.sale, settings).pay;
-        QElapsedTimer t;
-        t.start();
-        if (!settleSale(ctx, p, in))
-            return;
-        engine.push_back(ms(t));
-
-        const qint64 other = openSale(ctx);
-        for (int g = 1; g <= 3; ++g)
-            addLine(ctx, p, {other, g, 1, card.cardType, card.defaultDiscount});
-        {
-            BareSettlement bareRun(ctx.db());
-            t.restart();
-            bareRun.run(other, in.payment.card);
-            bare.push_back(ms(t));
+            addLine(ctx, p, {sale, g, 1, card.cardType, card.defaultDiscount});
+        return sale;
+    };
+    bool failed = false;
+    for (int i = 0; i < runs && !failed; ++i) {
+        // The three take turns at going first, so that each meets the same
+        // file growth, checkpoints and disk. A sale is opened just before it
+        // is settled (opening one drops any other still pending).
+        for (int k = 0; k < 3; ++k) {
+            const int side = (i + k) % 3;
+            SettleInput in;
+            in.sale = newSale();
+            in.card = card;
+            in.settings = settings;
+            in.mode = PaymentMode::Card;
+            in.payment.card = totals(ctx.db(), in.sale, settings).pay;
+            QElapsedTimer t;
+            t.start();
+            if (side == 0) {
+                if (!settleSale(ctx, p, in))
+                    failed = true;
+                engine.push_back(ms(t));
+            } else if (side == 1) {
+                keptBare->run(in.sale, in.payment.card);
+                bare.push_back(ms(t));
+            } else {
+                {
+                    BareSettlement bareRun(ctx.db());
+                    bareRun.run(in.sale, in.payment.card);
+                }
+                barePrepared.push_back(ms(t));
+            }
         }
-
-        const qint64 third = openSale(ctx);
-        for (int g = 1; g <= 3; ++g)
-            addLine(ctx, p, {third, g, 1, card.cardType, card.defaultDiscount});
-        t.restart();
-        {
-            BareSettlement bareRun(ctx.db());
-            bareRun.run(third, in.payment.card);
-        }
-        barePrepared.push_back(ms(t));
     }
+    keptBare.reset();
+    if (failed)
+        return;
     const Stats e = stats(engine), b = stats(bare), bp = stats(barePrepared);
     report("settle a three-line card sale (engine)", e, engine.size());
     report("bare transaction, statements prepared before", b, bare.size());
@@ -225,6 +235,7 @@ void benchSettlement()
     out << QString::asprintf("ratio engine / bare prepared in it:  mean %.2f, median %.2f", e.mean / bp.mean,
                              e.median / bp.median)
         << Qt::endl;
+    out << bench::loadLine() << Qt::endl;
     Database::close();
 }
 

@@ -16,6 +16,8 @@
 #include "core/text_format.h"
 #include "stock/goods_list.h"
 
+#include "bench_common.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,6 +30,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <tuple>
 
 using namespace hy;
 using namespace Qt::StringLiterals;
@@ -36,18 +39,13 @@ namespace {
 
 QTextStream out(stdout);
 
-// Best of `runs` runs of `body`, in milliseconds.
-double best(int runs, const std::function<void()> &body)
+// Best of `runs` runs of each side, in milliseconds, the two taking turns at
+// going first.
+std::pair<double, double> best(int runs, const std::function<void()> &plain, const std::function<void()> &list)
 {
-    double bestMs = 0;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        body();
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        bestMs = i == 0 ? ms : std::min(bestMs, ms);
-    }
-    return bestMs;
+    const bench::Sides s = bench::inTurn(
+        runs, [&](int) { plain(); }, [&](int) { list(); });
+    return {bench::best(s.a), bench::best(s.b)};
 }
 
 // Peak resident memory of the process so far, in MiB.
@@ -234,12 +232,14 @@ int main(int argc, char **argv)
     model.setQuery(db, list);
 
     QList<qint64> plainIds;
-    double p = best(runs, [&] { plainIds = plainRows(plain, list.sql, batch); });
-    double l = best(runs, [&] { model.select(); });
+    double p = 0, l = 0;
+    std::tie(p, l) = best(
+        runs, [&] { plainIds = plainRows(plain, list.sql, batch); }, [&] { model.select(); });
     lines << Line{u"open the list"_s, l, p, listIds(model, batch) == plainIds};
 
-    p = best(runs, [&] { plainIds = plainRows(plain, from + u" ORDER BY spinfo.spmc COLLATE hy_zh"_s, batch); });
-    l = best(runs, [&] { model.sort(nameColumn, Qt::AscendingOrder); });
+    std::tie(p, l) = best(
+        runs, [&] { plainIds = plainRows(plain, from + u" ORDER BY spinfo.spmc COLLATE hy_zh"_s, batch); },
+        [&] { model.sort(nameColumn, Qt::AscendingOrder); });
     // Equal names may come in another order; the names must be the same.
     auto names = [&](const QList<qint64> &ids) {
         QStringList out;
@@ -249,8 +249,9 @@ int main(int argc, char **argv)
     };
     lines << Line{u"sort by a text column (商品名称)"_s, l, p, names(listIds(model, batch)) == names(plainIds)};
 
-    p = best(runs, [&] { plainIds = plainRows(plain, from + u" ORDER BY spinfo.sj DESC"_s, batch); });
-    l = best(runs, [&] { model.sort(priceColumn, Qt::DescendingOrder); });
+    std::tie(p, l) = best(
+        runs, [&] { plainIds = plainRows(plain, from + u" ORDER BY spinfo.sj DESC"_s, batch); },
+        [&] { model.sort(priceColumn, Qt::DescendingOrder); });
     auto prices = [&](const QList<qint64> &ids) {
         QList<double> out;
         for (qint64 id : ids)
@@ -265,11 +266,13 @@ int main(int argc, char **argv)
             if (c.field == QLatin1String(f))
                 c.footer = FooterKind::Sum;
     QList<double> sums;
-    p = best(runs, [&] {
-        sums = plainSums(plain, u"SELECT TOTAL(spinfo.jj), TOTAL(spinfo.sj), TOTAL(spinfo.kc)"_s +
-                                    from.mid(from.indexOf(u" FROM"_s)));
-    });
-    l = best(runs, [&] { model.setColumns(withSums); });
+    std::tie(p, l) = best(
+        runs,
+        [&] {
+            sums = plainSums(plain, u"SELECT TOTAL(spinfo.jj), TOTAL(spinfo.sj), TOTAL(spinfo.kc)"_s +
+                                        from.mid(from.indexOf(u" FROM"_s)));
+        },
+        [&] { model.setColumns(withSums); });
     // Sums of the same values added in another order may differ in the last
     // bits; the footer shows cents.
     const bool sameSums = model.footerText(6) == fmt::fixed2(sums.value(0)) &&
@@ -277,7 +280,8 @@ int main(int argc, char **argv)
                           model.footerText(8) == fmt::fixed2(sums.value(2));
     lines << Line{u"footer sums (进价, 售价, 数量)"_s, l, p, sameSums};
 
-    out << "rows " << rows << ", best of " << runs << " runs" << Qt::endl;
+    out << "rows " << rows << ", best of " << runs << " runs, the sides taking turns; " << bench::loadLine()
+        << Qt::endl;
     out << qSetFieldWidth(36) << Qt::left << "" << qSetFieldWidth(12) << Qt::right << "list ms"
         << "plain ms"
         << "ratio" << qSetFieldWidth(0) << "  same result" << Qt::endl;

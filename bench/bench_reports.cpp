@@ -9,6 +9,7 @@
 // Each figure is the best of five runs; "ratio" is report / plain.
 #include "core/app_context.h"
 #include "core/database.h"
+#include "core/spreadsheet_export.h"
 #include "core/text_format.h"
 #include "devices/till_devices.h"
 #include "reports/report_queries.h"
@@ -18,12 +19,15 @@
 #include "reports/ui/query_grid.h"
 #include "reports/ui/report_window.h"
 
+#include "bench_common.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <functional>
@@ -36,16 +40,12 @@ namespace {
 
 QTextStream out(stdout);
 
-double best(const std::function<void()> &body, int runs = 5)
+// The best of five runs of each side, the two taking turns at going first.
+std::pair<double, double> bestInTurn(const std::function<void()> &plain, const std::function<void()> &ours)
 {
-    double fastest = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        body();
-        fastest = std::min(fastest, double(t.nsecsElapsed()) / 1e6);
-    }
-    return fastest;
+    const bench::Sides s = bench::inTurn(
+        5, [&](int) { plain(); }, [&](int) { ours(); });
+    return {bench::best(s.a), bench::best(s.b)};
 }
 
 // Reads every row and every value, as a grid showing them all would.
@@ -168,63 +168,143 @@ int main(int argc, char **argv)
     month.from = QDateTime(lastDay.addMonths(-1).addDays(1), QTime(0, 0));
     month.to = QDateTime(lastDay, QTime(23, 59, 59));
     const QVariantMap period{{u":a"_s, fmt::dbDateTime(month.from)}, {u":b"_s, fmt::dbDateTime(month.to)}};
+    out << bench::loadLine() << Qt::endl;
     out << "one month: " << fmt::dbDateTime(month.from) << " .. " << fmt::dbDateTime(month.to) << Qt::endl;
 
     for (const Plain &p : kPlain) {
         qint64 rows = 0;
-        const double plain = best([&] {
-            rows = drain(exec(db, QString::fromUtf8(p.rows), period));
-            drain(exec(db, QString::fromUtf8(p.sums), period));
-        });
-        const double ours = best([&] {
-            QueryTableModel model;
-            model.setColumns(reportColumns(p.report));
-            model.setQuery(db, reportQuery(p.report, month));
-            model.select();   // first rows and the footer's sums
-            model.fetchAll(); // and every other row, as the plain statement reads them
-        });
+        const auto [plain, ours] = bestInTurn(
+            [&] {
+                rows = drain(exec(db, QString::fromUtf8(p.rows), period));
+                drain(exec(db, QString::fromUtf8(p.sums), period));
+            },
+            [&] {
+                QueryTableModel model;
+                model.setColumns(reportColumns(p.report));
+                model.setQuery(db, reportQuery(p.report, month));
+                model.select();   // first rows and the footer's sums
+                model.fetchAll(); // and every other row, as the plain statement reads them
+            });
         line(QString::fromUtf8(p.name), rows, plain, ours);
     }
     {
         const RankingHalf half{QString(), month.from, month.to};
         const QVariantMap binds{{u":a"_s, fmt::dbDateTime(half.from)}, {u":b"_s, fmt::dbDateTime(half.to)}};
         qint64 rows = 0;
-        const double plain = best([&] {
-            rows = drain(exec(db,
-                              u"SELECT d.ConItemName, d.SM1, d.Price, d.conTM, total(d.Num), total(d.RealPay)"
-                              " FROM ConsumeMaster m JOIN ConsumeDetail d ON d.ConsumeSN = m.ConsumeSN"
-                              " WHERE m.ConsumeTime BETWEEN :a AND :b AND d.iscancelM = 0"
-                              " AND (m.CardID IS NULL OR m.CardID <> '卡消费')"
-                              " GROUP BY d.ConItemName, d.SM1, d.Price, d.conTM"_s,
-                              binds));
-            drain(exec(db,
-                       u"SELECT total(realcard), total(cardzsje), total(RealCash), total(xyk), total(djq)"
-                       " FROM ConsumeMaster WHERE ConsumeTime BETWEEN :a AND :b"
-                       " AND (CardID IS NULL OR CardID <> '卡消费')"_s,
-                       binds));
-        });
-        const double ours = best([&] {
-            QueryTableModel model;
-            model.setColumns(rankingColumns());
-            loadRanking(model, db, half);
-            rankingTotals(db, half);
-        });
+        const auto [plain, ours] = bestInTurn(
+            [&] {
+                rows = drain(exec(db,
+                                  u"SELECT d.ConItemName, d.SM1, d.Price, d.conTM, total(d.Num), total(d.RealPay)"
+                                  " FROM ConsumeMaster m JOIN ConsumeDetail d ON d.ConsumeSN = m.ConsumeSN"
+                                  " WHERE m.ConsumeTime BETWEEN :a AND :b AND d.iscancelM = 0"
+                                  " AND (m.CardID IS NULL OR m.CardID <> '卡消费')"
+                                  " GROUP BY d.ConItemName, d.SM1, d.Price, d.conTM"_s,
+                                  binds));
+                drain(exec(db,
+                           u"SELECT total(realcard), total(cardzsje), total(RealCash), total(xyk), total(djq)"
+                           " FROM ConsumeMaster WHERE ConsumeTime BETWEEN :a AND :b"
+                           " AND (CardID IS NULL OR CardID <> '卡消费')"_s,
+                           binds));
+            },
+            [&] {
+                QueryTableModel model;
+                model.setColumns(rankingColumns());
+                loadRanking(model, db, half);
+                rankingTotals(db, half);
+            });
         line(u"销量排行榜"_s, rows, plain, ours);
     }
     {
         const ShiftPeriod shift{QString(), month.from, month.to};
-        const double plain = best([&] {
-            drain(exec(db,
-                       u"SELECT OpType, total(Amount), total(zsje), total(fkyj), total(kycs), count(*) FROM CardBill"
-                       " WHERE OpTime BETWEEN :a AND :b GROUP BY OpType"_s,
-                       period));
-            drain(exec(db,
-                       u"SELECT total(realcard), total(RealCash), count(*) FROM ConsumeMaster"
-                       " WHERE ConsumeTime BETWEEN :a AND :b"_s,
-                       period));
-        });
-        const double ours = best([&] { shiftFigures(db, shift); });
+        const auto [plain, ours] = bestInTurn(
+            [&] {
+                drain(
+                    exec(db,
+                         u"SELECT OpType, total(Amount), total(zsje), total(fkyj), total(kycs), count(*) FROM CardBill"
+                         " WHERE OpTime BETWEEN :a AND :b GROUP BY OpType"_s,
+                         period));
+                drain(exec(db,
+                           u"SELECT total(realcard), total(RealCash), count(*) FROM ConsumeMaster"
+                           " WHERE ConsumeTime BETWEEN :a AND :b"_s,
+                           period));
+            },
+            [&] { shiftFigures(db, shift); });
         line(u"交班统计"_s, 1, plain, ours);
+    }
+
+    // The journal's footer over every row, as the window reads it, against
+    // the count through the time index.
+    {
+        ReportFilter all;
+        all.from = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+        all.to = QDateTime(lastDay, QTime(23, 59, 59));
+        const QVariantMap whole{{u":a"_s, fmt::dbDateTime(all.from)}, {u":b"_s, fmt::dbDateTime(all.to)}};
+        QueryTableModel summing;
+        summing.setQuery(db, reportQuery(Report::CardJournal, all));
+        summing.select();
+        qint64 rows = 0;
+        const auto [plain, ours] = bestInTurn(
+            [&] {
+                QSqlQuery q = exec(db, u"SELECT count(*) FROM CardBill WHERE OpTime BETWEEN :a AND :b"_s, whole);
+                q.next();
+                rows = q.value(0).toLongLong();
+            },
+            [&] { summing.setColumns(reportColumns(Report::CardJournal)); });
+        line(u"明细查询 footer, all rows"_s, rows, plain, ours);
+        if (summing.footerText(1) != QString::number(rows))
+            out << "  the footer says " << summing.footerText(1) << " rows" << Qt::endl;
+        QSqlQuery plan = exec(db,
+                              u"EXPLAIN QUERY PLAN SELECT COUNT(*) FROM ("_s +
+                                  reportQuery(Report::CardJournal, all).sql.section(u" ORDER BY "_s, 0, 0) + u")"_s,
+                              reportQuery(Report::CardJournal, all).binds);
+        while (plan.next())
+            out << "  plan: " << plan.value(3).toString() << Qt::endl;
+    }
+
+    // Exporting the newest 100,000 lines of "销量查询", as the window's
+    // export button does with the list open, against sqlite3 and
+    // libxlsxwriter writing the same sheet.
+    {
+        QSqlQuery edge = exec(db, u"SELECT m.ConsumeTime FROM ConsumeMaster m JOIN ConsumeDetail d ON"
+                                  " d.ConsumeSN = m.ConsumeSN ORDER BY m.ConsumeTime DESC LIMIT 1 OFFSET 99999"_s);
+        ReportFilter lines;
+        lines.from = edge.next() ? fmt::parseDbDateTime(edge.value(0).toString()) : month.from;
+        lines.to = QDateTime(lastDay, QTime(23, 59, 59));
+        QTemporaryDir dir;
+        const QString oursFile = dir.filePath(u"ours.xlsx"_s), plainFile = dir.filePath(u"plain.xlsx"_s);
+        const std::vector<ColumnSpec> columns = reportColumns(Report::SoldLines);
+        const QByteArray plainSql =
+            (u"SELECT m.CardID, c.cpname, d.dsppp, d.Price, d.Num, d.Cost, d.Rebate, d.RealPay, d.SM1, d.ConsumeSN,"
+             " d.conTM, d.condw, m.ConsumeTime, m.UserID FROM ConsumeMaster m JOIN ConsumeDetail d ON"
+             " d.ConsumeSN = m.ConsumeSN LEFT JOIN cplb c ON c.id = d.splx WHERE m.ConsumeTime BETWEEN '"_s +
+             fmt::dbDateTime(lines.from) + u"' AND '"_s + fmt::dbDateTime(lines.to) +
+             u"' AND d.iscancelM = 0 AND (m.CardID IS NULL OR m.CardID <> '卡消费')"
+             " ORDER BY m.ConsumeTime DESC, m.ConsumeSN DESC, d.ID DESC"_s)
+                .toUtf8();
+        sqlite3 *plainDb = nullptr;
+        sqlite3_open_v2(argv[1], &plainDb, SQLITE_OPEN_READONLY, nullptr);
+        QueryTableModel model;
+        model.setColumns(columns);
+        model.setQuery(db, reportQuery(Report::SoldLines, lines));
+        model.select();
+        long long rows = 0;
+        QString error;
+        const bench::Sides s = bench::inTurn(
+            5,
+            [&](int) {
+                rows = bench::plainExport(plainDb, plainSql.constData(), bench::plainColumns(columns),
+                                          QFile::encodeName(plainFile).constData());
+            },
+            [&](int) {
+                if (!writeWorkbook(model, oursFile, &error))
+                    out << "export failed: " << error << Qt::endl;
+            });
+        sqlite3_close(plainDb);
+        line(u"销量查询 export"_s, rows, bench::best(s.a), bench::best(s.b));
+        out << QString::asprintf("  median: plain %.1f ms, report %.1f ms, ratio %.2f; same sheet bytes: %s",
+                                 bench::median(s.a), bench::median(s.b), bench::median(s.b) / bench::median(s.a),
+                                 bench::sheetBytes(oursFile) == bench::sheetBytes(plainFile) ? "yes" : "NO")
+            << Qt::endl;
     }
 
     // Windows over every row: opened, queried and shown, first screen drawn.
@@ -253,5 +333,6 @@ int main(int argc, char **argv)
                                  qPrintable(w.grid()->model()->footerText(1)), peakMiB())
             << Qt::endl;
     }
+    out << bench::loadLine() << Qt::endl;
     return 0;
 }

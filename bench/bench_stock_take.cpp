@@ -16,6 +16,8 @@
 #include "devices/till_devices.h"
 #include "stock/stock_take.h"
 
+#include "bench_common.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -160,6 +162,7 @@ int main(int argc, char **argv)
     const QString master = dir.filePath(QStringLiteral("master.dat"));
     build(master, goods);
 
+    out << bench::loadLine() << Qt::endl;
     std::vector<double> engine, bare;
     for (int i = 0; i < runs; ++i) {
         const QString home = dir.filePath(QStringLiteral("run%1/").arg(i));
@@ -183,5 +186,6 @@ int main(int argc, char **argv)
     out << QString::asprintf("  engine (shared connection, logged)  %9.1f ms\n", e);
     out << QString::asprintf("  bare SQLite transaction             %9.1f ms\n", b);
     out << QString::asprintf("  ratio                               %9.2f\n", e / b);
+    out << bench::loadLine() << Qt::endl;
     return 0;
 }

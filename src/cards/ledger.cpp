@@ -10,10 +10,17 @@
 #include <QSqlRecord>
 #include <QVariantList>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace hy::ledger {
 
@@ -60,8 +67,8 @@ QString plainText(double v)
 }
 
 // Rows of one statement, read through the engine where it is SQLite (the
-// journal of a large shop is hundreds of thousands of rows), else through
-// the SQL layer.
+// journal of a large shop is hundreds of thousands of rows: its values are
+// read straight from the statement), else through the SQL layer.
 class RowReader {
 public:
     RowReader(const QSqlDatabase &db, const QString &sql, const QVariantMap &binds)
@@ -73,34 +80,115 @@ public:
             m_query = exec(db, sql, binds);
         }
     }
-    bool next(QVariantList &row)
+    bool next()
     {
         if (m_cursor) {
-            if (m_cursor->next(row))
+            if (m_cursor->step())
                 return true;
             if (!m_cursor->error().isEmpty())
                 throw DbError(m_cursor->error());
             return false;
         }
-        if (!m_query.next())
-            return false;
-        row.clear();
-        for (int i = 0, n = m_query.record().count(); i < n; ++i)
-            row << m_query.value(i);
-        return true;
+        return m_query.next();
+    }
+    bool isNull(int i) const
+    {
+        return m_cursor ? sqlite3_column_type(m_cursor->statement(), i) == SQLITE_NULL : m_query.isNull(i);
+    }
+    qint64 integer(int i) const
+    {
+        if (m_cursor) {
+            sqlite3_value *v = sqlite3_column_value(m_cursor->statement(), i);
+            if (sqlite3_value_type(v) == SQLITE_INTEGER)
+                return sqlite3_value_int64(v);
+            return m_cursor->value(i).toLongLong();
+        }
+        return m_query.value(i).toLongLong();
+    }
+    double real(int i) const
+    {
+        if (m_cursor) {
+            // One call into the engine per value: a journal holds many.
+            sqlite3_value *v = sqlite3_column_value(m_cursor->statement(), i);
+            const int type = sqlite3_value_type(v);
+            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL)
+                return sqlite3_value_double(v);
+            return m_cursor->value(i).toDouble();
+        }
+        return m_query.value(i).toDouble();
+    }
+    // The value as UTF-8 text, valid until the next row ("" for NULL).
+    std::string_view view(int i)
+    {
+        if (m_cursor) {
+            sqlite3_stmt *st = m_cursor->statement();
+            if (sqlite3_column_type(st, i) == SQLITE_TEXT) {
+                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                return {p, static_cast<size_t>(sqlite3_column_bytes(st, i))};
+            }
+        }
+        m_text = utf8(i);
+        return m_text;
+    }
+    // The value as UTF-8 text ("" for NULL).
+    std::string utf8(int i) const
+    {
+        if (m_cursor) {
+            sqlite3_stmt *st = m_cursor->statement();
+            const int type = sqlite3_column_type(st, i);
+            if (type == SQLITE_TEXT) {
+                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                return std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, i)));
+            }
+            return m_cursor->value(i).toString().toStdString();
+        }
+        return m_query.value(i).toString().toStdString();
     }
 
 private:
     std::unique_ptr<SqliteCursor> m_cursor;
     QSqlQuery m_query;
+    std::string m_text;
 };
+
+// Card numbers looked up by the text the statement holds, without a copy.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+QString fromUtf8(const std::string &s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// What a journal row stands for, from its OpType.
+enum class Op { Issue, Recharge, Sale, Reversal, Return, CarryOver, Adjustment, Exchange, ExchangeUndo, Other };
+
+Op opOf(std::string_view type)
+{
+    static const std::pair<std::string, Op> known[] = {{kIssue.toStdString(), Op::Issue},
+                                                       {kRecharge.toStdString(), Op::Recharge},
+                                                       {kSale.toStdString(), Op::Sale},
+                                                       {kReversal.toStdString(), Op::Reversal},
+                                                       {kReturn.toStdString(), Op::Return},
+                                                       {kCarryOver.toStdString(), Op::CarryOver},
+                                                       {kAdjustment.toStdString(), Op::Adjustment},
+                                                       {kExchange.toStdString(), Op::Exchange},
+                                                       {kExchangeUndo.toStdString(), Op::ExchangeUndo}};
+    for (const auto &[text, op] : known) {
+        if (text == type)
+            return op;
+    }
+    return Op::Other;
+}
 
 // One journal row with the sale it names (for sale rows and the
 // conversions an earlier checkout wrote as carry-over rows).
 struct JournalRow {
     qint64 id = 0;
-    QString cardId;
-    QString opType;
+    std::string cardId; // UTF-8
+    Op op = Op::Other;
     double amount = 0;           // hundredths
     double gift = 0;             // zsje, yuan
     double points = 0;           // kycs, points
@@ -108,7 +196,7 @@ struct JournalRow {
     std::optional<double> money; // yebd, hundredths; none on rows written before it was kept
     double typeGiftPoints = 0;   // the card type's gift points (rows before `yebd`)
     bool saleExists = false;
-    QString saleCard;
+    std::string saleCard;      // UTF-8
     double saleCardMoney = 0;  // realcard, yuan
     double saleGift = 0;       // cardzsje, yuan
     double salePoints = 0;     // CurrJF, hundredths
@@ -116,26 +204,31 @@ struct JournalRow {
     double salePaid = 0;       // RealFeeTotal, yuan
 };
 
-JournalRow readJournalRow(const QVariantList &r)
+JournalRow readJournalRow(RowReader &r)
 {
     JournalRow j;
-    j.id = r.at(0).toLongLong();
-    j.cardId = r.at(1).toString();
-    j.opType = r.at(2).toString();
-    j.amount = r.at(3).toDouble();
-    j.gift = r.at(4).toDouble();
-    j.points = r.at(5).toDouble();
-    j.sale = r.at(6).toLongLong();
-    if (!r.at(7).isNull())
-        j.money = r.at(7).toDouble();
-    j.typeGiftPoints = r.at(8).toDouble();
-    j.saleExists = !r.at(9).isNull();
-    j.saleCard = r.at(10).toString();
-    j.saleCardMoney = r.at(11).toDouble();
-    j.saleGift = r.at(12).toDouble();
-    j.salePoints = r.at(13).toDouble();
-    j.saleConversion = r.at(14).toDouble();
-    j.salePaid = r.at(15).toDouble();
+    j.id = r.integer(0);
+    j.cardId = r.utf8(1);
+    j.op = opOf(r.view(2));
+    j.amount = r.real(3);
+    j.gift = r.real(4);
+    j.points = r.real(5);
+    j.sale = r.integer(6);
+    if (!r.isNull(7))
+        j.money = r.real(7);
+    // The type's gift points come only with issue rows, the sale only with
+    // sale and carry-over rows: the other rows hold nothing there.
+    if (j.op == Op::Issue)
+        j.typeGiftPoints = r.real(8);
+    if (j.op == Op::Sale || j.op == Op::CarryOver) {
+        j.saleExists = !r.isNull(9);
+        j.saleCard = r.utf8(10);
+        j.saleCardMoney = r.real(11);
+        j.saleGift = r.real(12);
+        j.salePoints = r.real(13);
+        j.saleConversion = r.real(14);
+        j.salePaid = r.real(15);
+    }
     return j;
 }
 
@@ -158,27 +251,42 @@ struct SaleEffect {
     double points = 0;
 };
 
+// A card as stored.
+struct StoredCard {
+    double balance = 0;     // Balance, hundredths
+    double gift = 0;        // zsje, yuan
+    double points = 0;      // CurrentScore, hundredths
+    double totalPoints = 0; // TotalScore, hundredths
+    double spending = 0;    // TotalExpenditure, hundredths
+};
+
+// One card while its journal is read: the journal is read in row order, so
+// the rows of all cards come mixed, each to its own card's state.
+struct CardState {
+    QString cardId;
+    bool walkIn = false;
+    CardFigures figures;
+    QHash<qint64, SaleEffect> openSales;
+    std::vector<Disagreement> found; // what its rows showed, in row order
+    std::optional<StoredCard> stored;
+};
+
 class Checker {
 public:
     Checker(Report &report, bool giftMerged) : m_report(report), m_giftMerged(giftMerged) {}
 
-    void startCard(const QString &cardId)
-    {
-        m_cardId = cardId;
-        m_figures = CardFigures();
-        m_openSales.clear();
-    }
+    void startCard(CardState &card) { m_card = &card; }
 
     void row(const JournalRow &j)
     {
         ++m_report.journalRows;
         const bool recorded = j.money.has_value();
         const double money = j.money.value_or(0);
-        if (j.opType == kReturn) {
+        if (j.op == Op::Return) {
             closeReturn(j);
             return;
         }
-        if (j.opType == kIssue || j.opType == kRecharge) {
+        if (j.op == Op::Issue || j.op == Op::Recharge) {
             const double paidIn = j.amount;
             const double merged = paidIn + hundredths(j.gift);
             double effect = recorded ? money : (m_giftMerged ? merged : paidIn);
@@ -186,25 +294,25 @@ public:
                 journal(j, u("yebd(卡内金额)"), yuanText(paidIn) + u(" 或 ") + yuanText(merged), yuanText(money));
                 effect = money;
             }
-            m_figures.balance += effect;
-            m_figures.runningBalance += effect;
-            m_figures.gift += j.gift;
-            if (j.opType == kIssue) {
+            m_card->figures.balance += effect;
+            m_card->figures.runningBalance += effect;
+            m_card->figures.gift += j.gift;
+            if (j.op == Op::Issue) {
                 const double given = (recorded ? j.points : j.typeGiftPoints) * 100;
-                m_figures.points += given;
-                m_figures.totalPoints += given;
+                m_card->figures.points += given;
+                m_card->figures.totalPoints += given;
             }
             return;
         }
-        if (j.opType == kSale) {
+        if (j.op == Op::Sale) {
             saleRow(j);
             return;
         }
-        if (j.opType == kReversal) {
+        if (j.op == Op::Reversal) {
             reversalRow(j);
             return;
         }
-        if (j.opType == kCarryOver) {
+        if (j.op == Op::CarryOver) {
             // An earlier checkout wrote its automatic conversion as a
             // carry-over row of the sale; it went with its sale when that
             // was reversed.
@@ -212,52 +320,55 @@ public:
                 return;
             if (recorded && !same(money, j.amount))
                 journal(j, u("yebd(卡内金额)"), yuanText(j.amount), yuanText(money));
-            m_figures.balance += j.amount;
-            m_figures.runningBalance += j.amount;
-            m_figures.points -= j.points * 100;
+            m_card->figures.balance += j.amount;
+            m_card->figures.runningBalance += j.amount;
+            m_card->figures.points -= j.points * 100;
             return;
         }
         if (recorded && !same(money, 0))
             journal(j, u("yebd(卡内金额)"), yuanText(0), yuanText(money));
-        if (j.opType == kAdjustment) {
-            m_figures.points += j.amount;
-            m_figures.totalPoints += j.amount;
-        } else if (j.opType == kExchange) {
-            m_figures.points -= j.amount;
-        } else if (j.opType == kExchangeUndo) {
-            m_figures.points += j.amount;
+        if (j.op == Op::Adjustment) {
+            m_card->figures.points += j.amount;
+            m_card->figures.totalPoints += j.amount;
+        } else if (j.op == Op::Exchange) {
+            m_card->figures.points -= j.amount;
+        } else if (j.op == Op::ExchangeUndo) {
+            m_card->figures.points += j.amount;
         }
     }
 
     // The card's own row, once its journal has been read (`stored` empty:
     // a journal without its card).
-    void finishCard(const std::optional<QVariantList> &stored)
+    void finishCard(const std::optional<StoredCard> &stored)
     {
-        for (const SaleEffect &open : std::as_const(m_openSales))
+        for (Disagreement &d : m_card->found)
+            m_report.disagreements.push_back(std::move(d));
+        m_card->found.clear();
+        for (const SaleEffect &open : std::as_const(m_card->openSales))
             m_report.disagreements.push_back(
                 {u("流水[") + QString::number(open.rowId) + u("]"), u("冲账管理"), u("消费单据的冲账"), u("无")});
-        m_openSales.clear();
-        if (m_cardId == kWalkIn || !stored)
+        m_card->openSales.clear();
+        if (m_card->walkIn || !stored)
             return;
         ++m_report.cards;
-        const QVariantList &c = *stored;
+        const StoredCard &c = *stored;
         const auto compare = [&](const QString &figure, double expected, double actual, bool inHundredths) {
             if (!same(expected, actual))
-                m_report.disagreements.push_back({u("会员卡[") + m_cardId + u("]"), figure,
+                m_report.disagreements.push_back({u("会员卡[") + m_card->cardId + u("]"), figure,
                                                   inHundredths ? yuanText(expected) : plainText(expected),
                                                   inHundredths ? yuanText(actual) : plainText(actual)});
         };
-        compare(u("Balance(卡内余额)"), m_figures.balance, c.at(1).toDouble(), true);
-        compare(u("zsje(赠送余额)"), m_figures.gift, c.at(2).toDouble(), false);
-        compare(u("CurrentScore(当前积分)"), m_figures.points, c.at(3).toDouble(), true);
-        compare(u("TotalScore(累计积分)"), m_figures.totalPoints, c.at(4).toDouble(), true);
-        compare(u("TotalExpenditure(累计消费)"), m_figures.spending, c.at(5).toDouble(), true);
+        compare(u("Balance(卡内余额)"), m_card->figures.balance, c.balance, true);
+        compare(u("zsje(赠送余额)"), m_card->figures.gift, c.gift, false);
+        compare(u("CurrentScore(当前积分)"), m_card->figures.points, c.points, true);
+        compare(u("TotalScore(累计积分)"), m_card->figures.totalPoints, c.totalPoints, true);
+        compare(u("TotalExpenditure(累计消费)"), m_card->figures.spending, c.spending, true);
     }
 
 private:
     void journal(const JournalRow &j, const QString &figure, const QString &expected, const QString &stored)
     {
-        m_report.disagreements.push_back({u("流水[") + QString::number(j.id) + u("]"), figure, expected, stored});
+        m_card->found.push_back({u("流水[") + QString::number(j.id) + u("]"), figure, expected, stored});
     }
 
     void saleRow(const JournalRow &j)
@@ -270,25 +381,25 @@ private:
             e.money = j.money.value_or(0);
             e.gift = j.gift;
             e.points = j.points;
-            m_openSales.insert(j.sale, e);
+            m_card->openSales.insert(j.sale, e);
             apply(e, 1);
             return;
         }
         if (j.saleCard != j.cardId)
-            journal(j, u("CardID(卡号)"), j.saleCard, j.cardId);
+            journal(j, u("CardID(卡号)"), fromUtf8(j.saleCard), fromUtf8(j.cardId));
         if (!same(j.amount, hundredths(j.salePaid)))
             journal(j, u("Amount(金额)"), yuanText(hundredths(j.salePaid)), yuanText(j.amount));
-        m_figures.spending += hundredths(j.salePaid);
-        m_figures.totalPoints += j.salePoints;
-        if (m_cardId == kWalkIn)
+        m_card->figures.spending += hundredths(j.salePaid);
+        m_card->figures.totalPoints += j.salePoints;
+        if (m_card->walkIn)
             return;
         const double cardMoney = -static_cast<double>(hundredths(j.saleCardMoney));
         if (!j.money) {
             // The conversion of an earlier checkout has a row of its own.
-            m_figures.balance += cardMoney;
-            m_figures.runningBalance += cardMoney;
-            m_figures.gift -= j.saleGift;
-            m_figures.points += j.salePoints;
+            m_card->figures.balance += cardMoney;
+            m_card->figures.runningBalance += cardMoney;
+            m_card->figures.gift -= j.saleGift;
+            m_card->figures.points += j.salePoints;
             return;
         }
         // The automatic conversion turned the sale's points into money: the
@@ -309,13 +420,13 @@ private:
 
     void reversalRow(const JournalRow &j)
     {
-        const auto open = m_openSales.find(j.sale);
-        if (open == m_openSales.end()) {
+        const auto open = m_card->openSales.find(j.sale);
+        if (open == m_card->openSales.end()) {
             journal(j, u("ConsumeSN(单据号)"), u("此前冲销的消费流水"), QString::number(j.sale));
             return;
         }
         const SaleEffect sale = *open;
-        m_openSales.erase(open);
+        m_card->openSales.erase(open);
         if (!sale.recorded || !j.money) {
             // Rows of before `yebd`: the reversal gave back what its sale
             // took, whatever that was; both count for nothing.
@@ -341,12 +452,12 @@ private:
     // back). Gift money and points of a sale row are what it took and kept.
     void apply(const SaleEffect &e, int sign)
     {
-        if (m_cardId == kWalkIn)
+        if (m_card->walkIn)
             return;
-        m_figures.balance += sign * e.money;
-        m_figures.runningBalance += sign * e.money;
-        m_figures.gift -= sign * e.gift;
-        m_figures.points += sign * e.points * 100;
+        m_card->figures.balance += sign * e.money;
+        m_card->figures.runningBalance += sign * e.money;
+        m_card->figures.gift -= sign * e.gift;
+        m_card->figures.points += sign * e.points * 100;
     }
 
     void closeReturn(const JournalRow &j)
@@ -354,28 +465,26 @@ private:
         if (j.money) {
             // What the return took off is what the card held; what it handed
             // back is that, less the gift money when that was in it.
-            const double held = m_figures.runningBalance;
+            const double held = m_card->figures.runningBalance;
             if (!same(*j.money, -held))
                 journal(j, u("yebd(卡内金额)"), yuanText(-held), yuanText(*j.money));
             const double handedBack = -*j.money;
             if (!same(j.amount, handedBack) && !same(j.amount, handedBack - hundredths(j.gift)))
                 journal(j, u("Amount(退还金额)"), yuanText(handedBack), yuanText(j.amount));
-            if (!same(j.gift, m_figures.gift))
-                journal(j, u("zsje(退还赠送)"), plainText(m_figures.gift), plainText(j.gift));
-            if (!same(j.points * 100, m_figures.points))
-                journal(j, u("kycs(清零积分)"), plainText(m_figures.points / 100), plainText(j.points));
+            if (!same(j.gift, m_card->figures.gift))
+                journal(j, u("zsje(退还赠送)"), plainText(m_card->figures.gift), plainText(j.gift));
+            if (!same(j.points * 100, m_card->figures.points))
+                journal(j, u("kycs(清零积分)"), plainText(m_card->figures.points / 100), plainText(j.points));
         }
-        m_figures.balance = 0;
-        m_figures.gift = 0;
-        m_figures.points = 0;
-        m_figures.runningBalance = 0;
+        m_card->figures.balance = 0;
+        m_card->figures.gift = 0;
+        m_card->figures.points = 0;
+        m_card->figures.runningBalance = 0;
     }
 
     Report &m_report;
     const bool m_giftMerged;
-    QString m_cardId;
-    CardFigures m_figures;
-    QHash<qint64, SaleEffect> m_openSales;
+    CardState *m_card = nullptr;
 };
 
 } // namespace
@@ -394,67 +503,77 @@ Report check(const QSqlDatabase &db)
     const bool giftMerged = settings::sysParam(db, QStringLiteral("hbje")) == settings::off();
     Checker checker(report, giftMerged);
 
-    // Cards and journal are read side by side, both in card-number order.
-    RowReader cards(db,
-                    u("SELECT CardID, Balance, zsje, CurrentScore, TotalScore, TotalExpenditure FROM CardInfo"
-                      " ORDER BY CardID"),
-                    {});
-    RowReader rows(db,
-                   u("SELECT b.ID, b.CardID, b.OpType, b.Amount, b.zsje, b.kycs, b.ConsumeSN, b.yebd,"
-                     " CASE WHEN b.OpType = :issue AND b.yebd IS NULL"
-                     "   THEN (SELECT t.clxzsjf FROM RebateInfo t WHERE t.CardType = b.CardType) END,"
-                     " m.ConsumeSN, m.CardID, m.realcard, m.cardzsje, m.CurrJF, m.jffx, m.RealFeeTotal"
-                     " FROM CardBill b LEFT JOIN ConsumeMaster m ON b.ConsumeSN <> 0 AND m.ConsumeSN = b.ConsumeSN"
-                     " AND b.OpType IN (:sale, :carry)"
-                     " ORDER BY b.CardID, b.ID"),
-                   {{u(":issue"), kIssue}, {u(":sale"), kSale}, {u(":carry"), kCarryOver}});
-
-    QVariantList card, raw;
-    bool haveCard = cards.next(card);
-    JournalRow pending;
-    bool havePending = rows.next(raw);
-    if (havePending)
-        pending = readJournalRow(raw);
-
-    // Cards before the next journal card: cards without a journal.
-    const auto cardsBefore = [&](const QString &limit, bool all) {
-        while (haveCard && (all || card.at(0).toString() < limit)) {
-            checker.startCard(card.at(0).toString());
-            checker.finishCard(card);
-            haveCard = cards.next(card);
+    // Each table is read once, in the order it is stored: every card, then
+    // the journal row by row (each row to its card, the sale it names
+    // joined), then the settled sales. The cards are then finished in
+    // card-number order.
+    std::unordered_map<std::string, CardState, TextHash, std::equal_to<>> cards;
+    const auto stateOf = [&](std::string_view cardId) -> CardState & {
+        auto it = cards.find(cardId);
+        if (it == cards.end()) {
+            it = cards.try_emplace(std::string(cardId)).first;
+            it->second.cardId = QString::fromUtf8(cardId.data(), static_cast<qsizetype>(cardId.size()));
+            it->second.walkIn = it->second.cardId == kWalkIn;
         }
+        return it->second;
     };
-    while (havePending) {
-        const QString cardId = pending.cardId;
-        cardsBefore(cardId, false);
-        checker.startCard(cardId);
-        while (havePending && pending.cardId == cardId) {
-            checker.row(pending);
-            havePending = rows.next(raw);
-            if (havePending)
-                pending = readJournalRow(raw);
-        }
-        if (haveCard && card.at(0).toString() == cardId) {
-            checker.finishCard(card);
-            haveCard = cards.next(card);
-        } else {
-            checker.finishCard(std::nullopt);
+    {
+        RowReader stored(
+            db, u("SELECT CardID, Balance, zsje, CurrentScore, TotalScore, TotalExpenditure FROM CardInfo"), {});
+        cards.reserve(1 << 16);
+        while (stored.next())
+            stateOf(stored.view(0)).stored =
+                StoredCard{stored.real(1), stored.real(2), stored.real(3), stored.real(4), stored.real(5)};
+    }
+
+    std::vector<qint64> booked; // sales with their journal row
+    {
+        RowReader rows(db,
+                       u("SELECT b.ID, b.CardID, b.OpType, b.Amount, b.zsje, b.kycs, b.ConsumeSN, b.yebd,"
+                         " CASE WHEN b.OpType = :issue AND b.yebd IS NULL"
+                         "   THEN (SELECT t.clxzsjf FROM RebateInfo t WHERE t.CardType = b.CardType) END,"
+                         " m.ConsumeSN, m.CardID, m.realcard, m.cardzsje, m.CurrJF, m.jffx, m.RealFeeTotal"
+                         " FROM CardBill b LEFT JOIN ConsumeMaster m ON b.ConsumeSN <> 0 AND m.ConsumeSN = b.ConsumeSN"
+                         " AND b.OpType IN (:sale, :carry)"
+                         " ORDER BY b.ID"),
+                       {{u(":issue"), kIssue}, {u(":sale"), kSale}, {u(":carry"), kCarryOver}});
+        while (rows.next()) {
+            const JournalRow j = readJournalRow(rows);
+            CardState &card = stateOf(j.cardId);
+            checker.startCard(card);
+            checker.row(j);
+            if (j.op == Op::Sale)
+                booked.push_back(j.sale);
         }
     }
-    cardsBefore(QString(), true);
+
+    std::vector<const std::string *> order;
+    order.reserve(cards.size());
+    for (const auto &[cardId, state] : cards)
+        order.push_back(&cardId);
+    // Card numbers in the database's own order of text: by their UTF-8 bytes.
+    std::sort(order.begin(), order.end(), [](const std::string *a, const std::string *b) { return *a < *b; });
+    for (const std::string *cardId : order) {
+        CardState &card = cards.at(*cardId);
+        checker.startCard(card);
+        // A card without a journal must hold nothing; a journal without its
+        // card has only its rows to answer for.
+        checker.finishCard(card.stored);
+    }
 
     // Every settled sale has its journal row.
-    RowReader unbooked(db,
-                       u("SELECT m.ConsumeSN, m.CardID FROM ConsumeMaster m WHERE m.CardID <> :pending"
-                         " AND NOT EXISTS (SELECT 1 FROM CardBill b WHERE b.ConsumeSN = m.ConsumeSN"
-                         " AND b.OpType = :sale)"),
-                       {{u(":pending"), kPending}, {u(":sale"), kSale}});
-    QVariantList s;
-    while (unbooked.next(s))
-        report.disagreements.push_back({u("单据[") + s.at(0).toString() + u("]"), u("消费管理"),
-                                        u("会员卡[") + s.at(1).toString() + u("]的消费流水"), u("无")});
-    report.sales =
-        scalar(db, u("SELECT count(*) FROM ConsumeMaster WHERE CardID <> :p"), {{u(":p"), kPending}}).toLongLong();
+    std::sort(booked.begin(), booked.end());
+    RowReader sales(db,
+                    u("SELECT m.ConsumeSN, m.CardID FROM ConsumeMaster m WHERE m.CardID <> :pending"
+                      " ORDER BY m.CardID, m.ConsumeSN"),
+                    {{u(":pending"), kPending}});
+    while (sales.next()) {
+        ++report.sales;
+        const qint64 sale = sales.integer(0);
+        if (!std::binary_search(booked.begin(), booked.end(), sale))
+            report.disagreements.push_back({u("单据[") + QString::number(sale) + u("]"), u("消费管理"),
+                                            u("会员卡[") + fromUtf8(sales.utf8(1)) + u("]的消费流水"), u("无")});
+    }
     return report;
 }
 

@@ -2,18 +2,20 @@
 
 #include "app_context.h"
 #include "database.h"
+#include "kept_statement.h"
 
 namespace hy {
 
 void WriteOpLog(const QSqlDatabase &db, const QString &operatorId, int purview, const QString &result,
                 const QString &description)
 {
-    exec(db,
-         QStringLiteral("Insert Into OpLog(UserID,PurviewID,Result,Description) Values(:UserID,:PurviewID,:Res,:Desc)"),
-         {{QStringLiteral(":UserID"), operatorId},
-          {QStringLiteral(":PurviewID"), purview},
-          {QStringLiteral(":Res"), result},
-          {QStringLiteral(":Desc"), description}});
+    execKept(
+        db,
+        QStringLiteral("Insert Into OpLog(UserID,PurviewID,Result,Description) Values(:UserID,:PurviewID,:Res,:Desc)"),
+        {{QStringLiteral(":UserID"), operatorId},
+         {QStringLiteral(":PurviewID"), purview},
+         {QStringLiteral(":Res"), result},
+         {QStringLiteral(":Desc"), description}});
 }
 
 bool HasPurview(const QSqlDatabase &db, const QString &operatorId, int purview)

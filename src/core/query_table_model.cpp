@@ -611,6 +611,29 @@ bool QueryTableModel::hasFooter() const
                        [](const ColumnSpec &c) { return c.footer != FooterKind::None; });
 }
 
+bool QueryTableModel::forEachEngineRow(
+    const std::function<bool(const SqliteCursor &row, const std::vector<int> &columnField)> &fn) const
+{
+    if (!m_open || m_complete)
+        return false;
+    for (const ColumnSpec &spec : m_columns) {
+        if (spec.compute)
+            return false;
+    }
+    sqlite3 *handle = SqliteCursor::handleOf(m_db);
+    if (!handle)
+        return false;
+    SqliteCursor cursor;
+    cursor.open(handle, orderedSql(), m_binds);
+    while (cursor.step()) {
+        if (!fn(cursor, m_columnField))
+            return true;
+    }
+    if (!cursor.error().isEmpty())
+        throw DbError(cursor.error());
+    return true;
+}
+
 void QueryTableModel::forEachRow(const std::function<bool(const QVariantList &cells)> &fn) const
 {
     if (!m_open)

@@ -133,6 +133,15 @@ public:
     // held. Throws DbError. `fn` returns false to stop.
     void forEachRow(const std::function<bool(const QVariantList &cells)> &fn) const;
 
+    // The same rows as forEachRow, for a writer that reads the engine's
+    // values itself: when the rows still unread come straight from SQLite
+    // and no column computes its value, calls `fn` with the cursor standing
+    // on each row and the result column of every shown column (-1 when the
+    // result lacks it), and returns true. Otherwise calls nothing and
+    // returns false. Throws DbError.
+    bool
+    forEachEngineRow(const std::function<bool(const SqliteCursor &row, const std::vector<int> &columnField)> &fn) const;
+
     // The current sort (column -1 when unsorted).
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }

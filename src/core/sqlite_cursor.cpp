@@ -107,9 +107,8 @@ void SqliteCursor::open(sqlite3 *db, const QString &sql, const QVariantMap &bind
         m_fields << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
 }
 
-bool SqliteCursor::next(QVariantList &row)
+bool SqliteCursor::step()
 {
-    row.clear();
     if (!m_stmt)
         return false;
     const int rc = sqlite3_step(m_stmt);
@@ -118,28 +117,35 @@ bool SqliteCursor::next(QVariantList &row)
             m_error = engineError(m_db);
         return false;
     }
+    return true;
+}
+
+QVariant SqliteCursor::value(int c) const
+{
+    switch (sqlite3_column_type(m_stmt, c)) {
+    case SQLITE_INTEGER:
+        return static_cast<qlonglong>(sqlite3_column_int64(m_stmt, c));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_stmt, c);
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, c)), sqlite3_column_bytes(m_stmt, c));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c)),
+                                 sqlite3_column_bytes(m_stmt, c));
+    }
+}
+
+bool SqliteCursor::next(QVariantList &row)
+{
+    row.clear();
+    if (!step())
+        return false;
     const int n = static_cast<int>(m_fields.size());
     row.reserve(n);
-    for (int c = 0; c < n; ++c) {
-        switch (sqlite3_column_type(m_stmt, c)) {
-        case SQLITE_INTEGER:
-            row << static_cast<qlonglong>(sqlite3_column_int64(m_stmt, c));
-            break;
-        case SQLITE_FLOAT:
-            row << sqlite3_column_double(m_stmt, c);
-            break;
-        case SQLITE_NULL:
-            row << QVariant(QMetaType::fromType<QString>());
-            break;
-        case SQLITE_BLOB:
-            row << QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, c)),
-                              sqlite3_column_bytes(m_stmt, c));
-            break;
-        default:
-            row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c)),
-                                     sqlite3_column_bytes(m_stmt, c));
-        }
-    }
+    for (int c = 0; c < n; ++c)
+        row << value(c);
     return true;
 }
 

@@ -34,6 +34,14 @@ public:
     // Reads the next row into `row` (cleared first); false at the end or on
     // an error, which error() then tells.
     bool next(QVariantList &row);
+    // Steps to the next row without reading it (the statement's values are
+    // then read with value() or straight from statement()); false at the end
+    // or on an error, which error() then tells.
+    bool step();
+    // Value `column` of the current row, as next() gives it.
+    QVariant value(int column) const;
+    // The open statement, positioned on the row of the last step().
+    sqlite3_stmt *statement() const { return m_stmt; }
     // Finishes the statement; the cursor can be opened again.
     void close();
 

@@ -85,9 +85,12 @@ QString opTypeOf(Report r)
 QueryTableModel::Query cardBillQuery(Report r, const ReportFilter &f)
 {
     QueryTableModel::Query q;
-    q.sql = QStringLiteral("SELECT CardBill.*, CardBill.Amount / 100.0 AS je, RebateInfo.TypeName AS TypeName"
-                           " FROM CardBill LEFT JOIN RebateInfo ON RebateInfo.CardType = CardBill.CardType"
-                           " WHERE 1 = 1");
+    // The type's name is read per row shown, not joined: a count or sum
+    // over the result then reads only the journal's time index. The card
+    // type is the key of RebateInfo, so a row has at most one name.
+    q.sql = QStringLiteral("SELECT CardBill.*, CardBill.Amount / 100.0 AS je, (SELECT RebateInfo.TypeName FROM"
+                           " RebateInfo WHERE RebateInfo.CardType = CardBill.CardType) AS TypeName"
+                           " FROM CardBill WHERE 1 = 1");
     Where w(q);
     const QString opType = opTypeOf(r);
     if (!opType.isEmpty())
@@ -96,7 +99,10 @@ QueryTableModel::Query cardBillQuery(Report r, const ReportFilter &f)
     // checkout wrote its automatic conversion as a row of the sale too.
     if (r == Report::PointsCarryOver)
         w.add(windowCarryOverOnly(QStringLiteral("CardBill.")));
-    w.exact(QStringLiteral("RebateInfo.TypeName"), f.cardType);
+    if (!f.cardType.isEmpty())
+        w.add(QStringLiteral("CardBill.CardType IN (SELECT RebateInfo.CardType FROM RebateInfo WHERE"
+                             " RebateInfo.TypeName = ") +
+              w.bind(f.cardType) + QStringLiteral(")"));
     w.prefix(QStringLiteral("CardBill.CardID"), f.cardId);
     w.prefix(QStringLiteral("CardBill.OpUser"), f.operatorId);
     w.period(QStringLiteral("CardBill.OpTime"), f.from, f.to);

@@ -82,16 +82,18 @@ QStringList brandNames(const QSqlDatabase &db);
 // Every stock-take number, newest first. Throws DbError.
 QStringList stockTakeNumbers(const QSqlDatabase &db);
 
-// The stored CardID of a checkout bill not yet settled: never counted.
 // The condition that keeps the carry-over rows of the carry-over window and
 // leaves out those an earlier checkout wrote for its automatic conversion
 // (rows naming their sale); `table` is "" or the table's name and a dot.
+// Written as one expression, so the engine finds the rows through the time
+// index of the period rather than through the sale index, where "no sale"
+// is most of the journal.
 inline QString windowCarryOverOnly(const QString &table)
 {
-    return QStringLiteral("(") + table + QStringLiteral("ConsumeSN = 0 OR ") + table +
-           QStringLiteral("ConsumeSN IS NULL)");
+    return QStringLiteral("coalesce(") + table + QStringLiteral("ConsumeSN, 0) = 0");
 }
 
+// The stored CardID of a checkout bill not yet settled: never counted.
 inline QString pendingBillCard()
 {
     return QStringLiteral("卡消费");

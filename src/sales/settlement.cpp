@@ -1,6 +1,7 @@
 #include "settlement.h"
 
 #include "core/database.h"
+#include "core/kept_statement.h"
 #include "core/logged_operation.h"
 #include "core/purviews.h"
 #include "core/settings.h"
@@ -72,16 +73,16 @@ QString pendingGoneText(qint64 sale)
 // holds less than it did when the sale began.
 QString cardChangedText(const QSqlDatabase &db, const QString &cardId, qint64 taken)
 {
-    QSqlQuery q = exec(db, s("SELECT CardState,Balance,zsje FROM CardInfo WHERE CardID=:c"), {{s(":c"), cardId}});
-    if (!q.next())
+    KeptQuery q = execKept(db, s("SELECT CardState,Balance,zsje FROM CardInfo WHERE CardID=:c"), {{s(":c"), cardId}});
+    if (!q->next())
         return s("会员卡[") + cardId + s("]已不存在,本次未结帐。");
-    const QString state = q.value(0).toString();
+    const QString state = q->value(0).toString();
     if (state != cardInUse())
         return s("会员卡[") + cardId + s("]现为") + state + s("状态,本次未结帐。");
-    const qint64 balance = q.value(1).toLongLong();
+    const qint64 balance = q->value(1).toLongLong();
     if (balance < taken)
         return s("卡内余额已变为") + fmt::fixed2(money::fromCents(balance)) + s("元,主帐户不能透支消费");
-    return s("赠送余额已变为") + fmt::fixed2(q.value(2).toDouble()) + s("元,赠送帐户不能透支消费");
+    return s("赠送余额已变为") + fmt::fixed2(q->value(2).toDouble()) + s("元,赠送帐户不能透支消费");
 }
 
 struct Check {
@@ -252,21 +253,24 @@ int applyUpgradeRules(const QSqlDatabase &db, const QString &cardId, int current
     // Spending rules in table order, then points rules: each match assigns
     // its type in turn, so the last match stays.
     QList<int> bySpending, byPoints;
-    QSqlQuery q = exec(db, s("SELECT jesj,jfsj,je1,je2,jf1,jf2,klxid FROM zdsj WHERE jesj=2 OR jfsj=2 ORDER BY id"));
-    while (q.next()) {
-        const int type = q.value(6).toInt();
-        if (q.value(0).toDouble() == 2 && q.value(2).toDouble() < spending && spending < q.value(3).toDouble())
-            bySpending << type;
-        if (q.value(1).toDouble() == 2 && q.value(4).toDouble() < points && points < q.value(5).toDouble())
-            byPoints << type;
+    {
+        KeptQuery k =
+            execKept(db, s("SELECT jesj,jfsj,je1,je2,jf1,jf2,klxid FROM zdsj WHERE jesj=2 OR jfsj=2 ORDER BY id"));
+        QSqlQuery &q = k.query();
+        while (q.next()) {
+            const int type = q.value(6).toInt();
+            if (q.value(0).toDouble() == 2 && q.value(2).toDouble() < spending && spending < q.value(3).toDouble())
+                bySpending << type;
+            if (q.value(1).toDouble() == 2 && q.value(4).toDouble() < points && points < q.value(5).toDouble())
+                byPoints << type;
+        }
     }
-    q.finish();
     const QList<int> matches = bySpending + byPoints;
     if (matches.isEmpty())
         return current;
     const int type = matches.last();
     if (type != current)
-        exec(db, s("UPDATE CardInfo SET CardType=:t WHERE CardID=:c"), {{s(":t"), type}, {s(":c"), cardId}});
+        execKept(db, s("UPDATE CardInfo SET CardType=:t WHERE CardID=:c"), {{s(":t"), type}, {s(":c"), cardId}});
     return type;
 }
 
@@ -279,12 +283,13 @@ Outcome settleSale(const AppContext &ctx, Prompter &prompter, SettleInput &in)
     try {
         // The sale's totals, whether it is still pending, and the conversion
         // setting, in one statement.
-        QSqlQuery q = exec(db,
-                           s("SELECT sum(d.Cost),sum(d.RealPay),count(d.ID),"
-                             "(SELECT PValue FROM SysParameters WHERE PName=:z) FROM ConsumeMaster m "
-                             "LEFT JOIN ConsumeDetail d ON d.ConsumeSN=m.ConsumeSN "
-                             "WHERE m.ConsumeSN=:s AND m.CardID=:p GROUP BY m.ConsumeSN"),
-                           {{s(":z"), s("fedtzdjz")}, {s(":s"), in.sale}, {s(":p"), pendingMarker()}});
+        KeptQuery k = execKept(db,
+                               s("SELECT sum(d.Cost),sum(d.RealPay),count(d.ID),"
+                                 "(SELECT PValue FROM SysParameters WHERE PName=:z) FROM ConsumeMaster m "
+                                 "LEFT JOIN ConsumeDetail d ON d.ConsumeSN=m.ConsumeSN "
+                                 "WHERE m.ConsumeSN=:s AND m.CardID=:p GROUP BY m.ConsumeSN"),
+                               {{s(":z"), s("fedtzdjz")}, {s(":s"), in.sale}, {s(":p"), pendingMarker()}});
+        QSqlQuery &q = k.query();
         if (!q.next()) {
             prompter.info(pendingGoneText(in.sale));
             return Outcome::refused();
@@ -337,74 +342,75 @@ Outcome settleSale(const AppContext &ctx, Prompter &prompter, SettleInput &in)
     int newType = in.card.cardType;
     const Outcome out = runLogged(ctx, prompter, op, [&](const QSqlDatabase &d, LoggedOp &) {
         const bool card = in.card.isCard();
-        QSqlQuery u =
-            exec(d,
-                 s("UPDATE ConsumeMaster SET CardID=:CardID,CurrJF=:CurrJF,realcard=:realcard,CustomerID=:CustomerID,"
-                   "FeeTotal=:FeeTotal,RealFeeTotal=:RealFeeTotal,CardType=:CardType,RealCash=:RealCash,jffx=:jffx,"
-                   "fkfs=:fkfs,cardzsje=:cardzsje,xyk=:xyk,djq=:djq,mdan=:mdan,MastBZ=:MastBZ "
-                   "WHERE ConsumeSN=:ConsumeSN AND CardID=:pending"),
-                 {{s(":CardID"), card ? in.card.cardId : walkInMarker()},
-                  {s(":CurrJF"), stored(points * 100)},
-                  {s(":realcard"), realCard(in.mode, p)},
-                  {s(":CustomerID"), card ? in.card.customerId : QStringLiteral("")},
-                  {s(":FeeTotal"), t.due},
-                  {s(":RealFeeTotal"), pay},
-                  {s(":CardType"), card ? in.card.cardType : 0},
-                  {s(":RealCash"), in.mode == PaymentMode::Cash       ? pay
-                                   : in.mode == PaymentMode::Combined ? p.cash
-                                                                      : 0},
-                  {s(":jffx"), conversion},
-                  {s(":fkfs"), modeStoredText(in.mode)},
-                  {s(":cardzsje"), realGift(in.mode, p)},
-                  {s(":xyk"), in.mode == PaymentMode::CreditCard ? pay
-                              : in.mode == PaymentMode::Combined ? p.credit
+        KeptQuery u = execKept(
+            d,
+            s("UPDATE ConsumeMaster SET CardID=:CardID,CurrJF=:CurrJF,realcard=:realcard,CustomerID=:CustomerID,"
+              "FeeTotal=:FeeTotal,RealFeeTotal=:RealFeeTotal,CardType=:CardType,RealCash=:RealCash,jffx=:jffx,"
+              "fkfs=:fkfs,cardzsje=:cardzsje,xyk=:xyk,djq=:djq,mdan=:mdan,MastBZ=:MastBZ "
+              "WHERE ConsumeSN=:ConsumeSN AND CardID=:pending"),
+            {{s(":CardID"), card ? in.card.cardId : walkInMarker()},
+             {s(":CurrJF"), stored(points * 100)},
+             {s(":realcard"), realCard(in.mode, p)},
+             {s(":CustomerID"), card ? in.card.customerId : QStringLiteral("")},
+             {s(":FeeTotal"), t.due},
+             {s(":RealFeeTotal"), pay},
+             {s(":CardType"), card ? in.card.cardType : 0},
+             {s(":RealCash"), in.mode == PaymentMode::Cash       ? pay
+                              : in.mode == PaymentMode::Combined ? p.cash
                                                                  : 0},
-                  {s(":djq"), in.mode == PaymentMode::Voucher    ? pay
-                              : in.mode == PaymentMode::Combined ? p.voucher
-                                                                 : 0},
-                  {s(":mdan"), in.mode == PaymentMode::Waived ? pay : 0},
-                  {s(":MastBZ"), in.saleRemark},
-                  {s(":ConsumeSN"), in.sale},
-                  {s(":pending"), pendingMarker()}});
-        if (u.numRowsAffected() != 1)
+             {s(":jffx"), conversion},
+             {s(":fkfs"), modeStoredText(in.mode)},
+             {s(":cardzsje"), realGift(in.mode, p)},
+             {s(":xyk"), in.mode == PaymentMode::CreditCard ? pay
+                         : in.mode == PaymentMode::Combined ? p.credit
+                                                            : 0},
+             {s(":djq"), in.mode == PaymentMode::Voucher    ? pay
+                         : in.mode == PaymentMode::Combined ? p.voucher
+                                                            : 0},
+             {s(":mdan"), in.mode == PaymentMode::Waived ? pay : 0},
+             {s(":MastBZ"), in.saleRemark},
+             {s(":ConsumeSN"), in.sale},
+             {s(":pending"), pendingMarker()}});
+        if (u->numRowsAffected() != 1)
             throw OperationRefused(pendingGoneText(in.sale)); // settled or dropped since
         if (direct)
-            exec(d,
-                 s("INSERT INTO ConsumeDetail(ConsumeSN,ConsumeItemID,ConItemName,BMMC,Price,Cost,Rebate,Num,condw,"
-                   "conTM,RealPay,SM1) VALUES(:s,1,:n,:b,:due,:due,:r,1,:x,:x,:pay,'')"),
-                 {{s(":s"), in.sale},
-                  {s(":n"), directSaleName()},
-                  {s(":b"), ctx.branchName},
-                  {s(":due"), in.due},
-                  {s(":r"), in.card.defaultDiscount},
-                  {s(":x"), goodsKind()},
-                  {s(":pay"), money::round2(in.card.defaultDiscount / 100.0 * in.due)}});
+            execKept(d,
+                     s("INSERT INTO ConsumeDetail(ConsumeSN,ConsumeItemID,ConItemName,BMMC,Price,Cost,Rebate,Num,condw,"
+                       "conTM,RealPay,SM1) VALUES(:s,1,:n,:b,:due,:due,:r,1,:x,:x,:pay,'')"),
+                     {{s(":s"), in.sale},
+                      {s(":n"), directSaleName()},
+                      {s(":b"), ctx.branchName},
+                      {s(":due"), in.due},
+                      {s(":r"), in.card.defaultDiscount},
+                      {s(":x"), goodsKind()},
+                      {s(":pay"), money::round2(in.card.defaultDiscount / 100.0 * in.due)}});
         // The journal row says what the sale did to the card: the money
         // taken from the main account (less the conversion put back), the
         // gift money taken and the points the card keeps.
         const qint64 cardMoney = card ? cents(conversion) - cents(realCard(in.mode, p)) : 0;
         const double keptPoints = card && !converted ? points : 0;
-        exec(d,
-             s("INSERT INTO CardBill(CardID,OpType,OpUser,Amount,Description,ConsumeSN,BMMC,CardType,yebd,zsje,kycs) "
-               "VALUES(:c,:t,:u,:a,:d,:s,:b,:k,:y,:z,:p)"),
-             {{s(":c"), card ? in.card.cardId : walkInMarker()},
-              {s(":t"), s("消费管理")},
-              {s(":u"), ctx.operatorId},
-              {s(":a"), cents(pay)},
-              {s(":d"), in.cardRemark},
-              {s(":s"), in.sale},
-              {s(":b"), ctx.branchName},
-              {s(":k"), card ? in.card.cardType : 0},
-              {s(":y"), cardMoney},
-              {s(":z"), card ? realGift(in.mode, p) : 0},
-              {s(":p"), stored(keptPoints * 100).toDouble() / 100}});
+        execKept(
+            d,
+            s("INSERT INTO CardBill(CardID,OpType,OpUser,Amount,Description,ConsumeSN,BMMC,CardType,yebd,zsje,kycs) "
+              "VALUES(:c,:t,:u,:a,:d,:s,:b,:k,:y,:z,:p)"),
+            {{s(":c"), card ? in.card.cardId : walkInMarker()},
+             {s(":t"), s("消费管理")},
+             {s(":u"), ctx.operatorId},
+             {s(":a"), cents(pay)},
+             {s(":d"), in.cardRemark},
+             {s(":s"), in.sale},
+             {s(":b"), ctx.branchName},
+             {s(":k"), card ? in.card.cardType : 0},
+             {s(":y"), cardMoney},
+             {s(":z"), card ? realGift(in.mode, p) : 0},
+             {s(":p"), stored(keptPoints * 100).toDouble() / 100}});
         if (!card)
             return;
         // The card pays only from what it holds now, and only while in use:
         // the update itself checks it, whatever was read when the sale began.
         const qint64 taken = cents(realCard(in.mode, p));
         const qint64 giftTaken = cents(realGift(in.mode, p));
-        QSqlQuery c = exec(
+        KeptQuery c = execKept(
             d,
             s("UPDATE CardInfo SET Balance=Balance+:y,zsje=round(zsje-:z,2),CurrentScore=round(CurrentScore+:cs,2),"
               "TotalScore=round(TotalScore+:ts,2),TotalExpenditure=TotalExpenditure+:te,BZ=:bz "
@@ -419,15 +425,18 @@ Outcome settleSale(const AppContext &ctx, Prompter &prompter, SettleInput &in)
              {s(":inUse"), cardInUse()},
              {s(":je"), taken},
              {s(":zc"), giftTaken}});
-        if (c.numRowsAffected() != 1)
+        if (c->numRowsAffected() != 1)
             throw OperationRefused(cardChangedText(d, in.card.cardId, taken), fieldCard());
-        QSqlQuery totals =
-            exec(d, s("SELECT TotalScore,TotalExpenditure FROM CardInfo WHERE CardID=:c"), {{s(":c"), in.card.cardId}});
-        if (!totals.next())
-            throw DbError(s("会员卡不存在: ") + in.card.cardId);
-        const double totalScore = totals.value(0).toDouble();
-        const qint64 spent = totals.value(1).toLongLong();
-        totals.finish();
+        double totalScore = 0;
+        qint64 spent = 0;
+        {
+            KeptQuery totals = execKept(d, s("SELECT TotalScore,TotalExpenditure FROM CardInfo WHERE CardID=:c"),
+                                        {{s(":c"), in.card.cardId}});
+            if (!totals->next())
+                throw DbError(s("会员卡不存在: ") + in.card.cardId);
+            totalScore = totals->value(0).toDouble();
+            spent = totals->value(1).toLongLong();
+        }
         newType = applyUpgradeRules(d, in.card.cardId, in.card.cardType, money::fromCents(spent), totalScore / 100.0);
     });
     if (!out)

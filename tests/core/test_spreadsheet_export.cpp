@@ -65,6 +65,7 @@ private slots:
     void secondExportReplacesFile();
     void exportFollowsGridOrder();
     void unwritableFolderIsReported();
+    void streamedRowsWriteTheHeldRowsSheet();
 };
 
 void SpreadsheetExportTest::refusals_data()
@@ -218,6 +219,87 @@ void SpreadsheetExportTest::unwritableFolderIsReported()
     QVERIFY(prompter.lastText().startsWith(QStringLiteral("导出失败：")));
     QCOMPARE(prompter.entries.last().icon, Icon::Error);
     QVERIFY(opened.paths.isEmpty());
+}
+
+// Rows still unread are written straight from the engine's values, rows
+// already read from the values held: both give the same sheet, and a stored
+// value that is not a plain time, number or text goes the same way as ever.
+void SpreadsheetExportTest::streamedRowsWriteTheHeldRowsSheet()
+{
+    struct Case {
+        const char *stored; // SQL expression of the stored value
+        QVariant asTime;    // the date-time column: a QDateTime, or the text written
+        QVariant asNumber;  // the number column: a double, or the text written
+        QString asText;     // the text column ("" for no cell)
+    };
+    const QDateTime morning(QDate(2026, 12, 1), QTime(9, 30, 15));
+    const QDateTime midnight(QDate(2026, 12, 1), QTime(0, 0));
+    const Case cases[] = {
+        {"'2026-12-01 09:30:15'", morning, QStringLiteral("2026-12-01 09:30:15"),
+         QStringLiteral("2026-12-01 09:30:15")},
+        {"'2026-12-01'", midnight, QStringLiteral("2026-12-01"), QStringLiteral("2026-12-01")},
+        {"' 2026-12-01 09:30:15 '", morning, QStringLiteral(" 2026-12-01 09:30:15 "),
+         QStringLiteral(" 2026-12-01 09:30:15 ")},
+        {"'2026-12-01T09:30:15'", morning, QStringLiteral("2026-12-01T09:30:15"),
+         QStringLiteral("2026-12-01T09:30:15")},
+        {"'2026-02-30 10:00:00'", QStringLiteral("2026-02-30 10:00:00"), QStringLiteral("2026-02-30 10:00:00"),
+         QStringLiteral("2026-02-30 10:00:00")},
+        {"'1899-12-31 10:00:00'", QStringLiteral("1899-12-31 10:00:00"), QStringLiteral("1899-12-31 10:00:00"),
+         QStringLiteral("1899-12-31 10:00:00")},
+        // A time of another form keeps only its day.
+        {"'2026-12-01 9:30:15'", midnight, QStringLiteral("2026-12-01 9:30:15"), QStringLiteral("2026-12-01 9:30:15")},
+        {"20261201", QStringLiteral("20261201"), 20261201.0, QStringLiteral("20261201")},
+        {"'12.5'", QStringLiteral("12.5"), 12.5, QStringLiteral("12.5")},
+        {"12.25", QStringLiteral("12.25"), 12.25, QStringLiteral("12.25")},
+        {"CAST(x'41C3' AS TEXT)", QStringLiteral("A\uFFFD"), QStringLiteral("A\uFFFD"), QStringLiteral("A\uFFFD")},
+        {"'张三 <VIP> & O''Neil'", QStringLiteral("张三 <VIP> & O'Neil"), QStringLiteral("张三 <VIP> & O'Neil"),
+         QStringLiteral("张三 <VIP> & O'Neil")},
+        {"''", {}, {}, {}},
+        {"NULL", {}, {}, {}},
+    };
+    test::TestEnv env;
+    exec(env.db(), QStringLiteral("CREATE TABLE odd (id INTEGER, v)"));
+    int id = 0;
+    for (const Case &c : cases)
+        exec(env.db(), QStringLiteral("INSERT INTO odd VALUES(%1, %2)").arg(++id).arg(QString::fromUtf8(c.stored)));
+    QueryTableModel m;
+    m.setFetchBatch(1);
+    m.setColumns({{.field = QStringLiteral("v"), .title = QStringLiteral("时间"), .format = CellFormat::DateTime},
+                  {.field = QStringLiteral("v"), .title = QStringLiteral("金额"), .format = CellFormat::Money},
+                  {.field = QStringLiteral("v"), .title = QStringLiteral("备注")}});
+    m.setQuery(env.db(), QStringLiteral("SELECT * FROM odd ORDER BY id"));
+    m.select();
+    const QString streamed = env.ctx.path(QStringLiteral("streamed.xls"));
+    const QString held = env.ctx.path(QStringLiteral("held.xls"));
+    QString error;
+    QVERIFY2(writeWorkbook(m, streamed, &error), qPrintable(error));
+    m.fetchAll();
+    QVERIFY2(writeWorkbook(m, held, &error), qPrintable(error));
+
+    const test::XlsxReader x(streamed);
+    const QByteArray sheet = x.entry(QStringLiteral("xl/worksheets/sheet1.xml"));
+    QVERIFY(!sheet.isEmpty());
+    QCOMPARE(sheet, test::XlsxReader(held).entry(QStringLiteral("xl/worksheets/sheet1.xml")));
+
+    const auto cells = x.sheet();
+    for (int r = 0; r < id; ++r) {
+        const Case &c = cases[r];
+        const QString row = QString::number(r + 2);
+        const auto time = cells.value(QStringLiteral("A") + row);
+        const auto number = cells.value(QStringLiteral("B") + row);
+        const QByteArray what = c.stored;
+        if (c.asTime.typeId() == QMetaType::QDateTime) {
+            QCOMPARE(time.value.toDouble(), test::XlsxReader::serial(c.asTime.toDateTime()));
+            QVERIFY2(x.numberFormat(time.style) == QStringLiteral("yyyy-mm-dd hh:mm:ss"), what);
+        } else {
+            QVERIFY2(time.value == c.asTime.toString(), what + " as time: " + time.value.toUtf8());
+        }
+        if (c.asNumber.typeId() == QMetaType::Double)
+            QVERIFY2(number.value.toDouble() == c.asNumber.toDouble(), what + " as number: " + number.value.toUtf8());
+        else
+            QVERIFY2(number.value == c.asNumber.toString(), what + " as number: " + number.value.toUtf8());
+        QVERIFY2(cells.value(QStringLiteral("C") + row).value == c.asText, what);
+    }
 }
 
 QTEST_GUILESS_MAIN(SpreadsheetExportTest)
