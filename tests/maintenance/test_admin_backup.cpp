@@ -1,5 +1,6 @@
 // huiyuan-admin backup / restore / check, and the arguments it refuses, run
 // as a shop would run them (from cron while the till works).
+#include "fixtures/ledger.h"
 #include "fixtures/test_env.h"
 
 #include "core/data_module.h"
@@ -71,6 +72,7 @@ void addCard(const QSqlDatabase &db, const QString &id, qint64 balance)
 {
     exec(db, u"INSERT INTO CardInfo(CardID, CardType, Balance) VALUES(:id, 1, :b)"_s,
          {{u":id"_s, id}, {u":b"_s, balance}});
+    test::bookOpening(db, id); // the books of a checked file must hold
 }
 
 int restoreRows(const QSqlDatabase &db, const QString &file)
