@@ -91,8 +91,6 @@ int main(int argc, char **argv)
     QString why;
     if (!Database::open(path, &why))
         qFatal("%s", qPrintable(why));
-    const QSqlDatabase db = Database::get();
-
     std::vector<double> checks, plains;
     ledger::Report report;
     qint64 rows = 0;
@@ -101,7 +99,7 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             if ((run + side) % 2 == 0) {
                 t.start();
-                report = ledger::check(db);
+                report = ledger::check(Database::get());
                 checks.push_back(t.nsecsElapsed() / 1e6);
             } else {
                 t.start();

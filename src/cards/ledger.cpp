@@ -42,6 +42,7 @@ const QString kExchange = u("兑换礼品");
 const QString kExchangeUndo = u("取消兑换");
 const QString kWalkIn = u("散客消费");
 const QString kPending = u("卡消费");
+const std::string kPendingUtf8 = kPending.toStdString();
 
 // Half of the smallest stored step: figures closer than this are the same.
 constexpr double kTolerance = 0.005;
@@ -204,7 +205,28 @@ struct JournalRow {
     double salePaid = 0;       // RealFeeTotal, yuan
 };
 
-JournalRow readJournalRow(RowReader &r)
+// A settled sale, as far as the books need it.
+struct Sale {
+    qint64 id = 0;         // ConsumeSN
+    std::string card;      // CardID, UTF-8
+    double cardMoney = 0;  // realcard, yuan
+    double gift = 0;       // cardzsje, yuan
+    double points = 0;     // CurrJF, hundredths
+    double conversion = 0; // jffx, yuan
+    double paid = 0;       // RealFeeTotal, yuan
+    bool pending = false;  // still open at the till
+    bool booked = false;   // its sale row was read
+};
+
+// The sale numbered `id` among `sales` (in number order), or null.
+Sale *findSale(std::vector<Sale> &sales, qint64 id)
+{
+    const auto it =
+        std::lower_bound(sales.begin(), sales.end(), id, [](const Sale &s, qint64 key) { return s.id < key; });
+    return it != sales.end() && it->id == id ? &*it : nullptr;
+}
+
+JournalRow readJournalRow(RowReader &r, std::vector<Sale> &sales)
 {
     JournalRow j;
     j.id = r.integer(0);
@@ -220,14 +242,18 @@ JournalRow readJournalRow(RowReader &r)
     // sale and carry-over rows: the other rows hold nothing there.
     if (j.op == Op::Issue)
         j.typeGiftPoints = r.real(8);
-    if (j.op == Op::Sale || j.op == Op::CarryOver) {
-        j.saleExists = !r.isNull(9);
-        j.saleCard = r.utf8(10);
-        j.saleCardMoney = r.real(11);
-        j.saleGift = r.real(12);
-        j.salePoints = r.real(13);
-        j.saleConversion = r.real(14);
-        j.salePaid = r.real(15);
+    if ((j.op == Op::Sale || j.op == Op::CarryOver) && j.sale != 0) {
+        if (Sale *sale = findSale(sales, j.sale)) {
+            j.saleExists = true;
+            j.saleCard = sale->card;
+            j.saleCardMoney = sale->cardMoney;
+            j.saleGift = sale->gift;
+            j.salePoints = sale->points;
+            j.saleConversion = sale->conversion;
+            j.salePaid = sale->paid;
+            if (j.op == Op::Sale)
+                sale->booked = true;
+        }
     }
     return j;
 }
@@ -526,24 +552,38 @@ Report check(const QSqlDatabase &db)
                 StoredCard{stored.real(1), stored.real(2), stored.real(3), stored.real(4), stored.real(5)};
     }
 
-    std::vector<qint64> booked; // sales with their journal row
+    // The sales, in number order, to join each sale row to its sale.
+    std::vector<Sale> sales;
+    {
+        RowReader stored(db,
+                         u("SELECT ConsumeSN, CardID, realcard, cardzsje, CurrJF, jffx, RealFeeTotal FROM ConsumeMaster"
+                           " ORDER BY ConsumeSN"),
+                         {});
+        while (stored.next()) {
+            Sale sale;
+            sale.id = stored.integer(0);
+            sale.card = stored.utf8(1);
+            sale.cardMoney = stored.real(2);
+            sale.gift = stored.real(3);
+            sale.points = stored.real(4);
+            sale.conversion = stored.real(5);
+            sale.paid = stored.real(6);
+            sale.pending = sale.card == kPendingUtf8;
+            sales.push_back(std::move(sale));
+        }
+    }
     {
         RowReader rows(db,
                        u("SELECT b.ID, b.CardID, b.OpType, b.Amount, b.zsje, b.kycs, b.ConsumeSN, b.yebd,"
                          " CASE WHEN b.OpType = :issue AND b.yebd IS NULL"
-                         "   THEN (SELECT t.clxzsjf FROM RebateInfo t WHERE t.CardType = b.CardType) END,"
-                         " m.ConsumeSN, m.CardID, m.realcard, m.cardzsje, m.CurrJF, m.jffx, m.RealFeeTotal"
-                         " FROM CardBill b LEFT JOIN ConsumeMaster m ON b.ConsumeSN <> 0 AND m.ConsumeSN = b.ConsumeSN"
-                         " AND b.OpType IN (:sale, :carry)"
-                         " ORDER BY b.ID"),
-                       {{u(":issue"), kIssue}, {u(":sale"), kSale}, {u(":carry"), kCarryOver}});
+                         "   THEN (SELECT t.clxzsjf FROM RebateInfo t WHERE t.CardType = b.CardType) END"
+                         " FROM CardBill b ORDER BY b.ID"),
+                       {{u(":issue"), kIssue}});
         while (rows.next()) {
-            const JournalRow j = readJournalRow(rows);
+            const JournalRow j = readJournalRow(rows, sales);
             CardState &card = stateOf(j.cardId);
             checker.startCard(card);
             checker.row(j);
-            if (j.op == Op::Sale)
-                booked.push_back(j.sale);
         }
     }
 
@@ -562,17 +602,13 @@ Report check(const QSqlDatabase &db)
     }
 
     // Every settled sale has its journal row.
-    std::sort(booked.begin(), booked.end());
-    RowReader sales(db,
-                    u("SELECT m.ConsumeSN, m.CardID FROM ConsumeMaster m WHERE m.CardID <> :pending"
-                      " ORDER BY m.CardID, m.ConsumeSN"),
-                    {{u(":pending"), kPending}});
-    while (sales.next()) {
+    for (const Sale &sale : sales) {
+        if (sale.pending)
+            continue;
         ++report.sales;
-        const qint64 sale = sales.integer(0);
-        if (!std::binary_search(booked.begin(), booked.end(), sale))
-            report.disagreements.push_back({u("单据[") + QString::number(sale) + u("]"), u("消费管理"),
-                                            u("会员卡[") + fromUtf8(sales.utf8(1)) + u("]的消费流水"), u("无")});
+        if (!sale.booked)
+            report.disagreements.push_back({u("单据[") + QString::number(sale.id) + u("]"), u("消费管理"),
+                                            u("会员卡[") + fromUtf8(sale.card) + u("]的消费流水"), u("无")});
     }
     return report;
 }
