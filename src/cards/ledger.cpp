@@ -184,27 +184,6 @@ Op opOf(std::string_view type)
     return Op::Other;
 }
 
-// One journal row with the sale it names (for sale rows and the
-// conversions an earlier checkout wrote as carry-over rows).
-struct JournalRow {
-    qint64 id = 0;
-    std::string cardId; // UTF-8
-    Op op = Op::Other;
-    double amount = 0;           // hundredths
-    double gift = 0;             // zsje, yuan
-    double points = 0;           // kycs, points
-    qint64 sale = 0;             // ConsumeSN
-    std::optional<double> money; // yebd, hundredths; none on rows written before it was kept
-    double typeGiftPoints = 0;   // the card type's gift points (rows before `yebd`)
-    bool saleExists = false;
-    std::string saleCard;      // UTF-8
-    double saleCardMoney = 0;  // realcard, yuan
-    double saleGift = 0;       // cardzsje, yuan
-    double salePoints = 0;     // CurrJF, hundredths
-    double saleConversion = 0; // jffx, yuan
-    double salePaid = 0;       // RealFeeTotal, yuan
-};
-
 // A settled sale, as far as the books need it.
 struct Sale {
     qint64 id = 0;         // ConsumeSN
@@ -216,6 +195,21 @@ struct Sale {
     double paid = 0;       // RealFeeTotal, yuan
     bool pending = false;  // still open at the till
     bool booked = false;   // its sale row was read
+};
+
+// One journal row with the sale it names (for sale rows and the
+// conversions an earlier checkout wrote as carry-over rows).
+struct JournalRow {
+    qint64 id = 0;
+    std::string cardId; // UTF-8
+    Op op = Op::Other;
+    double amount = 0;             // hundredths
+    double gift = 0;               // zsje, yuan
+    double points = 0;             // kycs, points
+    qint64 sale = 0;               // ConsumeSN
+    std::optional<double> money;   // yebd, hundredths; none on rows written before it was kept
+    double typeGiftPoints = 0;     // the card type's gift points (rows before `yebd`)
+    const Sale *settled = nullptr; // the sale a sale or carry-over row names, while it exists
 };
 
 // The sale numbered `id` among `sales` (in number order), or null.
@@ -244,13 +238,7 @@ JournalRow readJournalRow(RowReader &r, std::vector<Sale> &sales)
         j.typeGiftPoints = r.real(8);
     if ((j.op == Op::Sale || j.op == Op::CarryOver) && j.sale != 0) {
         if (Sale *sale = findSale(sales, j.sale)) {
-            j.saleExists = true;
-            j.saleCard = sale->card;
-            j.saleCardMoney = sale->cardMoney;
-            j.saleGift = sale->gift;
-            j.salePoints = sale->points;
-            j.saleConversion = sale->conversion;
-            j.salePaid = sale->paid;
+            j.settled = sale;
             if (j.op == Op::Sale)
                 sale->booked = true;
         }
@@ -342,7 +330,7 @@ public:
             // An earlier checkout wrote its automatic conversion as a
             // carry-over row of the sale; it went with its sale when that
             // was reversed.
-            if (!recorded && j.sale != 0 && !j.saleExists)
+            if (!recorded && j.sale != 0 && !j.settled)
                 return;
             if (recorded && !same(money, j.amount))
                 journal(j, u("yebd(卡内金额)"), yuanText(j.amount), yuanText(money));
@@ -399,7 +387,7 @@ private:
 
     void saleRow(const JournalRow &j)
     {
-        if (!j.saleExists) {
+        if (!j.settled) {
             // Reversed: what it did comes back with its reversal row.
             SaleEffect e;
             e.rowId = j.id;
@@ -411,30 +399,30 @@ private:
             apply(e, 1);
             return;
         }
-        if (j.saleCard != j.cardId)
-            journal(j, u("CardID(卡号)"), fromUtf8(j.saleCard), fromUtf8(j.cardId));
-        if (!same(j.amount, hundredths(j.salePaid)))
-            journal(j, u("Amount(金额)"), yuanText(hundredths(j.salePaid)), yuanText(j.amount));
-        m_card->figures.spending += hundredths(j.salePaid);
-        m_card->figures.totalPoints += j.salePoints;
+        if (j.settled->card != j.cardId)
+            journal(j, u("CardID(卡号)"), fromUtf8(j.settled->card), fromUtf8(j.cardId));
+        if (!same(j.amount, hundredths(j.settled->paid)))
+            journal(j, u("Amount(金额)"), yuanText(hundredths(j.settled->paid)), yuanText(j.amount));
+        m_card->figures.spending += hundredths(j.settled->paid);
+        m_card->figures.totalPoints += j.settled->points;
         if (m_card->walkIn)
             return;
-        const double cardMoney = -static_cast<double>(hundredths(j.saleCardMoney));
+        const double cardMoney = -static_cast<double>(hundredths(j.settled->cardMoney));
         if (!j.money) {
             // The conversion of an earlier checkout has a row of its own.
             m_card->figures.balance += cardMoney;
             m_card->figures.runningBalance += cardMoney;
-            m_card->figures.gift -= j.saleGift;
-            m_card->figures.points += j.salePoints;
+            m_card->figures.gift -= j.settled->gift;
+            m_card->figures.points += j.settled->points;
             return;
         }
         // The automatic conversion turned the sale's points into money: the
         // sale keeps no points then.
-        const bool converted = j.saleConversion != 0;
+        const bool converted = j.settled->conversion != 0;
         SaleEffect e;
-        e.money = cardMoney + hundredths(j.saleConversion);
-        e.gift = j.saleGift;
-        e.points = converted ? 0 : j.salePoints / 100.0;
+        e.money = cardMoney + hundredths(j.settled->conversion);
+        e.gift = j.settled->gift;
+        e.points = converted ? 0 : j.settled->points / 100.0;
         if (!same(*j.money, e.money))
             journal(j, u("yebd(卡内金额)"), yuanText(e.money), yuanText(*j.money));
         if (!same(j.gift, e.gift))
