@@ -94,8 +94,8 @@ QString chineseOrder(const QSqlDatabase &db, const QString &expression)
 {
     if (isSqlite(db))
         return expression + QStringLiteral(" COLLATE ") + QLatin1String(kCollationName);
-    // A server database names its ICU collation the same way.
-    return expression + QStringLiteral(" COLLATE \"zh-x-icu\"");
+    // A server database holds the same ICU rules under the same name.
+    return expression + QStringLiteral(" COLLATE ") + QLatin1String(kCollationName);
 }
 
 } // namespace hy

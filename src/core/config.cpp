@@ -86,6 +86,17 @@ Config Config::fromIni(const IniFile &ini)
                                                                                                  : SmsBackend::None;
     c.sms.spoolFolder = ini.value(smsSection(), folder, c.sms.spoolFolder).trimmed();
 
+    const QString dbs = databaseSection();
+    const QString engine = ini.value(dbs, type).trimmed().toLower();
+    if (engine == QStringLiteral("postgresql") || engine == QStringLiteral("postgres"))
+        c.database.engine = Server::Engine::Postgres;
+    c.database.host = ini.value(dbs, QStringLiteral("主机")).trimmed();
+    c.database.port = number(ini.value(dbs, QStringLiteral("端口")), c.database.port);
+    c.database.name = valueOr(ini, dbs, QStringLiteral("库名"), c.database.name).trimmed();
+    c.database.user = ini.value(dbs, QStringLiteral("用户")).trimmed();
+    c.database.passwordFile = ini.value(dbs, QStringLiteral("密码文件")).trimmed();
+    c.branchCode = ini.value(branchSection(), QStringLiteral("编号")).trimmed();
+
     const QString pos = posSection();
     c.pos.port = number(ini.value(pos, QStringLiteral("Port")), c.pos.port);
     c.pos.pauseMs = number(ini.value(pos, QStringLiteral("YS"), QStringLiteral("200")), 100);

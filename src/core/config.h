@@ -37,6 +37,20 @@ class IniFile;
 //     类型=none|spool     ; spool: outgoing files for an SMS server
 //     目录=sms            ; spool folder, relative to the program folder
 //
+//     [数据库]            ; where the shop's data lives
+//     类型=sqlite|postgresql ; sqlite: the file data/DozIrezIdo.dat (default)
+//     主机=               ; postgresql: server name, address or socket folder
+//     端口=5432
+//     库名=huiyuan
+//     用户=               ; empty: the operating-system user's name
+//     密码文件=           ; a file readable by this user only, holding the
+//                         ; password on its first line; empty: libpq's own
+//                         ; ~/.pgpass or the server's peer check
+//
+//     [门店]
+//     编号=0001           ; this till's branch: its row in BM names it
+//                         ; (empty: the first row)
+//
 //     [Pos]               ; command-string receipts
 //     Port=4
 //     YS=200
@@ -71,6 +85,21 @@ struct Config {
         QString spoolFolder = QStringLiteral("sms");
     } sms;
 
+    // The database the till works on.
+    struct Server {
+        enum class Engine { Sqlite, Postgres };
+        Engine engine = Engine::Sqlite;
+        QString host;
+        int port = 5432;
+        QString name = QStringLiteral("huiyuan");
+        QString user;
+        QString passwordFile; // as written; relative to the program folder, or absolute
+        bool isServer() const { return engine == Engine::Postgres; }
+    } database;
+
+    // 门店/编号: the branch of this till (BM.bmbh); empty: the first branch.
+    QString branchCode;
+
     struct Pos {
         int port = 4;       // Port: index into the port list
         int pauseMs = 200;  // YS: a value that is not a number counts as 100
@@ -90,6 +119,8 @@ struct Config {
     static QString readerSection() { return QStringLiteral("读卡器"); }
     static QString callerIdSection() { return QStringLiteral("来电显示"); }
     static QString smsSection() { return QStringLiteral("短信"); }
+    static QString databaseSection() { return QStringLiteral("数据库"); }
+    static QString branchSection() { return QStringLiteral("门店"); }
     static constexpr int maxModemPorts = 16;
 
     // The values the shop has always used.

@@ -54,8 +54,12 @@ bool DataModule::create(QString *settingsError)
 {
     m_connectFailed = false;
     Database::close();
-    if (!Database::open(m_ctx.databasePath(), &m_connectError, Database::connectionName(),
-                        m_ctx.config().databasePassword)) {
+    const Config &config = m_ctx.config();
+    const bool opened = config.database.isServer()
+                            ? Database::openServer(config.database, m_ctx.programDir, &m_connectError)
+                            : Database::open(m_ctx.databasePath(), &m_connectError, Database::connectionName(),
+                                             config.databasePassword);
+    if (!opened) {
         m_connectFailed = true;
         return false;
     }

@@ -4,6 +4,8 @@
 #include "sql_text.h"
 
 #include "schema.h"
+#include "server_schema.h"
+#include "server_statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
+#include <QTimeZone>
 
 #include <sqlite3.h>
 
@@ -22,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hy {
@@ -469,6 +473,162 @@ bool Database::open(const QString &path, QString *error, const QString &name, co
     return true;
 }
 
+QString Database::serverLabel(const Config::Server &server)
+{
+    return server.name + QLatin1Char('@') + (server.host.isEmpty() ? QStringLiteral("localhost") : server.host) +
+           QLatin1Char(':') + QString::number(server.port);
+}
+
+bool Database::readPasswordFile(const QString &path, QString *password, QString *error)
+{
+    const QString shown = shownPath(path);
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &st) != 0) {
+        *error = QStringLiteral("找不到数据库密码文件：") + shown;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = QStringLiteral("数据库密码文件不是文件：") + shown;
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        *error = QStringLiteral("数据库密码文件不属于运行本程序的用户：") + shown;
+        return false;
+    }
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        *error = QStringLiteral("数据库密码文件可被其他用户读取，请改为只有本用户可读写(chmod 600)：") + shown;
+        return false;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法读取数据库密码文件：") + shown;
+        return false;
+    }
+    QByteArray line = f.readLine(4096);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    *password = QString::fromUtf8(line);
+    return true;
+}
+
+DbFileCheck Database::checkServer(const QSqlDatabase &db)
+{
+    const QString where = db.databaseName();
+    auto fault = [&](DbFileFault f, const QString &what) {
+        return DbFileCheck{f, what + QStringLiteral("：") + where};
+    };
+    QSet<QString> present;
+    try {
+        QSqlQuery q = exec(db, QStringLiteral("SELECT table_name FROM information_schema.tables"
+                                              " WHERE table_schema=current_schema()"));
+        while (q.next())
+            present.insert(q.value(0).toString().toLower());
+    } catch (const DbError &e) {
+        return fault(DbFileFault::Damaged, e.text());
+    }
+    for (const QString &t : signatureTables())
+        if (!present.contains(t.toLower()))
+            return fault(DbFileFault::Foreign, QStringLiteral("不是本系统的数据库"));
+    QStringList missing;
+    for (const QString &t : schema::tableNames() + QStringList{QLatin1String(schema::kServerVersionTable)})
+        if (!present.contains(t.toLower()))
+            missing << t;
+    if (!missing.isEmpty())
+        return fault(DbFileFault::Incomplete,
+                     QStringLiteral("数据库缺少数据表(") + missing.join(QLatin1Char(',')) + QLatin1Char(')'));
+    int version = 0;
+    try {
+        version = schema::fileVersion(db);
+    } catch (const DbError &e) {
+        return fault(DbFileFault::Damaged, e.text());
+    }
+    if (version > schema::kVersion)
+        return fault(DbFileFault::Newer, QStringLiteral("数据库的版本(%1)比本程序的版本(%2)新，请使用新版本的程序")
+                                             .arg(version)
+                                             .arg(schema::kVersion));
+    return {};
+}
+
+bool Database::connectServer(const Config::Server &server, const QString &programDir, QString *error,
+                             const QString &name)
+{
+    auto fail = [&](const QString &why) {
+        close(name);
+        if (error)
+            *error = why;
+        return false;
+    };
+    close(name);
+    QString password;
+    if (!server.passwordFile.isEmpty()) {
+        const QString path = QDir::isAbsolutePath(server.passwordFile) ? server.passwordFile
+                                                                       : QDir(programDir).filePath(server.passwordFile);
+        QString why;
+        if (!readPasswordFile(path, &password, &why))
+            return fail(why);
+    }
+    QString why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        if (!db.isValid())
+            return fail(QStringLiteral("本机缺少PostgreSQL数据库驱动(Qt的QPSQL驱动)"));
+        if (!server.host.isEmpty())
+            db.setHostName(server.host);
+        db.setPort(server.port);
+        db.setDatabaseName(server.name);
+        if (!server.user.isEmpty())
+            db.setUserName(server.user);
+        if (!password.isEmpty())
+            db.setPassword(password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=huiyuan"));
+        if (!db.open()) {
+            why = QStringLiteral("无法连接数据库服务器(") + serverLabel(server) + QStringLiteral(")：") +
+                  db.lastError().databaseText().trimmed();
+        } else {
+            try {
+                // Times are written and compared as this till's local time.
+                exec(db, QStringLiteral("SET TimeZone TO ") +
+                             serverLiteral(db, QString::fromUtf8(QTimeZone::systemTimeZoneId())));
+                exec(db, QStringLiteral("SET client_min_messages TO warning"));
+            } catch (const DbError &e) {
+                why = e.text();
+            }
+        }
+        // The driver keeps its own copy for reconnecting; ours goes.
+        password.fill(QLatin1Char(' '));
+    }
+    if (!why.isEmpty())
+        return fail(why);
+    return true;
+}
+
+bool Database::openServer(const Config::Server &server, const QString &programDir, QString *error, const QString &name)
+{
+    if (!connectServer(server, programDir, error, name))
+        return false;
+    QString why;
+    try {
+        QSqlDatabase db = get(name);
+        const DbFileCheck checked = checkServer(db);
+        if (!checked.ok()) {
+            why = checked.reason;
+        } else {
+            const int version = schema::fileVersion(db);
+            if (version < schema::kVersion)
+                schema::upgrade(db, version);
+        }
+    } catch (const DbError &e) {
+        why = e.text();
+    }
+    if (why.isEmpty())
+        return true;
+    close(name);
+    if (error)
+        *error = why;
+    return false;
+}
+
 namespace {
 
 sqlite3 *handleOf(const QSqlDatabase &db)
@@ -654,21 +814,49 @@ QSqlDatabase Database::get(const QString &name)
     return QSqlDatabase::database(name, false);
 }
 
-QSqlQuery exec(const QSqlDatabase &db, const QString &sql, Binds binds)
+namespace {
+
+QHash<QString, QVariant> namedValues(Binds binds)
 {
-    QSqlQuery q(db);
+    QHash<QString, QVariant> out;
+    for (const auto &[name, value] : binds)
+        out.insert(name, value);
+    return out;
+}
+
+QHash<QString, QVariant> namedValues(const QVariantMap &binds)
+{
+    QHash<QString, QVariant> out;
+    for (auto it = binds.begin(); it != binds.end(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+void runOnServer(QSqlQuery &q, const QSqlDatabase &db, const QString &sql, const QHash<QString, QVariant> &named)
+{
+    q.setForwardOnly(true);
+    if (!q.exec(serverStatement(db, sql, named)))
+        throw DbError(sqlErrorText(q.lastError()));
+}
+
+} // namespace
+
+void runQuery(QSqlQuery &q, const QSqlDatabase &db, const QString &sql, Binds binds)
+{
+    if (isServer(db))
+        return runOnServer(q, db, sql, namedValues(binds));
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw DbError(sqlErrorText(q.lastError()));
     bindAll(q, binds);
     if (!q.exec())
         throw DbError(sqlErrorText(q.lastError()));
-    return q;
 }
 
-QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantMap &binds)
+void runQuery(QSqlQuery &q, const QSqlDatabase &db, const QString &sql, const QVariantMap &binds)
 {
-    QSqlQuery q(db);
+    if (isServer(db))
+        return runOnServer(q, db, sql, namedValues(binds));
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw DbError(sqlErrorText(q.lastError()));
@@ -676,6 +864,19 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantMap &bi
         q.bindValue(it.key(), it.value());
     if (!q.exec())
         throw DbError(sqlErrorText(q.lastError()));
+}
+
+QSqlQuery exec(const QSqlDatabase &db, const QString &sql, Binds binds)
+{
+    QSqlQuery q(db);
+    runQuery(q, db, sql, binds);
+    return q;
+}
+
+QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantMap &binds)
+{
+    QSqlQuery q(db);
+    runQuery(q, db, sql, binds);
     return q;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config.h"
 #include "db_error.h"
 
 #include <QSqlDatabase>
@@ -102,6 +103,26 @@ public:
     // connection is removed again and `error` says why.
     static bool open(const QString &path, QString *error, const QString &name = connectionName(),
                      const QString &password = {});
+    // Opens the server database `server` names as the named connection: the
+    // password (from its file, readable by this user only) is handed to the
+    // driver and never shown; the session keeps local time; the database
+    // must be this system's (a database of an older version is brought up to
+    // this one). On failure `error` says why, never with the password.
+    // `programDir` is what a relative password file is found in.
+    static bool openServer(const Config::Server &server, const QString &programDir, QString *error,
+                           const QString &name = connectionName());
+    // Only the connection, on any database of the server (an empty one
+    // about to be made this system's): nothing is checked.
+    static bool connectServer(const Config::Server &server, const QString &programDir, QString *error,
+                              const QString &name = connectionName());
+    // The password in `path` (its first line), refused (false, `error` says
+    // why) unless the file belongs to this user and nobody else may read it.
+    static bool readPasswordFile(const QString &path, QString *password, QString *error);
+    // What is wrong with the open server database `db`: this system's
+    // tables, its layout version.
+    static DbFileCheck checkServer(const QSqlDatabase &db);
+    // A name for the server database, for messages ("库名@主机:端口").
+    static QString serverLabel(const Config::Server &server);
     static void close(const QString &name = connectionName());
     static QSqlDatabase get(const QString &name = connectionName());
 
@@ -134,6 +155,10 @@ public:
     static bool restoreFrom(const QSqlDatabase &db, const QString &source, QString *error);
 };
 
+// Runs `sql` with each named value bound on `q` (forward only), on either
+// engine; throws DbError.
+void runQuery(QSqlQuery &q, const QSqlDatabase &db, const QString &sql, Binds binds);
+void runQuery(QSqlQuery &q, const QSqlDatabase &db, const QString &sql, const QVariantMap &binds);
 // Prepares `sql`, binds each named value and executes it; throws DbError.
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, Binds binds = {});
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantMap &binds);

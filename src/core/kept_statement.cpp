@@ -109,8 +109,7 @@ KeptQuery execKept(const QSqlDatabase &db, const QString &sql, Binds binds)
     if (!slot || slot->busy) {
         // Not kept, or in use further up: a statement of its own.
         QSqlQuery q(db);
-        prepare(q, sql);
-        run(q, binds);
+        runQuery(q, db, sql, binds);
         return KeptQuery(nullptr, nullptr, std::move(q));
     }
     if (!stillPrepared(slot->query)) {

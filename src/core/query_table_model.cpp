@@ -151,18 +151,11 @@ void QueryTableModel::openCursor()
         m_fields = m_raw.fields();
     } else {
         m_cursor = QSqlQuery(m_db);
-        m_cursor.setForwardOnly(true);
-        if (!m_cursor.prepare(orderedSql())) {
-            const QString why = sqlErrorText(m_cursor.lastError());
+        try {
+            runQuery(m_cursor, m_db, orderedSql(), m_binds);
+        } catch (const DbError &) {
             m_cursor = QSqlQuery();
-            throw DbError(why);
-        }
-        for (auto it = m_binds.begin(); it != m_binds.end(); ++it)
-            m_cursor.bindValue(it.key(), it.value());
-        if (!m_cursor.exec()) {
-            const QString why = sqlErrorText(m_cursor.lastError());
-            m_cursor = QSqlQuery();
-            throw DbError(why);
+            throw;
         }
         const QSqlRecord rec = m_cursor.record();
         for (int i = 0; i < rec.count(); ++i)
@@ -186,7 +179,8 @@ qlonglong QueryTableModel::totalRowCount() const
         return 0;
     if (m_complete)
         return static_cast<qlonglong>(m_rows.size());
-    QSqlQuery q = exec(m_db, QStringLiteral("SELECT COUNT(*) FROM (") + m_base + QStringLiteral(")"), m_binds);
+    QSqlQuery q =
+        exec(m_db, QStringLiteral("SELECT COUNT(*) FROM (") + m_base + QStringLiteral(") AS counted"), m_binds);
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 

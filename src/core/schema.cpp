@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "database.h"
+#include "server_schema.h"
 #include "settings.h"
 
 #include <functional>
@@ -186,11 +187,19 @@ struct UpgradeStep {
 void addColumn(QSqlDatabase &db, const QString &table, const QString &column, const QString &type)
 {
     // Table and column names are this program's own, never input.
-    QSqlQuery q = exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name='%2'").arg(table, column));
+    QSqlQuery q =
+        isServer(db)
+            ? exec(db,
+                   QStringLiteral("SELECT 1 FROM information_schema.columns WHERE"
+                                  " table_schema=current_schema() AND table_name=lower(:t)"
+                                  " AND column_name=lower(:c)"),
+                   {{QStringLiteral(":t"), table}, {QStringLiteral(":c"), column}})
+            : exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name='%2'").arg(table, column));
     if (q.next())
         return;
     q.finish();
-    exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type));
+    exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                 .arg(table, column, isServer(db) ? serverColumnType(column, type) : type));
 }
 
 const std::vector<UpgradeStep> &upgradeSteps()
@@ -210,9 +219,28 @@ const std::vector<UpgradeStep> &upgradeSteps()
 
 int fileVersion(const QSqlDatabase &db)
 {
+    if (isServer(db))
+        return scalar(db, QStringLiteral("SELECT max(version) FROM ") + QLatin1String(kServerVersionTable)).toInt();
     const int v = scalar(db, QStringLiteral("PRAGMA user_version")).toInt();
     return v == 0 ? 1 : v;
 }
+
+namespace {
+
+void recordVersion(QSqlDatabase &db)
+{
+    // kVersion is a number of this program, never input.
+    if (isServer(db)) {
+        exec(db, QStringLiteral("DELETE FROM ") + QLatin1String(kServerVersionTable));
+        exec(
+            db,
+            QStringLiteral("INSERT INTO %1(version) VALUES(%2)").arg(QLatin1String(kServerVersionTable)).arg(kVersion));
+    } else {
+        exec(db, QStringLiteral("PRAGMA user_version=%1").arg(kVersion));
+    }
+}
+
+} // namespace
 
 void upgrade(QSqlDatabase &db, int fromVersion)
 {
@@ -222,8 +250,7 @@ void upgrade(QSqlDatabase &db, int fromVersion)
             continue;
         step.run(db);
     }
-    // A pragma takes no bound value; kVersion is a number of this program.
-    exec(db, QStringLiteral("PRAGMA user_version=%1").arg(kVersion));
+    recordVersion(db);
     tx.commit();
 }
 
@@ -248,6 +275,16 @@ QStringList createStatements()
     return tableStatements() + indexStatements();
 }
 
+QStringList serverStatements()
+{
+    QStringList out = serverPreamble();
+    for (const QString &s : tableStatements())
+        out << serverTable(s);
+    for (const QString &s : indexStatements())
+        out << serverIndex(s);
+    return out;
+}
+
 QStringList tableNames()
 {
     QStringList out;
@@ -267,9 +304,16 @@ void create(QSqlDatabase &db)
 void createTables(QSqlDatabase &db)
 {
     Transaction tx(db);
-    for (const QString &s : tableStatements())
-        exec(db, s);
-    exec(db, QStringLiteral("PRAGMA user_version=%1").arg(kVersion));
+    if (isServer(db)) {
+        for (const QString &s : serverPreamble())
+            exec(db, s);
+        for (const QString &s : tableStatements())
+            exec(db, serverTable(s));
+    } else {
+        for (const QString &s : tableStatements())
+            exec(db, s);
+    }
+    recordVersion(db);
     tx.commit();
 }
 
@@ -277,7 +321,7 @@ void createIndexes(QSqlDatabase &db)
 {
     Transaction tx(db);
     for (const QString &s : indexStatements())
-        exec(db, s);
+        exec(db, isServer(db) ? serverIndex(s) : s);
     tx.commit();
 }
 

@@ -6,7 +6,7 @@
 namespace hy::schema {
 
 // The version of the database layout this program writes, kept in the
-// file's `PRAGMA user_version`. A file of an older version is brought up to
+// file's `PRAGMA user_version` (on a server, in its version table). A file of an older version is brought up to
 // this one by upgrade(); a newer one is refused, since its rows may mean
 // what this program does not know. To change the layout: raise kVersion and
 // add the step that reaches it to the list in schema.cpp (and the change to
@@ -34,6 +34,9 @@ void createIndexes(QSqlDatabase &db);
 // Inserts the rows a new database must hold: the superuser, the display
 // texts, the receipt and message templates, the settings. Throws DbError.
 void seed(QSqlDatabase &db, const QString &superuserPasswordHash);
+// The same on a PostgreSQL server: the preamble (collation, functions,
+// version table), then every table and index in the server's types.
+QStringList serverStatements();
 // Names of every table, as created.
 QStringList tableNames();
 

@@ -78,7 +78,9 @@ QString LoadSettings(AppContext &ctx)
         else
             ctx.cardKey.clear();
 
-        q = exec(db, QStringLiteral("SELECT bmbh, bmmc FROM BM LIMIT 1"));
+        // The till's own branch when config.ini names one it has, else the first.
+        q = exec(db, QStringLiteral("SELECT bmbh, bmmc FROM BM ORDER BY CASE WHEN bmbh=:own THEN 0 ELSE 1 END LIMIT 1"),
+                 {{QStringLiteral(":own"), ctx.config().branchCode}});
         if (q.next()) {
             ctx.branchCode = q.value(0).toString();
             ctx.branchName = q.value(1).toString();
