@@ -189,7 +189,7 @@ Outcome issueCard(const AppContext &ctx, Prompter &prompter, CardReader &reader,
     op.successText = u("发卡成功.") + member + u("发卡金额:") + in.amountText;
     op.failureText = u("发卡失败.") + member + u("充值金额:") + in.amountText;
     op.showError = false;
-    const Outcome written = runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) {
+    const auto writeIssue = [&](const QSqlDatabase &db) {
         const bool mergeGift = settings::sysParam(db, QStringLiteral("hbje")) == QStringLiteral("1");
         const qint64 balance = money::toCents(in.amount) + (mergeGift ? money::toCents(in.giftAmount) : 0);
         const double gift = money::round2(in.giftAmount);
@@ -265,7 +265,21 @@ Outcome issueCard(const AppContext &ctx, Prompter &prompter, CardReader &reader,
               {QStringLiteral(":z"), gift},
               {QStringLiteral(":k"), fmt::dbDateTime(in.expiry)},
               {QStringLiteral(":t"), nowText}});
+    };
+    const Outcome written = runLogged(ctx, prompter, op, [&](const QSqlDatabase &db, LoggedOp &) {
+        try {
+            writeIssue(db);
+        } catch (const DbError &e) {
+            // On a server another till may have issued the number since it
+            // was checked.
+            if (e.code() == QLatin1String("23505"))
+                throw OperationRefused(u("卡号已经存在,请重新输入."), fieldCardNo());
+            throw;
+        }
     });
+    // The number was taken meanwhile: the window stays open for another.
+    if (!written && written.focus == fieldCardNo())
+        return written;
     in.closeWindow = true;
     if (!written) {
         prompter.info(u("发卡操作失败,请查看日期格式是否为 YYYY-MM-DD"));

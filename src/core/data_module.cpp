@@ -24,6 +24,9 @@ DataModule::~DataModule()
 
 void DataModule::startFullCheck(std::function<void(const QString &fault)> done)
 {
+    // A server checks its own pages; the file is this program's to check.
+    if (m_ctx.config().database.isServer())
+        return;
     const QString path = m_ctx.databasePath();
     m_fullCheck = std::make_unique<BackgroundRead>(path);
     // The answer may come before start() has returned the job.

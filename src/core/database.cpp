@@ -4,8 +4,10 @@
 #include "sql_text.h"
 
 #include "schema.h"
+#include "server_dump.h"
 #include "server_schema.h"
 #include "server_statement.h"
+#include "shop_lock.h"
 
 #include <QDir>
 #include <QFile>
@@ -613,7 +615,7 @@ bool Database::openServer(const Config::Server &server, const QString &programDi
         const DbFileCheck checked = checkServer(db);
         if (!checked.ok()) {
             why = checked.reason;
-        } else {
+        } else if (ShopLock::shareForSession(db, &why)) {
             const int version = schema::fileVersion(db);
             if (version < schema::kVersion)
                 schema::upgrade(db, version);
@@ -748,6 +750,8 @@ sqlite3 *openImmutable(const QString &path, QString *error)
 
 bool Database::backupTo(const QSqlDatabase &db, const QString &target, QString *error)
 {
+    if (isServer(db))
+        return dumpServer(db, target, error);
     sqlite3 *source = handleOf(db);
     if (!source) {
         *error = QStringLiteral("数据库未连接");
@@ -768,6 +772,8 @@ bool Database::copyFile(const QString &source, const QString &target, QString *e
 
 bool Database::restoreFrom(const QSqlDatabase &db, const QString &source, QString *error)
 {
+    if (isServer(db))
+        return restoreServer(db, source, error);
     sqlite3 *live = handleOf(db);
     if (!live) {
         *error = QStringLiteral("数据库未连接");
@@ -836,7 +842,7 @@ void runOnServer(QSqlQuery &q, const QSqlDatabase &db, const QString &sql, const
 {
     q.setForwardOnly(true);
     if (!q.exec(serverStatement(db, sql, named)))
-        throw DbError(sqlErrorText(q.lastError()));
+        throw DbError(sqlErrorText(q.lastError()), q.lastError().nativeErrorCode());
 }
 
 } // namespace
@@ -914,10 +920,10 @@ void Transaction::commit()
     if (!m_active)
         return;
     if (!m_db.commit()) {
-        const QString why = sqlErrorText(m_db.lastError());
+        const QSqlError e = m_db.lastError();
         m_db.rollback();
         m_active = false;
-        throw DbError(why);
+        throw DbError(sqlErrorText(e), e.nativeErrorCode());
     }
     m_active = false;
 }

@@ -27,12 +27,23 @@ Outcome runLogged(const AppContext &ctx, Prompter &prompter, LoggedOp op,
 {
     const QSqlDatabase db = ctx.db();
     const QString operatorId = op.operatorId.isEmpty() ? ctx.operatorId : op.operatorId;
+    // A server may give up a transaction for another till's sake; it is
+    // run again a few times before the failure is shown.
+    constexpr int kAttempts = 3;
     try {
-        Transaction tx(db);
-        body(db, op);
-        if (op.logSuccess)
-            WriteOpLog(db, operatorId, op.purview, resultSuccess(), op.successText);
-        tx.commit();
+        for (int attempt = 1;; ++attempt) {
+            try {
+                Transaction tx(db);
+                body(db, op);
+                if (op.logSuccess)
+                    WriteOpLog(db, operatorId, op.purview, resultSuccess(), op.successText);
+                tx.commit();
+                break;
+            } catch (const DbError &e) {
+                if (!e.retryable() || attempt == kAttempts)
+                    throw;
+            }
+        }
     } catch (const OperationRefused &r) {
         if (op.logFailure)
             writeFailureRow(ctx, operatorId, op.purview, op.failureText);

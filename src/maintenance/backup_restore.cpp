@@ -3,6 +3,9 @@
 #include "admin/sign_in.h"
 #include "core/database.h"
 #include "core/oplog.h"
+#include "core/server_dump.h"
+#include "core/server_schema.h"
+#include "core/shop_lock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,13 +119,18 @@ Outcome restoreDatabase(const AppContext &ctx, Prompter &prompter, const Restore
         prompter.info(withReason(QStringLiteral("恢复数据库失败."), why));
         return Outcome::refused();
     };
-    if (sameFile(name, ctx.databasePath()))
+    const bool server = isServer(db);
+    if (!server && sameFile(name, ctx.databasePath()))
         return fail(QStringLiteral("不能用正在使用的数据库文件恢复：") + QDir::toNativeSeparators(name));
-    const DbFileCheck checked = Database::check(name, DbCheckLevel::Replacement);
+    const DbFileCheck checked = server ? checkDump(name) : Database::check(name, DbCheckLevel::Replacement);
     if (!checked.ok())
         return fail(checked.reason);
     if (db.isOpen())
         QSqlDatabase(db).commit();
+    // On a server no other till may work while the data is replaced.
+    const ShopLock alone(db);
+    if (!alone.held())
+        return fail(alone.error());
     QString why;
     if (!Database::restoreFrom(db, name, &why))
         return fail(why);

@@ -3,6 +3,7 @@
 #include "admin/sign_in.h"
 #include "core/database.h"
 #include "core/logged_operation.h"
+#include "core/shop_lock.h"
 
 namespace hy::maintenance {
 
@@ -92,6 +93,12 @@ Outcome resetSystem(const AppContext &ctx, Prompter &prompter, const ResetInput 
                       Icon::Question))
         return Outcome::refused();
 
+    // On a server no other till may work while the shop is emptied.
+    const ShopLock alone(ctx.db());
+    if (!alone.held()) {
+        prompter.info(alone.error());
+        return Outcome::refused();
+    }
     auto progress = [&](int value) {
         if (input.progress)
             input.progress(value);

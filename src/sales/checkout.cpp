@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/settings.h"
+#include "core/shop_lock.h"
 #include "core/sql_text.h"
 #include "core/text_format.h"
 
@@ -101,15 +102,29 @@ qint64 openSale(const AppContext &ctx)
     Transaction tx(db);
     // A window that never closed left its pending sale: its lines still hold
     // their stock, so it is given back before the lines and header go.
-    QSqlQuery q = exec(db,
-                       s("SELECT d.ConsumeItemID,d.Num,d.SM1 FROM ConsumeDetail d, ConsumeMaster m "
-                         "WHERE m.ConsumeSN=d.ConsumeSN AND m.CardID=:p"),
-                       {{s(":p"), pendingMarker()}});
-    while (q.next())
-        giveBack(db, q.value(2).toString(), q.value(0).toInt(), q.value(1).toDouble(), QString());
-    exec(db, s("DELETE FROM ConsumeDetail WHERE ConsumeSN IN (SELECT ConsumeSN FROM ConsumeMaster WHERE CardID=:p)"),
-         {{s(":p"), pendingMarker()}});
-    exec(db, s("DELETE FROM ConsumeMaster WHERE CardID=:p"), {{s(":p"), pendingMarker()}});
+    // On a server only sales no other till holds are left over: another
+    // till's open sale is its own. Each left-over sale is locked before its
+    // stock is given back, so that one settled meanwhile by its own till is
+    // seen as settled and left alone.
+    QList<qint64> leftOver;
+    {
+        QSqlQuery q = exec(db,
+                           s("SELECT m.ConsumeSN FROM ConsumeMaster m WHERE m.CardID=:p") +
+                               notHeldByAnotherTill(db, s("m.ConsumeSN")) + forUpdate(db),
+                           {{s(":p"), pendingMarker()}});
+        while (q.next())
+            leftOver << q.value(0).toLongLong();
+    }
+    for (const qint64 old : leftOver) {
+        QSqlQuery q =
+            exec(db, s("SELECT ConsumeItemID,Num,SM1 FROM ConsumeDetail WHERE ConsumeSN=:s"), {{s(":s"), old}});
+        while (q.next())
+            giveBack(db, q.value(2).toString(), q.value(0).toInt(), q.value(1).toDouble(), QString());
+        q.finish();
+        exec(db, s("DELETE FROM ConsumeDetail WHERE ConsumeSN=:s"), {{s(":s"), old}});
+        exec(db, s("DELETE FROM ConsumeMaster WHERE ConsumeSN=:s AND CardID=:p"),
+             {{s(":s"), old}, {s(":p"), pendingMarker()}});
+    }
     QSqlQuery ins =
         exec(db, s("INSERT INTO ConsumeMaster(CardID,UserID,BMMC,ConsumeTime) VALUES(:c,:u,:b,:t) RETURNING ConsumeSN"),
              {{s(":c"), pendingMarker()},
@@ -120,7 +135,15 @@ qint64 openSale(const AppContext &ctx)
         throw DbError(s("no sale number"));
     const qint64 sale = ins.value(0).toLongLong();
     ins.finish();
-    tx.commit();
+    // Held before another till can see it (a session's lock outlives the
+    // transaction).
+    holdPendingSale(db, sale);
+    try {
+        tx.commit();
+    } catch (const DbError &) {
+        releasePendingSale(db, sale);
+        throw;
+    }
     return sale;
 }
 
@@ -461,6 +484,7 @@ void dropSale(const AppContext &ctx, qint64 sale, const QString &cardId)
     exec(db, s("DELETE FROM ConsumeMaster WHERE ConsumeSN=:s AND CardID=:p"),
          {{s(":s"), sale}, {s(":p"), pendingMarker()}});
     tx.commit();
+    releasePendingSale(db, sale);
 }
 
 Totals roundTotals(double due, double pay, const CheckoutSettings &st)

@@ -5,6 +5,7 @@
 #include "core/logged_operation.h"
 #include "core/purviews.h"
 #include "core/settings.h"
+#include "core/shop_lock.h"
 #include "core/text_format.h"
 #include "notify/receipt_printer.h"
 #include "notify/receipt_template.h"
@@ -441,6 +442,12 @@ Outcome settleSale(const AppContext &ctx, Prompter &prompter, SettleInput &in)
     });
     if (!out)
         return out;
+    // Settled: the sale is no longer this till's to hold.
+    try {
+        releasePendingSale(db, in.sale);
+    } catch (const DbError &) {
+        // The session's end lets it go.
+    }
     in.pay = pay;
     in.dueRecorded = t.due;
     in.points = points;

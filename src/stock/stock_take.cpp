@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/database.h"
 #include "core/logged_operation.h"
+#include "core/shop_lock.h"
 #include "core/text_format.h"
 #include "stock/goods_values.h"
 
@@ -149,6 +150,12 @@ Outcome confirm(const AppContext &ctx, Prompter &prompter, bool listHasRows)
     if (!prompter.ask(QStringLiteral("确认要进行盘库吗?")))
         return Outcome::refused();
 
+    // On a server no other till may sell from the stock being booked.
+    const ShopLock alone(ctx.db());
+    if (!alone.held()) {
+        prompter.info(alone.error());
+        return Outcome::refused();
+    }
     // A failed confirmation leaves the window open without a message.
     LoggedOp op{.purview = stockTakePurview,
                 .successText = QStringLiteral("盘点成功.盘点号[%1]").arg(number),

@@ -7,6 +7,7 @@
 #include "core/program_folder.h"
 #include "core/prompter.h"
 #include "core/schema.h"
+#include "core/server_copy.h"
 #include "demo/demo_data.h"
 #include "devices/till_devices.h"
 #include "maintenance/backup_restore.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <fcntl.h>
@@ -55,6 +57,57 @@ bool count(const QCommandLineParser &p, const QString &option, int min, int max,
     return true;
 }
 
+// config.ini of the program folder: which database the till works on.
+hy::Config shopConfig(const hy::AppContext &ctx)
+{
+    return hy::Config::load(ctx.configPath());
+}
+
+// Prints the books' result; 0 when they hold.
+int reportBooks(const hy::ledger::Report &books, const QString &what)
+{
+    QTextStream out(stdout);
+    for (const hy::ledger::Disagreement &d : books.disagreements)
+        out << d.text() << Qt::endl;
+    if (!books.holds()) {
+        err() << QStringLiteral("帐目不符: %1 处 (会员卡 %2 张, 流水 %3 条, 单据 %4 张)")
+                     .arg(books.disagreements.size())
+                     .arg(books.cards)
+                     .arg(books.journalRows)
+                     .arg(books.sales)
+              << Qt::endl;
+        return 1;
+    }
+    out << "ok " << what
+        << QStringLiteral(" (会员卡 %1 张, 流水 %2 条, 单据 %3 张帐目相符)")
+               .arg(books.cards)
+               .arg(books.journalRows)
+               .arg(books.sales)
+        << Qt::endl;
+    return 0;
+}
+
+// The check of a server database: this system's tables, its layout
+// version, then the books.
+int checkServer(const hy::AppContext &ctx, const hy::Config &config)
+{
+    QString why;
+    if (!hy::Database::openServer(config.database, ctx.programDir, &why)) {
+        err() << QStringLiteral("数据库检查未通过") << Qt::endl << why << Qt::endl;
+        return 1;
+    }
+    hy::ledger::Report books;
+    try {
+        books = hy::ledger::check(hy::Database::get());
+    } catch (const hy::DbError &e) {
+        hy::Database::close();
+        err() << QStringLiteral("数据库检查未通过") << Qt::endl << e.text() << Qt::endl;
+        return 1;
+    }
+    hy::Database::close();
+    return reportBooks(books, hy::Database::serverLabel(config.database));
+}
+
 // The full check of the till's database: every page and index entry, the
 // tables and the layout version. It writes nothing: while no till runs the
 // file is read as it lies (a journal beside it is not merged), beside a
@@ -63,6 +116,9 @@ int check()
 {
     hy::AppContext ctx;
     ctx.programDir = hy::AppContext::defaultProgramDir();
+    const hy::Config config = shopConfig(ctx);
+    if (config.database.isServer())
+        return checkServer(ctx, config);
     const QString path = ctx.databasePath();
     const hy::DbFileCheck checked = hy::Database::check(path, hy::DbCheckLevel::Full);
     if (!checked.ok()) {
@@ -105,25 +161,22 @@ int check()
         err() << QStringLiteral("数据库检查未通过") << Qt::endl << failed << Qt::endl;
         return 1;
     }
-    QTextStream out(stdout);
-    for (const hy::ledger::Disagreement &d : books.disagreements)
-        out << d.text() << Qt::endl;
-    if (!books.holds()) {
-        err() << QStringLiteral("帐目不符: %1 处 (会员卡 %2 张, 流水 %3 条, 单据 %4 张)")
-                     .arg(books.disagreements.size())
-                     .arg(books.cards)
-                     .arg(books.journalRows)
-                     .arg(books.sales)
-              << Qt::endl;
+    return reportBooks(books, path);
+}
+
+// Runs `step` on the configured server database; 0 when it worked.
+template <typename Step>
+int onServer(hy::AppContext &ctx, Step step)
+{
+    QString why;
+    if (!hy::Database::openServer(ctx.config().database, ctx.programDir, &why)) {
+        err() << QStringLiteral("连接数据库失败") << Qt::endl << why << Qt::endl;
         return 1;
     }
-    out << "ok " << path
-        << QStringLiteral(" (会员卡 %1 张, 流水 %2 条, 单据 %3 张帐目相符)")
-               .arg(books.cards)
-               .arg(books.journalRows)
-               .arg(books.sales)
-        << Qt::endl;
-    return 0;
+    ConsolePrompter prompter;
+    const bool ok = step(prompter);
+    hy::Database::close();
+    return ok ? 0 : 1;
 }
 
 // A backup only reads: it opens the live file read-only after the same
@@ -133,6 +186,14 @@ int backup(const QString &file)
     hy::AppContext ctx;
     hy::useNoDevices(ctx);
     ctx.programDir = hy::AppContext::defaultProgramDir();
+    ctx.setConfig(shopConfig(ctx));
+    if (ctx.config().database.isServer())
+        return onServer(ctx, [&](hy::Prompter &prompter) {
+            hy::maintenance::BackupInput in;
+            in.fileName = file;
+            in.byOperator = false;
+            return hy::maintenance::backupDatabase(ctx, prompter, in).ok;
+        });
     const hy::DbFileCheck checked = hy::Database::check(ctx.databasePath(), hy::DbCheckLevel::ReadOnly);
     if (!checked.ok()) {
         err() << QStringLiteral("连接数据库失败") << Qt::endl << checked.reason << Qt::endl;
@@ -200,6 +261,14 @@ int restore(const QString &file)
     ctx.programDir = hy::AppContext::defaultProgramDir();
     // The owner runs the tool with every right; the log rows name the superuser.
     ctx.operatorId = hy::AppContext::superuserId();
+    ctx.setConfig(shopConfig(ctx));
+    if (ctx.config().database.isServer())
+        return onServer(ctx, [&](hy::Prompter &prompter) {
+            hy::maintenance::RestoreInput in;
+            in.fileName = file;
+            in.byOperator = false;
+            return hy::maintenance::restoreDatabase(ctx, prompter, in).ok;
+        });
     if (!QFileInfo::exists(ctx.databasePath()))
         return restoreMissing(ctx, file);
     QString why;
@@ -216,6 +285,123 @@ int restore(const QString &file)
     return ok ? 0 : 1;
 }
 
+// Makes a new shop in the empty file `tmp`: the tables, the starting rows,
+// the demo shop when asked, the indexes.
+bool makeShopFile(const QString &tmp, bool demo, const hy::demo::Options &o)
+{
+    const QString conn = QStringLiteral("init");
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(tmp);
+        if (!db.open()) {
+            err() << "cannot open " << tmp << Qt::endl;
+            ok = false;
+        } else {
+            try {
+                hy::exec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+                hy::schema::createTables(db);
+                hy::schema::seed(db, hy::password::hash(QString()));
+                if (demo) {
+                    // A large demo builds its indexes faster with a bigger cache.
+                    hy::exec(db, QStringLiteral("PRAGMA cache_size=-131072"));
+                    const hy::demo::Summary s = hy::demo::populate(db, o);
+                    QTextStream(stdout) << "demo shop: " << s.members << " members, " << s.goods << " goods, "
+                                        << s.sales << " sales, " << s.recharges << " recharges" << Qt::endl;
+                }
+                hy::schema::createIndexes(db);
+                if (demo)
+                    hy::exec(db, QStringLiteral("ANALYZE"));
+                hy::exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+            } catch (const hy::DbError &e) {
+                err() << e.text() << Qt::endl;
+                ok = false;
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
+// Copies the shop in the file `file` into the configured, empty server
+// database, then proves the copy with the ledger check. A file of an older
+// layout is brought up to this one in a copy of its own first; the file
+// itself is only read.
+int copyToServer(const hy::AppContext &ctx, const hy::Config &config, const QString &file)
+{
+    auto fail = [](const QString &why) {
+        err() << QStringLiteral("迁移数据库失败.") << Qt::endl << why << Qt::endl;
+        return 1;
+    };
+    const hy::DbFileCheck checked = hy::Database::check(file, hy::DbCheckLevel::ReadOnly);
+    if (!checked.ok())
+        return fail(checked.reason);
+    QTemporaryDir work;
+    if (!work.isValid())
+        return fail(QStringLiteral("cannot make a temporary folder"));
+    const QString copy = work.filePath(QStringLiteral("shop.dat"));
+    QString why;
+    if (!hy::Database::copyFile(file, copy, &why))
+        return fail(why);
+    const QString fileConn = QStringLiteral("migrate-file");
+    const QString serverConn = QStringLiteral("migrate-server");
+    if (!hy::Database::open(copy, &why, fileConn))
+        return fail(why);
+    if (!hy::Database::connectServer(config.database, ctx.programDir, &why, serverConn)) {
+        hy::Database::close(fileConn);
+        return fail(why);
+    }
+    try {
+        QSqlDatabase server = hy::Database::get(serverConn);
+        if (!hy::serverDatabaseIsEmpty(server))
+            throw hy::DbError(QStringLiteral("目标数据库已有本系统的数据表，只能迁移到新建的空数据库：") +
+                              hy::Database::serverLabel(config.database));
+        hy::copyShopToServer(hy::Database::get(fileConn), server, [](const QString &table, qlonglong rows) {
+            if (rows > 0)
+                QTextStream(stdout) << table << ": " << rows << Qt::endl;
+        });
+    } catch (const hy::DbError &e) {
+        why = e.text();
+    }
+    hy::Database::close(serverConn);
+    hy::Database::close(fileConn);
+    if (!why.isEmpty())
+        return fail(why);
+    return checkServer(ctx, config);
+}
+
+int migrate(const QString &file)
+{
+    hy::AppContext ctx;
+    ctx.programDir = hy::AppContext::defaultProgramDir();
+    const hy::Config config = shopConfig(ctx);
+    if (!config.database.isServer()) {
+        err() << "migrate copies into a PostgreSQL database: set 类型=postgresql in the [数据库] section of "
+              << ctx.configPath() << Qt::endl;
+        return 2;
+    }
+    return copyToServer(ctx, config, file);
+}
+
+// A new shop on the server: made as a file in a temporary folder (with the
+// demo shop when asked), then copied in, all or nothing.
+int initServer(const hy::AppContext &ctx, const hy::Config &config, bool demo, const hy::demo::Options &o)
+{
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        err() << "cannot make a temporary folder" << Qt::endl;
+        return 1;
+    }
+    const QString file = work.filePath(QStringLiteral("shop.dat"));
+    if (!makeShopFile(file, demo, o))
+        return 1;
+    const int rc = copyToServer(ctx, config, file);
+    if (rc == 0)
+        QTextStream(stdout) << "created " << hy::Database::serverLabel(config.database) << Qt::endl;
+    return rc;
+}
+
 int init(const QCommandLineParser &p)
 {
     hy::demo::Options o;
@@ -227,6 +413,13 @@ int init(const QCommandLineParser &p)
             return 2;
     }
     const QString home = hy::AppContext::defaultProgramDir();
+    {
+        hy::AppContext ctx;
+        ctx.programDir = home;
+        const hy::Config config = shopConfig(ctx);
+        if (config.database.isServer())
+            return initServer(ctx, config, p.isSet(QStringLiteral("demo")), o);
+    }
     const QString dataDir = home + QStringLiteral("data");
     const QString path = home + hy::Database::relativePath();
     if (QFileInfo::exists(path)) {
@@ -256,38 +449,7 @@ int init(const QCommandLineParser &p)
         }
         ::close(fd);
     }
-    const QString conn = QStringLiteral("init");
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setDatabaseName(tmp);
-        if (!db.open()) {
-            err() << "cannot open " << tmp << Qt::endl;
-            ok = false;
-        } else {
-            try {
-                hy::exec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
-                hy::schema::createTables(db);
-                hy::schema::seed(db, hy::password::hash(QString()));
-                if (p.isSet(QStringLiteral("demo"))) {
-                    // A large demo builds its indexes faster with a bigger cache.
-                    hy::exec(db, QStringLiteral("PRAGMA cache_size=-131072"));
-                    const hy::demo::Summary s = hy::demo::populate(db, o);
-                    QTextStream(stdout) << "demo shop: " << s.members << " members, " << s.goods << " goods, "
-                                        << s.sales << " sales, " << s.recharges << " recharges" << Qt::endl;
-                }
-                hy::schema::createIndexes(db);
-                if (p.isSet(QStringLiteral("demo")))
-                    hy::exec(db, QStringLiteral("ANALYZE"));
-                hy::exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-            } catch (const hy::DbError &e) {
-                err() << e.text() << Qt::endl;
-                ok = false;
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(conn);
+    const bool ok = makeShopFile(tmp, p.isSet(QStringLiteral("demo")), o);
     if (!ok || !QFile::rename(tmp, path)) {
         QFile::remove(tmp);
         QFile::remove(tmp + QStringLiteral("-wal"));
@@ -312,7 +474,8 @@ int main(int argc, char **argv)
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("huiyuan database administration"));
     p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init | check | backup FILE | restore FILE"));
+    p.addPositionalArgument(QStringLiteral("command"),
+                            QStringLiteral("init | check | backup FILE | restore FILE | migrate FILE"));
     p.addOption({QStringLiteral("demo"), QStringLiteral("add a small demo shop")});
     p.addOption({QStringLiteral("members"), QStringLiteral("demo members (each with one card)"), QStringLiteral("n"),
                  QStringLiteral("12")});
@@ -344,6 +507,13 @@ int main(int argc, char **argv)
             return 2;
         }
         return check();
+    }
+    if (command == QStringLiteral("migrate")) {
+        if (args.size() != 2 || args.at(1).trimmed().isEmpty() || demoOptions) {
+            err() << "migrate takes one database file" << Qt::endl;
+            return 2;
+        }
+        return migrate(args.at(1));
     }
     if (command == QStringLiteral("backup") || command == QStringLiteral("restore")) {
         if (args.size() != 2 || args.at(1).trimmed().isEmpty()) {
