@@ -22,11 +22,20 @@ namespace {
 const QSet<QString> &decimalIntegerColumns()
 {
     static const QSet<QString> names = {
-        QStringLiteral("balance"),          QStringLiteral("currentscore"), QStringLiteral("totalscore"),
-        QStringLiteral("totalexpenditure"), QStringLiteral("currentexpenditure"), QStringLiteral("currjf"),
-        QStringLiteral("kycs"),             QStringLiteral("zscs"),         QStringLiteral("zsje"),
-        QStringLiteral("fkyj"),             QStringLiteral("jf_num"),       QStringLiteral("num"),
-        QStringLiteral("rebate"),           QStringLiteral("zgcs"),
+        QStringLiteral("balance"),
+        QStringLiteral("currentscore"),
+        QStringLiteral("totalscore"),
+        QStringLiteral("totalexpenditure"),
+        QStringLiteral("currentexpenditure"),
+        QStringLiteral("currjf"),
+        QStringLiteral("kycs"),
+        QStringLiteral("zscs"),
+        QStringLiteral("zsje"),
+        QStringLiteral("fkyj"),
+        QStringLiteral("jf_num"),
+        QStringLiteral("num"),
+        QStringLiteral("rebate"),
+        QStringLiteral("zgcs"),
     };
     return names;
 }
@@ -64,7 +73,7 @@ QString serverColumnType(const QString &column, const QString &fileType)
     const QString t = fileType.trimmed().toUpper();
     if (t == QLatin1String("INTEGER"))
         return decimalIntegerColumns().contains(column.toLower()) ? QStringLiteral("numeric")
-                                                                   : QStringLiteral("bigint");
+                                                                  : QStringLiteral("bigint");
     if (t == QLatin1String("REAL"))
         return QStringLiteral("numeric");
     if (t == QLatin1String("BLOB"))
@@ -108,7 +117,8 @@ QString serverIndex(const QString &fileStatement)
 QList<QPair<QString, QString>> identityColumns()
 {
     QList<QPair<QString, QString>> out;
-    static const QRegularExpression auto_(QStringLiteral("^CREATE TABLE (\\w+) \\((\\w+) INTEGER PRIMARY KEY AUTOINCREMENT"));
+    static const QRegularExpression auto_(
+        QStringLiteral("^CREATE TABLE (\\w+) \\((\\w+) INTEGER PRIMARY KEY AUTOINCREMENT"));
     for (const QString &s : tableStatements()) {
         const QRegularExpressionMatch m = auto_.match(s);
         if (m.hasMatch())
