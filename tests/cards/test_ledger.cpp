@@ -94,6 +94,7 @@ private slots:
     void soundBooksHold();
     void eachTamperingIsNamed_data();
     void eachTamperingIsNamed();
+    void aReadFailingPartWayIsAnError();
 
 private:
     QTemporaryDir m_dir;
@@ -198,6 +199,20 @@ void LedgerTest::eachTamperingIsNamed()
     for (const ledger::Disagreement &d : r.disagreements)
         found = found || (d.subject == named && d.figure == figure);
     QVERIFY2(found, qPrintable(named + u" "_s + figure + u" not among:\n"_s + test::ledgerText(r)));
+}
+
+void LedgerTest::aReadFailingPartWayIsAnError()
+{
+    test::TestEnv env(kNow);
+    if (!env.onServer())
+        QSKIP("the file's rows come from the engine in one step; a server sends them as they are read");
+    const QSqlDatabase db = populate(env);
+    // The journal's last issue row looks its card type up, which now has two
+    // rows: the server fails the statement after the rows before it arrived.
+    exec(db, u"ALTER TABLE RebateInfo DROP CONSTRAINT rebateinfo_pkey"_s);
+    exec(db, u"INSERT INTO RebateInfo(CardType, TypeName) SELECT CardType, TypeName FROM RebateInfo"_s);
+    exec(db, u"UPDATE CardBill SET yebd=NULL WHERE ID=(SELECT max(ID) FROM CardBill WHERE OpType='发卡管理')"_s);
+    QVERIFY_THROWS_EXCEPTION(DbError, ledger::check(db));
 }
 
 QTEST_GUILESS_MAIN(LedgerTest)
