@@ -193,7 +193,8 @@ QueryTableModel::Query listQuery(const QString &userIdPrefix, const QString &nam
 
 double usernumSum(const QSqlDatabase &db, const QueryTableModel::Query &query)
 {
-    return scalar(db, QStringLiteral("SELECT COALESCE(SUM(usernum),0) FROM (") + query.sql + QLatin1Char(')'),
+    return scalar(db,
+                  QStringLiteral("SELECT COALESCE(SUM(usernum),0) FROM (") + query.sql + QStringLiteral(") AS listed"),
                   query.binds)
         .toDouble();
 }

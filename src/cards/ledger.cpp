@@ -2,10 +2,12 @@
 
 #include "core/database.h"
 #include "core/settings.h"
+#include "core/sql_text.h"
 #include "core/sqlite_cursor.h"
 #include "core/text_format.h"
 
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariantList>
@@ -90,7 +92,13 @@ public:
                 throw DbError(m_cursor->error());
             return false;
         }
-        return m_query.next();
+        if (m_query.next())
+            return true;
+        // A server sends the rows one by one: a failure on the way ends
+        // them early, and must not pass for the end of the table.
+        if (m_query.lastError().isValid())
+            throw DbError(sqlErrorText(m_query.lastError()));
+        return false;
     }
     bool isNull(int i) const
     {

@@ -129,7 +129,7 @@ QString QueryTableModel::orderedSql() const
     if (m_orderBy.isEmpty())
         return m_sql;
     // The statement's own order gives way to the chosen one.
-    return QStringLiteral("SELECT * FROM (") + m_base + QStringLiteral(") ORDER BY ") + m_orderBy;
+    return QStringLiteral("SELECT * FROM (") + m_base + QStringLiteral(") AS listed ORDER BY ") + m_orderBy;
 }
 
 void QueryTableModel::openCursor()
@@ -459,7 +459,7 @@ void QueryTableModel::computeFooter()
         emit footerChanged();
         return;
     }
-    sql += QStringLiteral(" FROM (") + m_base + QStringLiteral(")");
+    sql += QStringLiteral(" FROM (") + m_base + QStringLiteral(") AS summed");
     const QString path = m_db.databaseName();
     if (m_footerInBackground && m_db.driverName() == QLatin1String("QSQLITE") && BackgroundRead::canRead(path)) {
         if (!m_reader || m_reader->databasePath() != path)

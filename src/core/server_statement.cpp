@@ -2,6 +2,7 @@
 
 #include "db_error.h"
 
+#include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlField>
 
@@ -14,11 +15,33 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
+// A value the file engine's driver binds as NULL: besides a null variant, a
+// null text or byte string and an invalid date or time.
+bool bindsAsNull(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return true;
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(value.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(value.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime *>(value.constData())->isValid();
+    case QMetaType::QDate:
+        return !static_cast<const QDate *>(value.constData())->isValid();
+    case QMetaType::QTime:
+        return !static_cast<const QTime *>(value.constData())->isValid();
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 QString serverLiteral(const QSqlDatabase &db, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (bindsAsNull(value))
         return QStringLiteral("NULL");
     QSqlField field(QString(), value.metaType());
     field.setValue(value);

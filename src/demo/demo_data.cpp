@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/password_hash.h"
 #include "core/purviews.h"
+#include "core/server_schema.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
 #include "core/text_format.h"
@@ -57,10 +58,12 @@ private:
 // One prepared statement run many times. The SQL is written with "?" for
 // each value; they are bound by generated names (":p0", ":p1"...), which
 // Qt's SQLite driver binds with a plain lookup, where positional binding
-// formats a name per value.
+// formats a name per value. On a server each run is a statement of its own
+// with its values written in; `key` names the column whose new value lastId
+// gives.
 class Stmt {
 public:
-    Stmt(const QSqlDatabase &db, const char *sql) : m_q(db)
+    Stmt(const QSqlDatabase &db, const char *sql, const char *key = nullptr) : m_db(db), m_q(db), m_server(isServer(db))
     {
         QString text = QString::fromUtf8(sql);
         for (qsizetype at = text.indexOf(QLatin1Char('?')); at >= 0; at = text.indexOf(QLatin1Char('?'), at)) {
@@ -68,23 +71,40 @@ public:
             text.replace(at, 1, name);
             m_names << name;
         }
+        if (m_server) {
+            m_sql = key ? text + QStringLiteral(" RETURNING ") + QLatin1String(key) : text;
+            return;
+        }
         m_q.setForwardOnly(true);
         if (!m_q.prepare(text))
             throw DbError(sqlErrorText(m_q.lastError()));
     }
     void run(std::initializer_list<QVariant> values)
     {
+        if (m_server) {
+            QVariantMap binds;
+            qsizetype i = 0;
+            for (const QVariant &v : values)
+                binds.insert(m_names.at(i++), v);
+            runQuery(m_q, m_db, m_sql, binds);
+            m_lastId = m_q.next() ? m_q.value(0).toLongLong() : 0;
+            return;
+        }
         qsizetype i = 0;
         for (const QVariant &v : values)
             m_q.bindValue(m_names.at(i++), v);
         if (!m_q.exec())
             throw DbError(sqlErrorText(m_q.lastError()));
     }
-    qint64 lastId() const { return m_q.lastInsertId().toLongLong(); }
+    qint64 lastId() const { return m_server ? m_lastId : m_q.lastInsertId().toLongLong(); }
 
 private:
+    QSqlDatabase m_db;
     QSqlQuery m_q;
     QStringList m_names;
+    bool m_server = false;
+    QString m_sql;
+    qint64 m_lastId = 0;
 };
 
 // A moment of the shop's history: a day and the seconds into it.
@@ -231,9 +251,11 @@ private:
 
     void cardTypes()
     {
-        Stmt st(m_db, "INSERT INTO RebateInfo(TypeName, Rebate, FeeTotal, jfgz, jzgz, clxkyj, clxzsje, clxzsjf, ysj,"
-                      " sd, sdlx, sdnr1, sdnr2, sdnr3, sdnr4, sdnr5, sdnr6, sdnr7, time1, time2, Description)"
-                      " VALUES(?,?,?,?,?,?,?,?,?,1,1,1,1,1,1,1,1,1,'08:00:00','22:00:00',?)");
+        Stmt st(m_db,
+                "INSERT INTO RebateInfo(TypeName, Rebate, FeeTotal, jfgz, jzgz, clxkyj, clxzsje, clxzsjf, ysj,"
+                " sd, sdlx, sdnr1, sdnr2, sdnr3, sdnr4, sdnr5, sdnr6, sdnr7, time1, time2, Description)"
+                " VALUES(?,?,?,?,?,?,?,?,?,1,1,1,1,1,1,1,1,1,'08:00:00','22:00:00',?)",
+                "CardType");
         for (CardType &t : m_types) {
             st.run({u(t.name), t.rebate, t.days, t.moneyPerPoint, kPointsPerYuan, t.deposit, t.gift, t.giftPoints,
                     t.presale, QStringLiteral("演示卡类型")});
@@ -243,7 +265,7 @@ private:
 
     void goods()
     {
-        Stmt cat(m_db, "INSERT INTO cplb(cpname, jm, lbbz) VALUES(?,?,?)");
+        Stmt cat(m_db, "INSERT INTO cplb(cpname, jm, lbbz) VALUES(?,?,?)", "id");
         for (Category &c : m_categories) {
             cat.run({u(c.name), u(c.code), QString()});
             c.id = cat.lastId();
@@ -293,8 +315,10 @@ private:
         service.stocked = false;
         addGoods(service);
 
-        Stmt st(m_db, "INSERT INTO spinfo(lbid, spmc, jm, dw, jj, sj, kc, jrkc, jy, dhsp, dhjf, spys, spcc, sppp, bz)"
-                      " VALUES(?,?,?,?,?,?,0,?,?,?,?,?,?,?,'')");
+        Stmt st(m_db,
+                "INSERT INTO spinfo(lbid, spmc, jm, dw, jj, sj, kc, jrkc, jy, dhsp, dhjf, spys, spcc, sppp, bz)"
+                " VALUES(?,?,?,?,?,?,0,?,?,?,?,?,?,?,'')",
+                "id");
         for (Goods &g : m_goods) {
             const Category &c = m_categories[static_cast<size_t>(g.category)];
             const bool exchange = g.stocked && g.priceCents <= 6000;
@@ -312,7 +336,8 @@ private:
         // A goods kept for points exchanges: 100 points a piece, ten in stock.
         Stmt exchangeable(m_db,
                           "INSERT INTO spinfo(lbid, spmc, jm, dw, jj, sj, kc, jrkc, jy, dhsp, dhjf, spys, spcc, sppp,"
-                          " bz) VALUES(?,?,?,?,?,?,10,?,?,?,100,?,?,?,'')");
+                          " bz) VALUES(?,?,?,?,?,?,10,?,?,?,100,?,?,?,'')",
+                          "id");
         const Category &giftCategory = m_categories[5];
         exchangeable.run({giftCategory.id, QStringLiteral("会员纪念围巾"), QStringLiteral("DH0001"),
                           u(giftCategory.unit), 15.0, 39.0, QStringLiteral("库存商品"), QStringLiteral("上架"),
@@ -454,13 +479,17 @@ private:
             m_db, "INSERT INTO ywy(fcardid, ywy, fuserid, fdatetime, fcardje, fcardkyj, fcardzsje, fbmbh, BMMC)"
                   " VALUES(?,?,?,?,?,?,?,?,?)");
         m_master = std::make_unique<Stmt>(
-            m_db, "INSERT INTO ConsumeMaster(CardID, CardType, CustomerID, CustName, UserID, ConsumeTime, FeeTotal,"
-                  " RealFeeTotal, realcard, cardzsje, RealCash, xyk, djq, mdan, fkfs, CurrJF, jffx, KYE, IsCanceled,"
-                  " MastBZ, XSFD, BMMC) VALUES(?,?,?,?,?,?,?,?,?,0,?,?,0,0,?,?,0,?,0,'',?,?)");
+            m_db,
+            "INSERT INTO ConsumeMaster(CardID, CardType, CustomerID, CustName, UserID, ConsumeTime, FeeTotal,"
+            " RealFeeTotal, realcard, cardzsje, RealCash, xyk, djq, mdan, fkfs, CurrJF, jffx, KYE, IsCanceled,"
+            " MastBZ, XSFD, BMMC) VALUES(?,?,?,?,?,?,?,?,?,0,?,?,0,0,?,?,0,?,0,'',?,?)",
+            "ConsumeSN");
         m_detail = std::make_unique<Stmt>(
-            m_db, "INSERT INTO ConsumeDetail(ConsumeSN, ConsumeItemID, ConItemName, conTM, condw, SM1, splx, dsppp,"
-                  " Num, Price, Cost, Rebate, RealPay, yhj, jhj, zcb, Detbz, iscancelM, BMMC)"
-                  " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'',0,?)");
+            m_db,
+            "INSERT INTO ConsumeDetail(ConsumeSN, ConsumeItemID, ConItemName, conTM, condw, SM1, splx, dsppp,"
+            " Num, Price, Cost, Rebate, RealPay, yhj, jhj, zcb, Detbz, iscancelM, BMMC)"
+            " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'',0,?)",
+            "ID");
 
         m_expense =
             std::make_unique<Stmt>(m_db, "INSERT INTO zcqd(OpType, Amount, Description, lkr, jbr, OpUser, OpTime, BMMC)"
@@ -764,23 +793,23 @@ private:
     {
         if (m_moves.empty())
             return;
-        exec(m_db, QStringLiteral("CREATE TEMP TABLE demo_moves(old_id TEXT PRIMARY KEY, new_id TEXT)"));
+        const QString moves = QStringLiteral("CREATE TEMP TABLE demo_moves(old_id TEXT PRIMARY KEY, new_id TEXT)");
+        exec(m_db, isServer(m_db) ? schema::serverTable(moves) : moves);
         {
-            Stmt move(m_db, "INSERT INTO temp.demo_moves(old_id, new_id) VALUES(?,?)");
+            Stmt move(m_db, "INSERT INTO demo_moves(old_id, new_id) VALUES(?,?)");
             for (const auto &[old, index] : m_moves)
                 move.run({old, m_members[static_cast<size_t>(index)].cardId});
         }
-        for (const char *sql :
-             {"UPDATE CardBill SET CardID=(SELECT new_id FROM temp.demo_moves WHERE old_id=CardID)"
-              " WHERE CardID IN (SELECT old_id FROM temp.demo_moves)",
-              "UPDATE JF_THSP SET CardID=(SELECT new_id FROM temp.demo_moves WHERE old_id=CardID)"
-              " WHERE CardID IN (SELECT old_id FROM temp.demo_moves)",
-              "UPDATE ConsumeMaster SET CardID=(SELECT new_id FROM temp.demo_moves WHERE old_id=CardID)"
-              " WHERE CardID IN (SELECT old_id FROM temp.demo_moves)",
-              "UPDATE ywy SET fcardid=(SELECT new_id FROM temp.demo_moves WHERE old_id=fcardid)"
-              " WHERE fcardid IN (SELECT old_id FROM temp.demo_moves)"})
+        for (const char *sql : {"UPDATE CardBill SET CardID=(SELECT new_id FROM demo_moves WHERE old_id=CardID)"
+                                " WHERE CardID IN (SELECT old_id FROM demo_moves)",
+                                "UPDATE JF_THSP SET CardID=(SELECT new_id FROM demo_moves WHERE old_id=CardID)"
+                                " WHERE CardID IN (SELECT old_id FROM demo_moves)",
+                                "UPDATE ConsumeMaster SET CardID=(SELECT new_id FROM demo_moves WHERE old_id=CardID)"
+                                " WHERE CardID IN (SELECT old_id FROM demo_moves)",
+                                "UPDATE ywy SET fcardid=(SELECT new_id FROM demo_moves WHERE old_id=fcardid)"
+                                " WHERE fcardid IN (SELECT old_id FROM demo_moves)"})
             exec(m_db, QString::fromLatin1(sql));
-        exec(m_db, QStringLiteral("DROP TABLE temp.demo_moves"));
+        exec(m_db, QStringLiteral("DROP TABLE demo_moves"));
     }
 
     // Expenses, stock receipts and returns of the day, and the stock-take

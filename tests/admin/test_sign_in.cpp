@@ -1,4 +1,5 @@
 // Signing in, unlocking the screen and the access code prompt.
+#include "fixtures/failing_writes.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
@@ -144,7 +145,7 @@ void SignInTest::failedLogWriteChangesNothing()
     test::TestEnv env;
     env.ctx.operatorId.clear();
     setOperators(env.db(), {u"0001|张三|plain:abc"_s});
-    exec(env.db(), u"CREATE TRIGGER t BEFORE INSERT ON OpLog BEGIN SELECT RAISE(ABORT,'disk full'); END"_s);
+    test::failWrites(env.db(), u"OpLog"_s, u"INSERT"_s);
     test::ScriptedPrompter prompter;
     QVERIFY(!hy::signIn(env.ctx, prompter, {u"张三"_s, u"abc"_s}));
     QCOMPARE(prompter.entries.size(), 1);

@@ -1,3 +1,4 @@
+#include "fixtures/failing_writes.h"
 #include "fixtures/ledger.h"
 #include "fixtures/loopback_http_server.h"
 #include "fixtures/member_cards.h"
@@ -561,7 +562,7 @@ void CardIssueTest::databaseFailureRollsEverythingBack()
     env.ctx.setSpooler(m_spooler);
     const QSqlDatabase db = env.db();
     addCardType(db);
-    exec(db, u"CREATE TRIGGER refuse BEFORE INSERT ON CardInfo BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    test::failWrites(db, u"CardInfo"_s, u"INSERT"_s);
     test::SimulatedCardReader noReader;
     test::ScriptedPrompter p;
     CardIssueInput in = issueInput();
@@ -664,7 +665,7 @@ void CardIssueTest::sendsSms()
     env.ctx.setSpooler(m_spooler);
     addCardType(env.db());
     if (failDb)
-        exec(env.db(), u"CREATE TRIGGER refuse BEFORE INSERT ON CardInfo BEGIN SELECT RAISE(ABORT, 'x'); END"_s);
+        test::failWrites(env.db(), u"CardInfo"_s, u"INSERT"_s, u"x"_s);
     test::LoopbackHttpServer server;
     pointSmsAt(env.ctx, server);
     env.ctx.smsAccount = u"shop"_s;

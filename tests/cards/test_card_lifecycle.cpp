@@ -1,3 +1,4 @@
+#include "fixtures/failing_writes.h"
 #include "fixtures/ledger.h"
 #include "fixtures/member_cards.h"
 #include "fixtures/scripted_prompter.h"
@@ -371,7 +372,7 @@ void CardLifecycleTest::changeFailureRollsBack()
     test::addMemberCard(env.db(), a);
     exec(env.db(), u"INSERT INTO CardBill(CardID, OpType) VALUES('5001', '充值')"_s);
     exec(env.db(), u"INSERT INTO kzssp(CardID) VALUES('5001')"_s);
-    exec(env.db(), u"CREATE TRIGGER failing BEFORE UPDATE ON kzssp BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    test::failWrites(env.db(), u"kzssp"_s, u"UPDATE"_s);
     test::SimulatedCardReader sim;
     test::ScriptedPrompter p;
     p.answers = {true};

@@ -19,8 +19,10 @@ const QDateTime kNow(QDate(2026, 12, 13), QTime(15, 30, 0));
 
 // A season of a shop busy enough for every card operation: issues,
 // recharges, sales and their reversals, returns, changes, adjustments,
-// exchanges and carry-overs. Made once; each case gets its own copy.
+// exchanges and carry-overs. Made once; each case gets its own copy: of the
+// file, or on the server of the database kept as `g_shopDatabase`.
 QString g_shop;
+QString g_shopDatabase;
 
 void makeShop(const QString &path)
 {
@@ -33,16 +35,38 @@ void makeShop(const QString &path)
     o.salesPerDay = 20;
     o.now = kNow;
     demo::populate(db, o);
+    if (env.onServer()) {
+        Database::close();
+        g_shopDatabase = u"hy_shop_%1"_s.arg(QCoreApplication::applicationPid());
+        test::TestServer::admin([&](QSqlDatabase &server) {
+            test::TestServer::run(
+                server, u"CREATE DATABASE %1 TEMPLATE %2"_s.arg(g_shopDatabase, env.ctx.config().database.name));
+        });
+        return;
+    }
     QString why;
     if (!Database::backupTo(db, path, &why))
         qFatal("%s", qPrintable(why));
 }
 
-void populate(QSqlDatabase &db)
+// The shop in the test's database; the connection to use from then on.
+QSqlDatabase populate(test::TestEnv &env)
 {
     QString why;
-    if (!Database::restoreFrom(db, g_shop, &why))
+    if (env.onServer()) {
+        const Config::Server s = env.ctx.config().database;
+        Database::close();
+        test::TestServer::admin([&](QSqlDatabase &server) {
+            test::TestServer::run(server, u"DROP DATABASE %1 WITH (FORCE)"_s.arg(s.name));
+            test::TestServer::run(server, u"CREATE DATABASE %1 TEMPLATE %2"_s.arg(s.name, g_shopDatabase));
+        });
+        if (!Database::openServer(s, env.ctx.programDir, &why))
+            qFatal("%s", qPrintable(why));
+        return env.db();
+    }
+    if (!Database::restoreFrom(env.db(), g_shop, &why))
         qFatal("%s", qPrintable(why));
+    return env.db();
 }
 
 QString first(const QSqlDatabase &db, const QString &sql)
@@ -61,10 +85,16 @@ private slots:
         g_shop = m_dir.filePath(u"shop.dat"_s);
         makeShop(g_shop);
     }
+    void cleanupTestCase()
+    {
+        if (!g_shopDatabase.isEmpty())
+            test::TestServer::dropDatabase(g_shopDatabase);
+    }
     void soundBooksHold_data();
     void soundBooksHold();
     void eachTamperingIsNamed_data();
     void eachTamperingIsNamed();
+    void aReadFailingPartWayIsAnError();
 
 private:
     QTemporaryDir m_dir;
@@ -90,8 +120,7 @@ void LedgerTest::soundBooksHold()
 {
     QFETCH(QString, change);
     test::TestEnv env(kNow);
-    QSqlDatabase db = env.db();
-    populate(db);
+    const QSqlDatabase db = populate(env);
     QVERIFY(scalar(db, u"SELECT count(*) FROM CardInfo WHERE CardState='已退卡'"_s).toInt() > 0);
     QVERIFY(scalar(db, u"SELECT count(*) FROM CardBill WHERE OpType='冲账管理'"_s).toInt() > 0);
     for (const QString &sql : change.split(u';', Qt::SkipEmptyParts))
@@ -159,8 +188,7 @@ void LedgerTest::eachTamperingIsNamed()
     QFETCH(QString, subject);
     QFETCH(QString, figure);
     test::TestEnv env(kNow);
-    QSqlDatabase db = env.db();
-    populate(db);
+    const QSqlDatabase db = populate(env);
     const QString x = first(db, pick);
     QVERIFY2(!x.isEmpty(), qPrintable(pick));
     exec(db, QString(tampering).replace(u":x"_s, x));
@@ -171,6 +199,20 @@ void LedgerTest::eachTamperingIsNamed()
     for (const ledger::Disagreement &d : r.disagreements)
         found = found || (d.subject == named && d.figure == figure);
     QVERIFY2(found, qPrintable(named + u" "_s + figure + u" not among:\n"_s + test::ledgerText(r)));
+}
+
+void LedgerTest::aReadFailingPartWayIsAnError()
+{
+    test::TestEnv env(kNow);
+    if (!env.onServer())
+        QSKIP("the file's rows come from the engine in one step; a server sends them as they are read");
+    const QSqlDatabase db = populate(env);
+    // The journal's last issue row looks its card type up, which now has two
+    // rows: the server fails the statement after the rows before it arrived.
+    exec(db, u"ALTER TABLE RebateInfo DROP CONSTRAINT rebateinfo_pkey"_s);
+    exec(db, u"INSERT INTO RebateInfo(CardType, TypeName) SELECT CardType, TypeName FROM RebateInfo"_s);
+    exec(db, u"UPDATE CardBill SET yebd=NULL WHERE ID=(SELECT max(ID) FROM CardBill WHERE OpType='发卡管理')"_s);
+    QVERIFY_THROWS_EXCEPTION(DbError, ledger::check(db));
 }
 
 QTEST_GUILESS_MAIN(LedgerTest)

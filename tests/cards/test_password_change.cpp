@@ -1,3 +1,4 @@
+#include "fixtures/failing_writes.h"
 #include "fixtures/member_cards.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
@@ -167,26 +168,22 @@ void PasswordChangeTest::operatorPassword()
 void PasswordChangeTest::refusedUpdateIsAFailure_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("logRow");
-    QTest::newRow("card row refused")
-        << int(PasswordMode::CardPassword)
-        << u"CREATE TRIGGER t BEFORE UPDATE ON CardInfo BEGIN SELECT RAISE(ABORT,'locked'); END"_s
-        << u"1030|失败|修改卡密码失败.卡号[80001]"_s;
+    QTest::newRow("card row refused") << int(PasswordMode::CardPassword) << u"CardInfo"_s
+                                      << u"1030|失败|修改卡密码失败.卡号[80001]"_s;
     QTest::newRow("operator row refused")
-        << int(PasswordMode::OperatorPassword)
-        << u"CREATE TRIGGER t BEFORE UPDATE ON Users BEGIN SELECT RAISE(ABORT,'locked'); END"_s
-        << u"4060|失败|修改用户密码失败.用户工号[9999]"_s;
+        << int(PasswordMode::OperatorPassword) << u"Users"_s << u"4060|失败|修改用户密码失败.用户工号[9999]"_s;
 }
 
 void PasswordChangeTest::refusedUpdateIsAFailure()
 {
     QFETCH(int, mode);
-    QFETCH(QString, trigger);
+    QFETCH(QString, table);
     QFETCH(QString, logRow);
     test::TestEnv env;
     test::addMemberCard(env.db(), test::MemberCard{});
-    exec(env.db(), trigger);
+    test::failWrites(env.db(), table, u"UPDATE"_s, u"locked"_s);
     test::ScriptedPrompter p;
     const Outcome out =
         changePassword(env.ctx, p, {PasswordMode(mode), u"80001"_s, u"330102199001011234"_s, u"n"_s, u"n"_s});

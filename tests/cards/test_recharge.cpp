@@ -1,3 +1,4 @@
+#include "fixtures/failing_writes.h"
 #include "fixtures/ledger.h"
 #include "fixtures/loopback_http_server.h"
 #include "fixtures/member_cards.h"
@@ -305,7 +306,7 @@ void RechargeTest::databaseFailureRollsBack()
     test::TestEnv env;
     env.ctx.setSpooler(m_spooler);
     addCard(env.db());
-    exec(env.db(), u"CREATE TRIGGER refuse BEFORE INSERT ON CardBill BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    test::failWrites(env.db(), u"CardBill"_s, u"INSERT"_s);
     RechargeInput in = lookedUp(env.ctx);
     test::ScriptedPrompter p;
     p.answers = {true};
@@ -394,7 +395,7 @@ void RechargeTest::sendsSms()
     env.ctx.setSpooler(m_spooler);
     addCard(env.db());
     if (failDb)
-        exec(env.db(), u"CREATE TRIGGER refuse BEFORE INSERT ON CardBill BEGIN SELECT RAISE(ABORT, 'x'); END"_s);
+        test::failWrites(env.db(), u"CardBill"_s, u"INSERT"_s, u"x"_s);
     test::LoopbackHttpServer server;
     pointSmsAt(env.ctx, server);
     env.ctx.smsAccount = u"shop"_s;

@@ -1,6 +1,7 @@
 // The system reset: only the superuser with its password, two questions,
 // then every business table emptied in one transaction; settings,
 // templates, pick lists, the branch and the superuser stay.
+#include "fixtures/failing_writes.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
@@ -123,7 +124,7 @@ void SystemResetTest::aFailedDeletionLeavesEverything()
     const QSqlDatabase db = env.db();
     fillShop(db);
     // A table that refuses to be emptied half-way through.
-    exec(db, u"CREATE TRIGGER keep_goods BEFORE DELETE ON spinfo BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
+    test::failWrites(db, u"spinfo"_s, u"DELETE"_s, u"kept"_s);
     const int logRows = rows(db, u"OpLog"_s);
     test::ScriptedPrompter p;
     p.answers = {true, true};

@@ -1,3 +1,4 @@
+#include "fixtures/failing_writes.h"
 #include "fixtures/member_cards.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
@@ -119,7 +120,7 @@ void MemberListsTest::memberDeleteTakesEveryCard()
     QCOMPARE(rowsOf(env.db(), u"5002"_s), 0);
     QCOMPARE(rowsOf(env.db(), u"6001"_s), 8);
     QCOMPARE(scalar(env.db(), u"SELECT count(*) FROM ConsumeDetail"_s).toInt(), 1);
-    QCOMPARE(scalar(env.db(), u"SELECT group_concat(CustomerID) FROM CustomerInfo"_s).toString(), u"K2"_s);
+    QCOMPARE(column(env.db(), {u"SELECT CustomerID FROM CustomerInfo"_s, {}}, u"CustomerID"_s), QStringList{u"K2"_s});
     QCOMPARE(scalar(env.db(), u"SELECT Description FROM OpLog WHERE PurviewID=4083 AND Result='成功'"_s).toString(),
              u"删除会员成功.姓名:[张晓梅]"_s);
 }
@@ -146,7 +147,7 @@ void MemberListsTest::failedDeleteChangesNothing()
 {
     test::TestEnv env;
     addCardWithHistory(env.db(), u"5001"_s, u"K1"_s);
-    exec(env.db(), u"CREATE TRIGGER failing BEFORE DELETE ON kzssp BEGIN SELECT RAISE(ABORT, 'locked'); END"_s);
+    test::failWrites(env.db(), u"kzssp"_s, u"DELETE"_s, u"locked"_s);
     test::ScriptedPrompter p;
     p.answers = {true, true};
     QVERIFY(!memberlists::deleteMember(env.ctx, p, u"K1"_s, u"张晓梅"_s).ok);

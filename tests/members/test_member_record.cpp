@@ -127,7 +127,8 @@ void MemberRecordTest::savesTheRowOpened()
     test::TestEnv env;
     const QSqlDatabase db = env.db();
     test::addMemberCard(db, {});
-    exec(db, u"UPDATE CustomerInfo SET BZ='老顾客', ZP=x'0102' WHERE CustomerID='80001'"_s);
+    exec(db, u"UPDATE CustomerInfo SET BZ='老顾客', ZP=:zp WHERE CustomerID='80001'"_s,
+         {{u":zp"_s, QByteArray("\x01\x02", 2)}});
     MemberEditInput in = editOf(db, u"80001"_s);
     in.record.identityNo = u"330102199001019999"_s;
     in.record.name = u"张晓"_s;

@@ -107,7 +107,7 @@ void ProspectsTest::notesGoToThePickedProspectOnly()
     p.clear();
     QVERIFY(prospects::updateNotes(env.ctx, p, second, u"乙"_s, u"回访"_s).ok);
     QCOMPARE(p.texts(), QStringList{u"信息更新成功."_s});
-    QCOMPARE(scalar(env.db(), u"SELECT group_concat(xname) FROM yxb WHERE xbz='回访'"_s).toString(), u"乙"_s);
+    QCOMPARE(names(env.db(), {u"SELECT xname FROM yxb WHERE xbz='回访'"_s, {}}), QStringList{u"乙"_s});
 }
 
 void ProspectsTest::notePadKeepsTheText()
