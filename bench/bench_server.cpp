@@ -105,15 +105,17 @@ bool freshShop(const QString &name, int cards)
             const QString id = QString::number(80001 + i);
             exec(db, u("INSERT INTO CustomerInfo(CustomerID,CustomerName,Mobile) VALUES(:c,'张晓梅','13812345678')"),
                  {{u(":c"), id}});
-            exec(db, u("INSERT INTO CardInfo(CardID,CardType,CustomerID,CardState,Balance,Kyxq) "
-                       "VALUES(:c,1,:c,'正使用',1000000000,'2099-01-01 00:00:00')"),
+            exec(db,
+                 u("INSERT INTO CardInfo(CardID,CardType,CustomerID,CardState,Balance,Kyxq) "
+                   "VALUES(:c,1,:c,'正使用',1000000000,'2099-01-01 00:00:00')"),
                  {{u(":c"), id}});
         }
         for (int i = 0; i < 3; ++i)
-            exec(db,
-                 u("INSERT INTO spinfo(spmc,jm,dw,jj,sj,kc,jrkc,jy) VALUES(:n,:c,'件',50,:p,100000000,'库存商品',"
-                   "'上架')"),
-                 {{u(":n"), u("商品") + QString::number(i)}, {u(":c"), QString::number(1001 + i)}, {u(":p"), 99.5 + i}});
+            exec(
+                db,
+                u("INSERT INTO spinfo(spmc,jm,dw,jj,sj,kc,jrkc,jy) VALUES(:n,:c,'件',50,:p,100000000,'库存商品',"
+                  "'上架')"),
+                {{u(":n"), u("商品") + QString::number(i)}, {u(":c"), QString::number(1001 + i)}, {u(":p"), 99.5 + i}});
         exec(db, u("ANALYZE"));
     } catch (const DbError &e) {
         out << e.text() << Qt::endl;
@@ -173,9 +175,10 @@ public:
                           "mdan=$14,MastBZ=$15 WHERE ConsumeSN=$16");
         prepare("bill", "INSERT INTO CardBill(CardID,OpType,OpUser,Amount,Description,ConsumeSN,BMMC,CardType,yebd,"
                         "zsje,kycs) VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11)");
-        prepare("card", "UPDATE CardInfo SET Balance=Balance+$1,zsje=round(zsje-$2,2),CurrentScore=round(CurrentScore+$3,"
-                        "2),TotalScore=TotalScore+$4,TotalExpenditure=TotalExpenditure+$5,BZ=$6 WHERE CardID=$7 AND"
-                        " CardState='正使用' AND Balance>=$8 AND round(zsje*100)>=0");
+        prepare("card",
+                "UPDATE CardInfo SET Balance=Balance+$1,zsje=round(zsje-$2,2),CurrentScore=round(CurrentScore+$3,"
+                "2),TotalScore=TotalScore+$4,TotalExpenditure=TotalExpenditure+$5,BZ=$6 WHERE CardID=$7 AND"
+                " CardState='正使用' AND Balance>=$8 AND round(zsje*100)>=0");
         prepare("cardRead", "SELECT TotalScore,TotalExpenditure FROM CardInfo WHERE CardID=$1");
         prepare("rules", "SELECT jesj,jfsj,je1,je2,jf1,jf2,klxid FROM zdsj WHERE jesj=2 OR jfsj=2 ORDER BY id");
         prepare("log", "INSERT INTO OpLog(UserID,PurviewID,Result,Description,OpTime) VALUES($1,$2,$3,$4,$5)");
@@ -191,8 +194,8 @@ public:
         const QByteArray points = QByteArray::number(pay * 10, 'f', 2);
         run("totals", {sn});
         plain("BEGIN");
-        run("master", {"80001", "1000", amount, "80001", amount, amount, "1", "0", "0", QStringLiteral("会员卡").toUtf8(),
-                       "0", "0", "0", "0", "", sn});
+        run("master", {"80001", "1000", amount, "80001", amount, amount, "1", "0", "0",
+                       QStringLiteral("会员卡").toUtf8(), "0", "0", "0", "0", "", sn});
         run("bill", {"80001", QStringLiteral("消费管理").toUtf8(), "9999", amount, "", sn,
                      QStringLiteral("总店").toUtf8(), "1", minus, "0", points});
         run("card", {minus, "0", points, points, c, "", "80001", c});
@@ -363,8 +366,8 @@ int benchTills()
                 settled += r.value(0).toInt();
             }
             const double seconds = double(t.nsecsElapsed()) / 1e9;
-            out << QString::asprintf("%5d  %-8s %8.1f  (%d of %d)", tills, sameCard ? "one" : "own",
-                                     settled / seconds, settled, tills * sales)
+            out << QString::asprintf("%5d  %-8s %8.1f  (%d of %d)", tills, sameCard ? "one" : "own", settled / seconds,
+                                     settled, tills * sales)
                 << Qt::endl;
         }
     }

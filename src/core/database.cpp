@@ -592,7 +592,7 @@ bool Database::connectServer(const Config::Server &server, const QString &progra
                 // Times are written and compared as this till's local time.
                 exec(db, QStringLiteral("SET TimeZone TO ") +
                              serverLiteral(db, QString::fromUtf8(QTimeZone::systemTimeZoneId())));
-                exec(db, QStringLiteral("SET client_min_messages TO warning"));
+                exec(db, QStringLiteral("SET client_min_messages TO error"));
             } catch (const DbError &e) {
                 why = e.text();
             }

@@ -164,9 +164,8 @@ void copyShopToServer(const QSqlDatabase &file, QSqlDatabase &server,
             columns << name;
             columnKinds << *it;
         }
-        const QString head =
-            QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
-            QStringLiteral(") VALUES ");
+        const QString head = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                             columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES ");
         QString batch;
         int inBatch = 0;
         qlonglong row = 0;

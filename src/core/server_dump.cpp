@@ -88,8 +88,8 @@ DbFileCheck checkDump(const QString &path)
     QString list, why;
     if (!runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), path},
                  QProcessEnvironment::systemEnvironment(), &list, &why))
-        return {DbFileFault::NotDatabase, QStringLiteral("不是数据库服务器的备份文件(") + why + QStringLiteral(")：") +
-                                              shown(path)};
+        return {DbFileFault::NotDatabase,
+                QStringLiteral("不是数据库服务器的备份文件(") + why + QStringLiteral(")：") + shown(path)};
     // Each table of the archive is a line "ID; ... TABLE schema name owner".
     QSet<QString> tables;
     for (const QString &line : list.split(QLatin1Char('\n'))) {
@@ -128,8 +128,8 @@ bool dumpServer(const QSqlDatabase &db, const QString &target, QString *error)
     f.close();
     QString why;
     bool ok = runTool(QStringLiteral("pg_dump"),
-                      {QStringLiteral("--format=custom"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                       QStringLiteral("--file=") + target},
+                      {QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
+                       QStringLiteral("--no-privileges"), QStringLiteral("--file=") + target},
                       environmentOf(db), nullptr, &why);
     if (ok) {
         const DbFileCheck c = checkDump(target);

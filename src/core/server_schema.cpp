@@ -36,6 +36,7 @@ const QSet<QString> &decimalIntegerColumns()
         QStringLiteral("num"),
         QStringLiteral("rebate"),
         QStringLiteral("zgcs"),
+        QStringLiteral("xyk"),
     };
     return names;
 }

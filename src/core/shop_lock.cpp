@@ -10,13 +10,16 @@ namespace {
 // Advisory lock keys of this system on the server.
 constexpr int kShopKey = 0x48590001;    // the whole shop (one key)
 constexpr int kPendingKey = 0x48590002; // pending sales (with the sale number)
+// Advisory locks belong to a database; the lock table shows those of all.
+const QString kThisDatabase = QStringLiteral("(SELECT oid FROM pg_database WHERE datname=current_database())");
 
 QString otherTills(const QSqlDatabase &db)
 {
     const qlonglong n = scalar(db, QStringLiteral("SELECT count(DISTINCT pid) FROM pg_locks WHERE locktype='advisory'"
                                                   " AND classid=0 AND objid=%1 AND objsubid=1 AND granted"
-                                                  " AND pid<>pg_backend_pid()")
-                                       .arg(kShopKey))
+                                                  " AND pid<>pg_backend_pid() AND database=%2")
+                                       .arg(kShopKey)
+                                       .arg(kThisDatabase))
                             .toLongLong();
     return n > 0 ? QStringLiteral("另有%1台收银机连接着数据库，请先退出其他收银机再执行此操作。").arg(n)
                  : QStringLiteral("另一台收银机正在执行独占数据库的操作，请稍后再试。");
@@ -79,9 +82,9 @@ QString notHeldByAnotherTill(const QSqlDatabase &db, const QString &column)
     if (!isServer(db))
         return {};
     return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM pg_locks WHERE locktype='advisory' AND classid=%1"
-                          " AND objid::bigint=%2 AND objsubid=2 AND granted AND pid<>pg_backend_pid())")
+                          " AND objid::bigint=%2 AND objsubid=2 AND granted AND pid<>pg_backend_pid() AND database=%3)")
         .arg(kPendingKey)
-        .arg(column);
+        .arg(column, kThisDatabase);
 }
 
 QString forUpdate(const QSqlDatabase &db)

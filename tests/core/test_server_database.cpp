@@ -28,8 +28,8 @@ namespace {
 QStringList ordered(const QSqlDatabase &db)
 {
     QStringList out;
-    QSqlQuery q = exec(db, u"SELECT CustomerName FROM CustomerInfo ORDER BY "_s +
-                               chineseOrder(db, u"CustomerName"_s) + u", CustomerID"_s);
+    QSqlQuery q = exec(db, u"SELECT CustomerName FROM CustomerInfo ORDER BY "_s + chineseOrder(db, u"CustomerName"_s) +
+                               u", CustomerID"_s);
     while (q.next())
         out << q.value(0).toString();
     return out;
@@ -41,9 +41,9 @@ void ServerDatabaseTest::chineseOrderIsTheFilesOrder()
 {
     test::TestEnv server;
     QVERIFY(server.onServer());
-    const QStringList names = {u"张三"_s, u"李四"_s, u"王五"_s,   u"阿明"_s,  u"赵六"_s, u"欧阳修"_s, u"zhang"_s,
-                               u"Zhang"_s, u"ABC"_s,  u"abc"_s,   u"1号"_s,   u"10号"_s, u"2号"_s,   u"长城"_s,
-                               u"重庆"_s,  u"银行"_s, u"行走"_s,  u"曾经"_s,  u"ä"_s,    u"a"_s,     u"b"_s,
+    const QStringList names = {u"张三"_s,   u"李四"_s, u"王五"_s,  u"阿明"_s,   u"赵六"_s, u"欧阳修"_s, u"zhang"_s,
+                               u"Zhang"_s,  u"ABC"_s,  u"abc"_s,   u"1号"_s,    u"10号"_s, u"2号"_s,    u"长城"_s,
+                               u"重庆"_s,   u"银行"_s, u"行走"_s,  u"曾经"_s,   u"ä"_s,    u"a"_s,      u"b"_s,
                                u"（注）"_s, u"-"_s,    u"王 五"_s, u"王五五"_s, u"𠀀"_s,   u""_s};
     QTemporaryDir dir;
     const QString path = dir.filePath(u"order.dat"_s);
@@ -128,8 +128,8 @@ void ServerDatabaseTest::configNamesTheServerAndTheBranch()
     // to the first branch.
     test::TestEnv env;
     exec(env.db(), u"INSERT INTO BM(bmbh,bmmc,DH,dz) VALUES('0002','西湖分店','','')"_s);
-    for (const auto &[code, name] : {std::pair{u"0002"_s, u"西湖分店"_s}, std::pair{u"0009"_s, u"总店"_s},
-                                     std::pair{QString(), u"总店"_s}}) {
+    for (const auto &[code, name] :
+         {std::pair{u"0002"_s, u"西湖分店"_s}, std::pair{u"0009"_s, u"总店"_s}, std::pair{QString(), u"总店"_s}}) {
         Config withBranch = env.ctx.config();
         withBranch.branchCode = code;
         env.ctx.setConfig(withBranch);

@@ -109,13 +109,14 @@ void SeveralTillsTest::tillsSellOnTheSameCardsAndGoods()
     QStringList goods;
     const double stock = 100000;
     for (int i = 0; i < 3; ++i)
-        goods << scalar(db, u("INSERT INTO spinfo(spmc,jm,dw,jj,sj,kc,jrkc,jy,lbid) VALUES(:n,:c,'件',3,:sj,:kc,"
-                              "'库存商品','上架',1) RETURNING id"),
+        goods << scalar(db,
+                        u("INSERT INTO spinfo(spmc,jm,dw,jj,sj,kc,jrkc,jy,lbid) VALUES(:n,:c,'件',3,:sj,:kc,"
+                          "'库存商品','上架',1) RETURNING id"),
                         {{u(":n"), u("商品%1").arg(i)},
                          {u(":c"), u("G%1").arg(i)},
                          {u(":sj"), 7 + 3 * i},
                          {u(":kc"), stock}})
-                      .toString();
+                     .toString();
 
     QList<QProcess *> tills;
     for (int i = 0; i < kTills; ++i) {

@@ -98,7 +98,11 @@ int checkServer(const hy::AppContext &ctx, const hy::Config &config)
     }
     hy::ledger::Report books;
     try {
-        books = hy::ledger::check(hy::Database::get());
+        // One snapshot for the three tables, as tills go on writing.
+        QSqlDatabase db = hy::Database::get();
+        hy::exec(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+        books = hy::ledger::check(db);
+        hy::exec(db, QStringLiteral("COMMIT"));
     } catch (const hy::DbError &e) {
         hy::Database::close();
         err() << QStringLiteral("数据库检查未通过") << Qt::endl << e.text() << Qt::endl;
