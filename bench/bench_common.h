@@ -3,6 +3,7 @@
 // What every benchmark shares: two sides timed in turn, the machine's load,
 // and the plain spreadsheet writer the exports are measured against.
 
+#include "core/database.h"
 #include "core/query_table_model.h"
 #include "core/text_format.h"
 
@@ -22,6 +23,23 @@
 #include <vector>
 
 namespace bench {
+
+// Opens the shop a bench reads as the shared connection: a database file,
+// or "postgresql:NAME", a server database that the libpq environment finds
+// (PGHOST, PGPORT, PGUSER).
+inline bool openShop(const QString &where, QString *error)
+{
+    const QString server = QStringLiteral("postgresql:");
+    if (!where.startsWith(server))
+        return hy::Database::open(where, error);
+    hy::Config::Server s;
+    s.engine = hy::Config::Server::Engine::Postgres;
+    s.host = qEnvironmentVariable("PGHOST");
+    s.port = qEnvironmentVariableIsSet("PGPORT") ? qEnvironmentVariableIntValue("PGPORT") : 5432;
+    s.user = qEnvironmentVariable("PGUSER");
+    s.name = where.mid(server.size());
+    return hy::Database::openServer(s, QString(), error);
+}
 
 // The load averages over 1, 5 and 15 minutes.
 inline QString load()

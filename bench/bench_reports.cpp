@@ -1,10 +1,12 @@
 // Times every report query for a one-month period against the plainest
-// SQLite statements that give the same rows and sums, and opens query
+// statements that give the same rows and sums (on a file or a server), and opens query
 // windows over every row of the largest tables.
 //
 //   HUIYUAN_HOME=/tmp/bigshop huiyuan-admin init --demo --members 100000 --days 730
 //       --sales-per-day 700 --goods 2000   (one command)
 //   QT_QPA_PLATFORM=offscreen bench_reports /tmp/bigshop/data/DozIrezIdo.dat
+//   QT_QPA_PLATFORM=offscreen bench_reports postgresql:bigshop   (the same shop
+//       on a server: huiyuan-admin init with 类型=postgresql in config.ini)
 //
 // Each figure is the best of five runs; "ratio" is report / plain.
 #include "core/app_context.h"
@@ -82,49 +84,58 @@ struct Plain {
 const Plain kPlain[] = {
     {Report::CardIssue, "发卡查询",
      "SELECT * FROM CardBill WHERE OpType='发卡管理' AND OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
-     "SELECT count(*), total(Amount), total(zsje), total(fkyj) FROM CardBill WHERE OpType='发卡管理' AND OpTime "
+     "SELECT count(*), coalesce(sum(Amount),0), coalesce(sum(zsje),0), coalesce(sum(fkyj),0) FROM CardBill WHERE "
+     "OpType='发卡管理' AND OpTime "
      "BETWEEN :a AND :b"},
     {Report::Recharge, "充值查询",
      "SELECT * FROM CardBill WHERE OpType='充值管理' AND OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
-     "SELECT count(*), total(Amount), total(zsje) FROM CardBill WHERE OpType='充值管理' AND OpTime BETWEEN :a AND :b"},
+     "SELECT count(*), coalesce(sum(Amount),0), coalesce(sum(zsje),0) FROM CardBill WHERE OpType='充值管理' AND OpTime "
+     "BETWEEN :a AND :b"},
     {Report::CardReturn, "退卡查询",
      "SELECT * FROM CardBill WHERE OpType='退卡管理' AND OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
-     "SELECT count(*), total(Amount) FROM CardBill WHERE OpType='退卡管理' AND OpTime BETWEEN :a AND :b"},
+     "SELECT count(*), coalesce(sum(Amount),0) FROM CardBill WHERE OpType='退卡管理' AND OpTime BETWEEN :a AND :b"},
     {Report::CardChange, "换卡查询", "SELECT * FROM ChangeCard WHERE OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
      "SELECT count(*) FROM ChangeCard WHERE OpTime BETWEEN :a AND :b"},
     {Report::Reversal, "冲帐查询",
      "SELECT * FROM CardBill WHERE OpType='冲账管理' AND OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
-     "SELECT count(*), total(Amount) FROM CardBill WHERE OpType='冲账管理' AND OpTime BETWEEN :a AND :b"},
+     "SELECT count(*), coalesce(sum(Amount),0) FROM CardBill WHERE OpType='冲账管理' AND OpTime BETWEEN :a AND :b"},
     {Report::PointsAdjustment, "积分增减表",
      "SELECT * FROM CardBill WHERE OpType='积分增减' AND OpTime BETWEEN :a AND :b ORDER BY OpTime",
-     "SELECT count(*), total(Amount) FROM CardBill WHERE OpType='积分增减' AND OpTime BETWEEN :a AND :b"},
+     "SELECT count(*), coalesce(sum(Amount),0) FROM CardBill WHERE OpType='积分增减' AND OpTime BETWEEN :a AND :b"},
     {Report::PointsCarryOver, "积分结转查询",
      "SELECT * FROM CardBill WHERE OpType='积分结转' AND OpTime BETWEEN :a AND :b ORDER BY OpTime",
-     "SELECT count(*), total(kycs), total(Amount) FROM CardBill WHERE OpType='积分结转' AND OpTime BETWEEN :a AND :b"},
+     "SELECT count(*), coalesce(sum(kycs),0), coalesce(sum(Amount),0) FROM CardBill WHERE OpType='积分结转' AND OpTime "
+     "BETWEEN :a AND :b"},
     {Report::CardJournal, "明细查询", "SELECT * FROM CardBill WHERE OpTime BETWEEN :a AND :b ORDER BY OpTime",
      "SELECT count(*) FROM CardBill WHERE OpTime BETWEEN :a AND :b"},
     {Report::Exchange, "兑换查询", "SELECT * FROM jf_thsp WHERE THRQ BETWEEN :a AND :b ORDER BY THRQ DESC",
-     "SELECT count(*), total(spnum) FROM jf_thsp WHERE THRQ BETWEEN :a AND :b"},
+     "SELECT count(*), coalesce(sum(spnum),0) FROM jf_thsp WHERE THRQ BETWEEN :a AND :b"},
     {Report::Salesperson, "业务员统计", "SELECT * FROM ywy WHERE fdatetime BETWEEN :a AND :b ORDER BY fdatetime DESC",
-     "SELECT count(*), total(fcardje), total(fcardzsje), total(fcardkyj) FROM ywy WHERE fdatetime BETWEEN :a AND :b"},
+     "SELECT count(*), coalesce(sum(fcardje),0), coalesce(sum(fcardzsje),0), coalesce(sum(fcardkyj),0) FROM ywy WHERE "
+     "fdatetime BETWEEN :a AND :b"},
     {Report::Expense, "支出查询", "SELECT * FROM zcqd WHERE OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
-     "SELECT count(*), total(Amount) FROM zcqd WHERE OpTime BETWEEN :a AND :b"},
+     "SELECT count(*), coalesce(sum(Amount),0) FROM zcqd WHERE OpTime BETWEEN :a AND :b"},
     {Report::SalesSummary, "消费统计",
      "SELECT *, CurrJF / 100.0 FROM ConsumeMaster WHERE ConsumeTime BETWEEN :a AND :b ORDER BY ConsumeTime DESC",
-     "SELECT count(*), total(FeeTotal), total(RealFeeTotal), total(realcard), total(cardzsje), total(RealCash),"
-     " total(xyk), total(djq), total(mdan), total(CurrJF) FROM ConsumeMaster WHERE ConsumeTime BETWEEN :a AND :b"},
+     "SELECT count(*), coalesce(sum(FeeTotal),0), coalesce(sum(RealFeeTotal),0), coalesce(sum(realcard),0), "
+     "coalesce(sum(cardzsje),0), coalesce(sum(RealCash),0),"
+     " coalesce(sum(xyk),0), coalesce(sum(djq),0), coalesce(sum(mdan),0), coalesce(sum(CurrJF),0) FROM ConsumeMaster "
+     "WHERE ConsumeTime BETWEEN :a AND :b"},
     {Report::SoldLines, "销量查询",
      "SELECT d.*, m.CardID, m.UserID, m.ConsumeTime, c.cpname FROM ConsumeMaster m JOIN ConsumeDetail d ON"
      " d.ConsumeSN = m.ConsumeSN LEFT JOIN cplb c ON c.id = d.splx WHERE m.ConsumeTime BETWEEN :a AND :b"
      " ORDER BY m.ConsumeTime DESC",
-     "SELECT count(*), total(d.Num), total(d.Cost), total(d.RealPay) FROM ConsumeMaster m JOIN ConsumeDetail d ON"
+     "SELECT count(*), coalesce(sum(d.Num),0), coalesce(sum(d.Cost),0), coalesce(sum(d.RealPay),0) FROM ConsumeMaster "
+     "m JOIN ConsumeDetail d ON"
      " d.ConsumeSN = m.ConsumeSN WHERE m.ConsumeTime BETWEEN :a AND :b"},
     {Report::StockMovements, "进退货查询",
      "SELECT s.spmc, s.jm, s.dw, j.* FROM jhd j LEFT JOIN spinfo s ON s.id = j.spid WHERE j.jhrq BETWEEN"
      " substr(:a, 1, 10) AND substr(:b, 1, 10) ORDER BY j.jhrq DESC",
-     "SELECT count(*), total(sl), total(zje) FROM jhd WHERE jhrq BETWEEN substr(:a, 1, 10) AND substr(:b, 1, 10)"},
+     "SELECT count(*), coalesce(sum(sl),0), coalesce(sum(zje),0) FROM jhd WHERE jhrq BETWEEN substr(:a, 1, 10) AND "
+     "substr(:b, 1, 10)"},
     {Report::StockTakes, "盘库信息查询", "SELECT * FROM pdmx WHERE pdtime BETWEEN :a AND :b ORDER BY pdtime DESC",
-     "SELECT count(*), total(kc), total(pds), total(yks) FROM pdmx WHERE pdtime BETWEEN :a AND :b"},
+     "SELECT count(*), coalesce(sum(kc),0), coalesce(sum(pds),0), coalesce(sum(yks),0) FROM pdmx WHERE pdtime BETWEEN "
+     ":a AND :b"},
 };
 
 void line(const QString &name, qint64 rows, double plain, double ours)
@@ -145,7 +156,7 @@ int main(int argc, char **argv)
         return 2;
     }
     QString err;
-    if (!Database::open(QString::fromLocal8Bit(argv[1]), &err)) {
+    if (!bench::openShop(QString::fromLocal8Bit(argv[1]), &err)) {
         QTextStream(stderr) << "cannot open: " << err << Qt::endl;
         return 1;
     }
@@ -193,15 +204,17 @@ int main(int argc, char **argv)
         qint64 rows = 0;
         const auto [plain, ours] = bestInTurn(
             [&] {
-                rows = drain(exec(db,
-                                  u"SELECT d.ConItemName, d.SM1, d.Price, d.conTM, total(d.Num), total(d.RealPay)"
-                                  " FROM ConsumeMaster m JOIN ConsumeDetail d ON d.ConsumeSN = m.ConsumeSN"
-                                  " WHERE m.ConsumeTime BETWEEN :a AND :b AND d.iscancelM = 0"
-                                  " AND (m.CardID IS NULL OR m.CardID <> '卡消费')"
-                                  " GROUP BY d.ConItemName, d.SM1, d.Price, d.conTM"_s,
-                                  binds));
+                rows = drain(exec(
+                    db,
+                    u"SELECT d.ConItemName, d.SM1, d.Price, d.conTM, coalesce(sum(d.Num),0), coalesce(sum(d.RealPay),0)"
+                    " FROM ConsumeMaster m JOIN ConsumeDetail d ON d.ConsumeSN = m.ConsumeSN"
+                    " WHERE m.ConsumeTime BETWEEN :a AND :b AND d.iscancelM = 0"
+                    " AND (m.CardID IS NULL OR m.CardID <> '卡消费')"
+                    " GROUP BY d.ConItemName, d.SM1, d.Price, d.conTM"_s,
+                    binds));
                 drain(exec(db,
-                           u"SELECT total(realcard), total(cardzsje), total(RealCash), total(xyk), total(djq)"
+                           u"SELECT coalesce(sum(realcard),0), coalesce(sum(cardzsje),0), coalesce(sum(RealCash),0), "
+                           u"coalesce(sum(xyk),0), coalesce(sum(djq),0)"
                            " FROM ConsumeMaster WHERE ConsumeTime BETWEEN :a AND :b"
                            " AND (CardID IS NULL OR CardID <> '卡消费')"_s,
                            binds));
@@ -218,13 +231,13 @@ int main(int argc, char **argv)
         const ShiftPeriod shift{QString(), month.from, month.to};
         const auto [plain, ours] = bestInTurn(
             [&] {
-                drain(
-                    exec(db,
-                         u"SELECT OpType, total(Amount), total(zsje), total(fkyj), total(kycs), count(*) FROM CardBill"
-                         " WHERE OpTime BETWEEN :a AND :b GROUP BY OpType"_s,
-                         period));
                 drain(exec(db,
-                           u"SELECT total(realcard), total(RealCash), count(*) FROM ConsumeMaster"
+                           u"SELECT OpType, coalesce(sum(Amount),0), coalesce(sum(zsje),0), coalesce(sum(fkyj),0), "
+                           u"coalesce(sum(kycs),0), count(*) FROM CardBill"
+                           " WHERE OpTime BETWEEN :a AND :b GROUP BY OpType"_s,
+                           period));
+                drain(exec(db,
+                           u"SELECT coalesce(sum(realcard),0), coalesce(sum(RealCash),0), count(*) FROM ConsumeMaster"
                            " WHERE ConsumeTime BETWEEN :a AND :b"_s,
                            period));
             },

@@ -33,7 +33,9 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace hy;
@@ -95,8 +97,8 @@ bool freshShop(const QString &name, int cards)
         out << why << Qt::endl;
         return false;
     }
-    QSqlDatabase db = Database::get();
     try {
+        QSqlDatabase db = Database::get();
         schema::create(db);
         schema::seed(db, password::hash(QString()));
         exec(db, u("INSERT INTO RebateInfo(TypeName,Rebate,jfgz,jzgz) VALUES('金卡',85,10,5)"));
@@ -158,7 +160,9 @@ qint64 newSale(AppContext &ctx, Prompter &p, const SaleCard &card)
 // totals read again, the upgrade rules and the log row.
 class BareSettlement {
 public:
-    explicit BareSettlement(const QString &database)
+    // `planEachTime`: each statement goes as text with its values in it and
+    // is planned anew, as the engine's do; otherwise prepared once.
+    explicit BareSettlement(const QString &database, bool planEachTime = false) : m_literal(planEachTime)
     {
         // Where, and as whom, from the libpq environment.
         const QByteArray info = QStringLiteral("dbname=%1").arg(database).toUtf8();
@@ -211,6 +215,7 @@ public:
 private:
     void prepare(const char *name, const char *sql)
     {
+        m_sql[name] = QByteArray(sql);
         PGresult *r = PQprepare(m_conn, name, sql, 0, nullptr);
         if (PQresultStatus(r) != PGRES_COMMAND_OK) {
             out << name << ": " << PQerrorMessage(m_conn) << Qt::endl;
@@ -220,6 +225,18 @@ private:
     }
     void run(const char *name, const std::vector<QByteArray> &values)
     {
+        if (m_literal) {
+            // The bench's own values, quoted; $10 before $1.
+            QByteArray sql = m_sql[name];
+            for (size_t i = values.size(); i > 0; --i)
+                sql.replace("$" + QByteArray::number(qulonglong(i)), "'" + values[i - 1] + "'");
+            PGresult *r = PQexec(m_conn, sql.constData());
+            const ExecStatusType st = PQresultStatus(r);
+            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+                out << name << ": " << PQerrorMessage(m_conn) << Qt::endl;
+            PQclear(r);
+            return;
+        }
         std::vector<const char *> v;
         for (const QByteArray &b : values)
             v.push_back(b.constData());
@@ -232,6 +249,8 @@ private:
     void plain(const char *sql) { PQclear(PQexec(m_conn, sql)); }
 
     PGconn *m_conn = nullptr;
+    bool m_literal = false;
+    std::map<std::string, QByteArray> m_sql;
 };
 
 struct Stats {
@@ -262,18 +281,19 @@ int benchSettle()
     const SaleCard card = *loadCard(ctx, u("80001"));
     const CheckoutSettings settings = loadSettings(ctx.db());
     auto bare = std::make_unique<BareSettlement>(name);
-    if (!bare->ok) {
+    auto literal = std::make_unique<BareSettlement>(name, true);
+    if (!bare->ok || !literal->ok) {
         dropShop(name);
         return 1;
     }
     const int runs = 300;
     bool failed = false;
-    // The two sides take turns at going first. Each settles a sale opened
+    // The three sides take turns at going first. Each settles a sale opened
     // and filled just before, untimed.
-    std::vector<double> engine, plain;
+    std::vector<double> engine, plain, planned;
     for (int i = 0; i < runs && !failed; ++i) {
-        for (int side = 0; side < 2; ++side) {
-            const bool engineSide = (i % 2 == 0) == (side == 0);
+        for (int k = 0; k < 3; ++k) {
+            const int side = (i + k) % 3;
             SettleInput in;
             in.sale = newSale(ctx, p, card);
             in.card = card;
@@ -282,25 +302,36 @@ int benchSettle()
             in.payment.card = totals(ctx.db(), in.sale, settings).pay;
             QElapsedTimer t;
             t.start();
-            if (engineSide) {
+            if (side == 0) {
                 if (!settleSale(ctx, p, in))
                     failed = true;
                 engine.push_back(bench::msSince(t));
-            } else {
+            } else if (side == 1) {
                 bare->run(in.sale, in.payment.card);
                 plain.push_back(bench::msSince(t));
+            } else {
+                literal->run(in.sale, in.payment.card);
+                planned.push_back(bench::msSince(t));
             }
         }
     }
     bare.reset();
-    const Stats e = stats(engine), b = stats(plain);
+    literal.reset();
+    const Stats e = stats(engine), b = stats(plain), l = stats(planned);
     out << QString::asprintf("settle a three-line card sale (engine)   %4zu runs  mean %7.3f ms  median %7.3f ms",
                              engine.size(), e.mean, e.median)
         << Qt::endl;
     out << QString::asprintf("bare libpq transaction, prepared once    %4zu runs  mean %7.3f ms  median %7.3f ms",
                              plain.size(), b.mean, b.median)
         << Qt::endl;
-    out << QString::asprintf("ratio engine / bare: mean %.2f, median %.2f", e.mean / b.mean, e.median / b.median)
+    out << QString::asprintf("bare libpq transaction, planned each time %3zu runs  mean %7.3f ms  median %7.3f ms",
+                             planned.size(), l.mean, l.median)
+        << Qt::endl;
+    out << QString::asprintf("ratio engine / bare prepared once: mean %.2f, median %.2f", e.mean / b.mean,
+                             e.median / b.median)
+        << Qt::endl;
+    out << QString::asprintf("ratio engine / bare planned each time: mean %.2f, median %.2f", e.mean / l.mean,
+                             e.median / l.median)
         << Qt::endl;
     out << bench::loadLine() << Qt::endl;
     dropShop(name);

@@ -3,6 +3,8 @@
 #include "database.h"
 #include "server_schema.h"
 
+#include <map>
+
 namespace hy {
 
 namespace {
@@ -65,16 +67,44 @@ bool ShopLock::shareForSession(const QSqlDatabase &db, QString *error)
     return false;
 }
 
+namespace {
+
+// Sales settled or dropped whose lock the session still holds, per
+// connection: they are let go with the next sale's lock, in its statement,
+// so that a sale costs the server no round trip of its own for them.
+thread_local std::map<QString, QList<qint64>> settledSales;
+constexpr qsizetype kMostKept = 16;
+
+QString unlocks(const QList<qint64> &sales)
+{
+    QString out;
+    for (const qint64 sale : sales)
+        out += QStringLiteral(", pg_advisory_unlock(%1, %2)").arg(kPendingKey).arg(sale);
+    return out;
+}
+
+} // namespace
+
 void holdPendingSale(const QSqlDatabase &db, qint64 sale)
 {
-    if (isServer(db))
-        exec(db, QStringLiteral("SELECT pg_advisory_lock(%1, :s)").arg(kPendingKey), {{QStringLiteral(":s"), sale}});
+    if (!isServer(db))
+        return;
+    QList<qint64> &done = settledSales[db.connectionName()];
+    exec(db, QStringLiteral("SELECT pg_advisory_lock(%1, :s)").arg(kPendingKey) + unlocks(done),
+         {{QStringLiteral(":s"), sale}});
+    done.clear();
 }
 
 void releasePendingSale(const QSqlDatabase &db, qint64 sale)
 {
-    if (isServer(db))
-        exec(db, QStringLiteral("SELECT pg_advisory_unlock(%1, :s)").arg(kPendingKey), {{QStringLiteral(":s"), sale}});
+    if (!isServer(db))
+        return;
+    QList<qint64> &done = settledSales[db.connectionName()];
+    done << sale;
+    if (done.size() < kMostKept)
+        return;
+    exec(db, QStringLiteral("SELECT true") + unlocks(done));
+    done.clear();
 }
 
 QString notHeldByAnotherTill(const QSqlDatabase &db, const QString &column)

@@ -36,7 +36,9 @@ private:
 // A pending sale belongs to the till that opened it: on a server the till's
 // session holds a lock on its number until the sale is settled or dropped,
 // and only sales nobody holds (left by a till that stopped) are cleared by
-// another. No-ops on a file.
+// another. A released sale's lock goes with the next sale's statement (it
+// is no longer pending, so holding it a little longer keeps nothing from
+// anyone). No-ops on a file.
 void holdPendingSale(const QSqlDatabase &db, qint64 sale);
 void releasePendingSale(const QSqlDatabase &db, qint64 sale);
 // A condition on the sale number `column` (with a leading " AND "): the

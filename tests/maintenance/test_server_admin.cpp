@@ -55,8 +55,7 @@ struct ServerShop {
         QFile f(home.filePath(u"config.ini"_s));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             qFatal("cannot write config.ini");
-        f.write(u"[数据库]\n类型=postgresql\n主机=%1\n端口=%2\n库名=%3\n用户=%4\n密码文件=%5\n"_s
-                    .arg(settings.host)
+        f.write(u"[数据库]\n类型=postgresql\n主机=%1\n端口=%2\n库名=%3\n用户=%4\n密码文件=%5\n"_s.arg(settings.host)
                     .arg(settings.port)
                     .arg(name, settings.user, passwordFile)
                     .toUtf8());
