@@ -152,10 +152,12 @@ void ServerDatabaseTest::wholeShopWaitsForTheOtherTills()
         const ShopLock alone(env.db());
         QVERIFY(!alone.held());
         QVERIFY2(alone.error().contains(u"另有1台收银机"_s), qPrintable(alone.error()));
-        // While one till has the whole shop, no other connects.
     }
+    // The other till leaves; its session ends on the server a moment later.
     Database::close(u"till2"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(ShopLock(env.db()).held(), 10000);
     {
+        // While one till has the whole shop, no other connects.
         const ShopLock alone(env.db());
         QVERIFY(alone.held());
         QVERIFY(!Database::openServer(env.ctx.config().database, QString(), &why, u"till3"_s));

@@ -3,6 +3,7 @@
 #include "fixtures/test_env.h"
 
 #include "core/database.h"
+#include "core/shop_lock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +73,17 @@ struct ServerShop {
         return v;
     }
     void change(const QString &sql) const { one(sql); }
+    // No till is connected any more (a closed session ends on the server a
+    // moment after the till lets it go).
+    bool alone() const
+    {
+        QString why;
+        if (!Database::connectServer(settings, QString(), &why, u"peek"_s))
+            qFatal("%s", qPrintable(why));
+        const bool held = ShopLock(Database::get(u"peek"_s)).held();
+        Database::close(u"peek"_s);
+        return held;
+    }
 
     QTemporaryDir home;
     QString name;
@@ -123,6 +135,7 @@ void ServerAdminTest::initCheckBackupRestore()
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.out.contains(u"另有1台收银机"_s), qPrintable(r.out));
     Database::close(u"till"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(shop.alone(), 10000);
 
     r = shop.run({u"restore"_s, backup});
     QVERIFY2(r.exitCode == 0 && r.out.contains(u"恢复数据库文件成功."_s), qPrintable(r.out));
