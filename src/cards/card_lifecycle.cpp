@@ -4,6 +4,7 @@
 #include "card_texts.h"
 
 #include "core/database.h"
+#include "core/shop_lock.h"
 #include "core/logged_operation.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
@@ -147,8 +148,11 @@ Outcome returnCard(const AppContext &ctx, Prompter &prompter, const CardReturnIn
         // What is handed back comes from the stored values, read in the same
         // transaction that zeroes them.
         QSqlQuery row = exec(db,
+                             // Locked on a server, so that no other till sells on it
+                             // between this read and the zeroing.
                              QStringLiteral("SELECT CardType, Balance, zsje, KJE, CurrentScore FROM CardInfo"
-                                            " WHERE CardID=:id AND CustomerID=:cid AND CardState=:state"),
+                                            " WHERE CardID=:id AND CustomerID=:cid AND CardState=:state") +
+                                 forUpdate(db),
                              {{QStringLiteral(":id"), card.cardId},
                               {QStringLiteral(":cid"), card.customerId},
                               {QStringLiteral(":state"), stateInUse()}});

@@ -146,16 +146,20 @@ Outcome rechargeCard(const AppContext &ctx, Prompter &prompter, RechargeInput &i
         mergeGift = settings::sysParam(db, QStringLiteral("hbje")) == QStringLiteral("1");
         const qint64 added = money::toCents(in.amount) + (mergeGift ? money::toCents(in.giftAmount) : 0);
         QSqlQuery q = exec(db,
+                           // Only in the state it was looked up in: another till may
+                           // have returned it or reported it lost since.
                            QStringLiteral("UPDATE CardInfo SET Balance=Balance+:je, BZ=:bz, zscs=zscs+:zscs,"
-                                          " CardState=:st, Kyxq=:k, zsje=zsje+:z WHERE CardID=:id"),
+                                          " CardState=:st, Kyxq=:k, zsje=zsje+:z WHERE CardID=:id"
+                                          " AND coalesce(CardState,'')=:seen"),
                            {{QStringLiteral(":je"), added},
                             {QStringLiteral(":bz"), in.notes},
                             {QStringLiteral(":zscs"), 0},
                             {QStringLiteral(":st"), u("正使用")},
                             {QStringLiteral(":k"), fmt::dbDateTime(in.expiry)},
                             {QStringLiteral(":z"), money::round2(in.giftAmount)},
-                            {QStringLiteral(":id"), card.cardNo}});
-        // A card that has gone since the look-up takes no money.
+                            {QStringLiteral(":id"), card.cardNo},
+                            {QStringLiteral(":seen"), card.state}});
+        // A card that has gone or changed state since the look-up takes no money.
         if (q.numRowsAffected() != 1)
             throw OperationRefused();
         exec(db,
