@@ -22,11 +22,20 @@ namespace {
 const QSet<QString> &decimalIntegerColumns()
 {
     static const QSet<QString> names = {
-        QStringLiteral("balance"),          QStringLiteral("currentscore"), QStringLiteral("totalscore"),
-        QStringLiteral("totalexpenditure"), QStringLiteral("currentexpenditure"), QStringLiteral("currjf"),
-        QStringLiteral("kycs"),             QStringLiteral("zscs"),         QStringLiteral("zsje"),
-        QStringLiteral("fkyj"),             QStringLiteral("jf_num"),       QStringLiteral("num"),
-        QStringLiteral("rebate"),           QStringLiteral("zgcs"),
+        QStringLiteral("balance"),
+        QStringLiteral("currentscore"),
+        QStringLiteral("totalscore"),
+        QStringLiteral("totalexpenditure"),
+        QStringLiteral("currentexpenditure"),
+        QStringLiteral("currjf"),
+        QStringLiteral("kycs"),
+        QStringLiteral("zscs"),
+        QStringLiteral("zsje"),
+        QStringLiteral("fkyj"),
+        QStringLiteral("jf_num"),
+        QStringLiteral("num"),
+        QStringLiteral("rebate"),
+        QStringLiteral("zgcs"),
     };
     return names;
 }
@@ -54,6 +63,14 @@ QStringList serverPreamble()
                        "  RETURN to_char(t::timestamp, 'YYYY-MM-DD HH24:MI:SS');"
                        " EXCEPTION WHEN others THEN RETURN NULL;"
                        " END $$"),
+        // total(x) of the file engine: the sum as a floating-point number, 0
+        // over no rows or only NULLs (sum() gives NULL there). Exact over
+        // decimals, as wide as a double over whole numbers.
+        QStringLiteral(
+            "CREATE OR REPLACE AGGREGATE total(numeric) (SFUNC = numeric_add, STYPE = numeric, INITCOND = '0')"),
+        QStringLiteral(
+            "CREATE OR REPLACE AGGREGATE total(double precision) (SFUNC = float8pl, STYPE = double precision,"
+            " INITCOND = '0')"),
         QStringLiteral("CREATE TABLE ") + QLatin1String(kServerVersionTable) +
             QStringLiteral(" (version integer NOT NULL)"),
     };
@@ -64,7 +81,7 @@ QString serverColumnType(const QString &column, const QString &fileType)
     const QString t = fileType.trimmed().toUpper();
     if (t == QLatin1String("INTEGER"))
         return decimalIntegerColumns().contains(column.toLower()) ? QStringLiteral("numeric")
-                                                                   : QStringLiteral("bigint");
+                                                                  : QStringLiteral("bigint");
     if (t == QLatin1String("REAL"))
         return QStringLiteral("numeric");
     if (t == QLatin1String("BLOB"))
@@ -108,7 +125,8 @@ QString serverIndex(const QString &fileStatement)
 QList<QPair<QString, QString>> identityColumns()
 {
     QList<QPair<QString, QString>> out;
-    static const QRegularExpression auto_(QStringLiteral("^CREATE TABLE (\\w+) \\((\\w+) INTEGER PRIMARY KEY AUTOINCREMENT"));
+    static const QRegularExpression auto_(
+        QStringLiteral("^CREATE TABLE (\\w+) \\((\\w+) INTEGER PRIMARY KEY AUTOINCREMENT"));
     for (const QString &s : tableStatements()) {
         const QRegularExpressionMatch m = auto_.match(s);
         if (m.hasMatch())
