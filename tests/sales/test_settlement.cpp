@@ -109,6 +109,7 @@ private slots:
     void lengthChecks();
     void paymentModeChange();
     void reversalOfWalkInAndNothingToReverse();
+    void reversalGivesBackEveryLine();
     void conversionWithoutARuleKeepsThePoints();
     void changedSinceOpening_data();
     void changedSinceOpening();
@@ -559,6 +560,28 @@ void SettlementTest::reversalOfWalkInAndNothingToReverse()
     QCOMPARE(one(env.db(), u("SELECT count(*) FROM ConsumeDetail WHERE ConsumeSN=") + QString::number(in.sale)).toInt(),
              1);
     QCOMPARE(lastLog(env.db()), u("2020|失败|冲销消费记录失败。单据号：[%1]").arg(in.sale));
+}
+
+// Each line's goods go back to stock, however many lines the sale has
+// (the lines are read while the stock is written).
+void SettlementTest::reversalGivesBackEveryLine()
+{
+    test::TestEnv env;
+    test::SaleShop shop(env);
+    test::ScriptedPrompter p;
+    SettleInput in = saleOf(shop, 60, false);
+    QVERIFY(addLine(env.ctx, p, {in.sale, shop.coat, 2, 0, 100}));
+    QVERIFY(addLine(env.ctx, p, {in.sale, shop.shirt, 3, 0, 100}));
+    in.mode = PaymentMode::Cash;
+    in.payment.cash = 60 + 2 * 129 + 3 * 200;
+    QVERIFY(settleSale(env.ctx, p, in));
+    QCOMPARE(shop.stock(shop.coat), 8.0);
+    QCOMPARE(shop.stock(shop.shirt), 7.0);
+    p.answers = {true};
+    QVERIFY(reversal::reverseSale(env.ctx, p, in.sale));
+    QCOMPARE(one(env.db(), u("SELECT kc FROM spinfo WHERE jm='P60'")).toDouble(), 10.0);
+    QCOMPARE(shop.stock(shop.coat), 10.0);
+    QCOMPARE(shop.stock(shop.shirt), 10.0);
 }
 
 // Automatic conversion on, but the card's type has no conversion rule:
