@@ -840,7 +840,11 @@ QHash<QString, QVariant> namedValues(const QVariantMap &binds)
 
 void runOnServer(QSqlQuery &q, const QSqlDatabase &db, const QString &sql, const QHash<QString, QVariant> &named)
 {
-    q.setForwardOnly(true);
+    // The whole result is received at once: a result read row by row from
+    // the connection is cut off by the next statement run on it, and an
+    // operation writes while it reads (each line of a sale it takes back).
+    // The lists, which read many rows, read through a server cursor.
+    q.setForwardOnly(false);
     if (!q.exec(serverStatement(db, sql, named)))
         throw DbError(sqlErrorText(q.lastError()), q.lastError().nativeErrorCode());
 }

@@ -155,8 +155,9 @@ public:
     static bool restoreFrom(const QSqlDatabase &db, const QString &source, QString *error);
 };
 
-// Runs `sql` with each named value bound on `q` (forward only), on either
-// engine; throws DbError.
+// Runs `sql` with each named value bound on `q`, on either engine: forward
+// only on a file, received whole from a server (other statements may run
+// while it is read); throws DbError.
 void runQuery(QSqlQuery &q, const QSqlDatabase &db, const QString &sql, Binds binds);
 void runQuery(QSqlQuery &q, const QSqlDatabase &db, const QString &sql, const QVariantMap &binds);
 // Prepares `sql`, binds each named value and executes it; throws DbError.

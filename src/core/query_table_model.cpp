@@ -3,14 +3,13 @@
 #include "background_read.h"
 #include "chinese_collation.h"
 #include "database.h"
+#include "server_schema.h"
 #include "sql_text.h"
 #include "sqlite_cursor.h"
 #include "text_format.h"
 
 #include <QCollator>
 #include <QLocale>
-#include <QSqlError>
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <cmath>
@@ -108,8 +107,7 @@ void QueryTableModel::finishCursor()
 {
     if (m_cursorActive) {
         m_raw.close();
-        m_cursor.finish();
-        m_cursor = QSqlQuery();
+        m_server.close();
         m_cursorActive = false;
     }
 }
@@ -139,6 +137,7 @@ void QueryTableModel::openCursor()
     finishCursor();
     m_rows.clear();
     m_fields.clear();
+    m_fieldTypes.clear();
     m_open = false;
     m_complete = true;
     m_fromQuery = true;
@@ -150,16 +149,9 @@ void QueryTableModel::openCursor()
         m_raw.open(handle, orderedSql(), m_binds);
         m_fields = m_raw.fields();
     } else {
-        m_cursor = QSqlQuery(m_db);
-        try {
-            runQuery(m_cursor, m_db, orderedSql(), m_binds);
-        } catch (const DbError &) {
-            m_cursor = QSqlQuery();
-            throw;
-        }
-        const QSqlRecord rec = m_cursor.record();
-        for (int i = 0; i < rec.count(); ++i)
-            m_fields << rec.fieldName(i);
+        m_server.open(m_db, orderedSql(), m_binds, m_batch);
+        m_fields = m_server.fields();
+        m_fieldTypes = m_server.fieldTypes();
     }
     m_cursorActive = true;
     m_complete = false;
@@ -232,7 +224,6 @@ int QueryTableModel::readBatch(int max, std::vector<QVariantList> &out)
     int read = 0;
     if (!m_cursorActive)
         return 0;
-    const int n = static_cast<int>(m_fields.size());
     while (read < max) {
         QVariantList row;
         bool more = false;
@@ -241,12 +232,9 @@ int QueryTableModel::readBatch(int max, std::vector<QVariantList> &out)
             if (!more && !m_raw.error().isEmpty())
                 m_fetchError = m_raw.error();
         } else {
-            more = m_cursor.next();
-            if (!more && m_cursor.lastError().isValid())
-                m_fetchError = sqlErrorText(m_cursor.lastError());
-            row.reserve(n);
-            for (int i = 0; more && i < n; ++i)
-                row << m_cursor.value(i);
+            more = m_server.next(row);
+            if (!more && !m_server.error().isEmpty())
+                m_fetchError = m_server.error();
         }
         if (!more) {
             finishCursor();
@@ -659,17 +647,16 @@ void QueryTableModel::forEachRow(const std::function<bool(const QVariantList &ce
             throw DbError(cursor.error());
         return;
     }
-    QSqlQuery q = exec(m_db, orderedSql(), m_binds);
-    const int n = q.record().count();
-    while (q.next()) {
-        row.clear();
-        for (int i = 0; i < n; ++i)
-            row << q.value(i);
+    // On a server through a cursor of its own: what `fn` runs on the
+    // connection meanwhile cannot cut the rows short.
+    ServerCursor cursor;
+    cursor.open(m_db, orderedSql(), m_binds, std::max(m_batch, 4096));
+    while (cursor.next(row)) {
         if (!emitRow(row))
             return;
     }
-    if (q.lastError().isValid())
-        throw DbError(sqlErrorText(q.lastError()));
+    if (!cursor.error().isEmpty())
+        throw DbError(cursor.error());
 }
 
 void QueryTableModel::sort(int column, Qt::SortOrder order)
@@ -688,10 +675,14 @@ void QueryTableModel::sort(int column, Qt::SortOrder order)
     const QString field = quoted(m_fields[f]);
     const CellFormat format = m_columns[static_cast<size_t>(column)].format;
     QString key;
+    const bool server = isServer(m_db);
     if (isNumeric(format))
-        key = QStringLiteral("CAST(") + field + QStringLiteral(" AS REAL)");
+        key = QStringLiteral("CAST(") + field +
+              (server ? QStringLiteral(" AS double precision)") : QStringLiteral(" AS REAL)"));
     else if (isDate(format))
         key = field;
+    else if (server && m_fieldTypes.value(f).id() != QMetaType::QString)
+        key = field; // numbers in a text column sort as numbers, as in a file
     else
         key = chineseOrder(m_db, field);
     const QString previous = m_orderBy;
@@ -699,6 +690,9 @@ void QueryTableModel::sort(int column, Qt::SortOrder order)
     const Qt::SortOrder previousOrder = m_sortOrder;
     // Set before the rows are read again: views see the sort with the reset.
     m_orderBy = order == Qt::AscendingOrder ? key : key + QStringLiteral(" DESC");
+    // Empty values come first, as a file orders them.
+    if (server)
+        m_orderBy += order == Qt::AscendingOrder ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
     m_sortColumn = column;
     m_sortOrder = order;
     try {

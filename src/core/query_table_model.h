@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server_cursor.h"
 #include "sqlite_cursor.h"
 
 #include <QAbstractTableModel>
@@ -192,11 +193,12 @@ private:
     QString m_base;      // m_sql without its own final ORDER BY
     QString m_baseOrder; // the terms of that ORDER BY, "" when none
     QVariantMap m_binds;
-    QString m_orderBy;  // ORDER BY text of the current sort, "" when none
-    SqliteCursor m_raw; // the open statement on an SQLite connection
-    QSqlQuery m_cursor; // the open statement on any other
+    QString m_orderBy;     // ORDER BY text of the current sort, "" when none
+    SqliteCursor m_raw;    // the open statement on an SQLite connection
+    ServerCursor m_server; // the open statement on a server
     bool m_cursorActive = false;
     QStringList m_fields;
+    QList<QMetaType> m_fieldTypes; // of a server's result, for its sort
     std::vector<QVariantList> m_rows;
     bool m_open = false;
     bool m_complete = true;

@@ -73,6 +73,14 @@ QStringList serverPreamble()
                        "  RETURN to_char(t::timestamp, 'YYYY-MM-DD HH24:MI:SS');"
                        " EXCEPTION WHEN others THEN RETURN NULL;"
                        " END $$"),
+        // total(x) of the file engine: the sum as a floating-point number, 0
+        // over no rows or only NULLs (sum() gives NULL there). Exact over
+        // decimals, as wide as a double over whole numbers.
+        QStringLiteral(
+            "CREATE OR REPLACE AGGREGATE total(numeric) (SFUNC = numeric_add, STYPE = numeric, INITCOND = '0')"),
+        QStringLiteral(
+            "CREATE OR REPLACE AGGREGATE total(double precision) (SFUNC = float8pl, STYPE = double precision,"
+            " INITCOND = '0')"),
         QStringLiteral("CREATE TABLE ") + QLatin1String(kServerVersionTable) +
             QStringLiteral(" (version integer NOT NULL)"),
     };

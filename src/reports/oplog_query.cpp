@@ -31,7 +31,7 @@ QueryTableModel::Query opLogQuery(const OpLogFilter &filter)
             }
         }
         if (names.isEmpty())
-            q.sql += QStringLiteral(" AND 0");
+            q.sql += QStringLiteral(" AND 1 = 0");
         else
             q.sql += QStringLiteral(" AND OpLog.PurviewID IN (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
     }

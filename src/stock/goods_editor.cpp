@@ -145,11 +145,11 @@ Outcome add(const AppContext &ctx, Prompter &prompter, const GoodsRecord &g)
             lbid = found.toInt();
         } else {
             // A category typed into the box that does not exist yet is created.
-            QSqlQuery ins = exec(db, QStringLiteral("INSERT INTO cplb(jm,cpname,lbbz) VALUES(:jm,:cpname,:lbbz)"),
-                                 {{QStringLiteral(":jm"), QStringLiteral("")},
-                                  {QStringLiteral(":cpname"), g.category},
-                                  {QStringLiteral(":lbbz"), QStringLiteral("")}});
-            lbid = ins.lastInsertId().toInt();
+            lbid = scalar(db, QStringLiteral("INSERT INTO cplb(jm,cpname,lbbz) VALUES(:jm,:cpname,:lbbz) RETURNING id"),
+                          {{QStringLiteral(":jm"), QStringLiteral("")},
+                           {QStringLiteral(":cpname"), g.category},
+                           {QStringLiteral(":lbbz"), QStringLiteral("")}})
+                       .toInt();
         }
         if (g.brand.isEmpty()) {
             prompter.info(QStringLiteral("请先添加品牌信息."));

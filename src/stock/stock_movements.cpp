@@ -7,7 +7,6 @@
 #include "core/text_format.h"
 #include "stock/goods_values.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace hy::movement {
@@ -305,34 +304,37 @@ Outcome confirm(const AppContext &ctx, Prompter &prompter, Kind kind)
 
     try {
         Transaction tx(db);
-        QSqlQuery lines = exec(db, QStringLiteral("SELECT * FROM jhdls WHERE jhth=:jhth ORDER BY id DESC"), kindBind);
-        QSqlQuery stock(db);
-        stock.prepare(QStringLiteral("UPDATE spinfo SET kc=kc+:kc WHERE id=:sid"));
-        QSqlQuery history(db);
-        history.prepare(QStringLiteral("INSERT INTO jhd(jhid,spid,dj,sl,zje,czy,jhrq,bz,jhdjhth,jhys,jhcm,jhpp)"
-                                       " VALUES(:jhid,:spid,:dj,:sl,:zje,:czy,:jhrq,:bz,:jhdjhth,:jhys,:jhcm,:jhpp)"));
-        while (lines.next()) {
-            auto v = [&](const char *name) { return lines.value(QString::fromLatin1(name)); };
-            stock.bindValue(QStringLiteral(":kc"), v("sl").toDouble());
-            stock.bindValue(QStringLiteral(":sid"), v("spid").toInt());
-            if (!stock.exec())
-                throw DbError(stock.lastError().text());
-            history.bindValue(QStringLiteral(":jhid"), v("spid").toInt());
-            history.bindValue(QStringLiteral(":spid"), v("spid").toInt());
-            history.bindValue(QStringLiteral(":dj"), v("dj").toDouble());
-            history.bindValue(QStringLiteral(":sl"), v("sl").toDouble());
-            history.bindValue(QStringLiteral(":zje"), v("zje").toDouble());
-            history.bindValue(QStringLiteral(":czy"), stored(v("czy").toString()));
-            history.bindValue(QStringLiteral(":jhrq"), stored(v("jhrq").toString()));
-            history.bindValue(QStringLiteral(":bz"), stored(v("bz").toString()));
-            history.bindValue(QStringLiteral(":jhdjhth"), kindText(kind));
-            history.bindValue(QStringLiteral(":jhys"), stored(v("lsys").toString()));
-            history.bindValue(QStringLiteral(":jhcm"), stored(v("lscm").toString()));
-            history.bindValue(QStringLiteral(":jhpp"), stored(v("lspp").toString()));
-            if (!history.exec())
-                throw DbError(history.lastError().text());
+        // The lines are read first: a server connection runs one statement
+        // at a time, and a write would cut a result still being read.
+        std::vector<QVariantMap> booked;
+        {
+            QSqlQuery lines =
+                exec(db, QStringLiteral("SELECT * FROM jhdls WHERE jhth=:jhth ORDER BY id DESC"), kindBind);
+            while (lines.next()) {
+                auto v = [&](const char *name) { return lines.value(QString::fromLatin1(name)); };
+                booked.push_back({{QStringLiteral(":jhid"), v("spid").toInt()},
+                                  {QStringLiteral(":spid"), v("spid").toInt()},
+                                  {QStringLiteral(":dj"), v("dj").toDouble()},
+                                  {QStringLiteral(":sl"), v("sl").toDouble()},
+                                  {QStringLiteral(":zje"), v("zje").toDouble()},
+                                  {QStringLiteral(":czy"), stored(v("czy").toString())},
+                                  {QStringLiteral(":jhrq"), stored(v("jhrq").toString())},
+                                  {QStringLiteral(":bz"), stored(v("bz").toString())},
+                                  {QStringLiteral(":jhdjhth"), kindText(kind)},
+                                  {QStringLiteral(":jhys"), stored(v("lsys").toString())},
+                                  {QStringLiteral(":jhcm"), stored(v("lscm").toString())},
+                                  {QStringLiteral(":jhpp"), stored(v("lspp").toString())}});
+            }
         }
-        lines.finish();
+        for (const QVariantMap &line : booked) {
+            exec(db, QStringLiteral("UPDATE spinfo SET kc=kc+:kc WHERE id=:sid"),
+                 {{QStringLiteral(":kc"), line.value(QStringLiteral(":sl"))},
+                  {QStringLiteral(":sid"), line.value(QStringLiteral(":spid"))}});
+            exec(db,
+                 QStringLiteral("INSERT INTO jhd(jhid,spid,dj,sl,zje,czy,jhrq,bz,jhdjhth,jhys,jhcm,jhpp)"
+                                " VALUES(:jhid,:spid,:dj,:sl,:zje,:czy,:jhrq,:bz,:jhdjhth,:jhys,:jhcm,:jhpp)"),
+                 line);
+        }
         // The lines go with the booking: a failure leaves them all for another try.
         exec(db, QStringLiteral("DELETE FROM jhdls WHERE jhth=:jhth"), kindBind);
         tx.commit();

@@ -320,6 +320,9 @@ void QueryTableModelTest::footerFailureIsReported()
     // The last row fails only when it is read: the first rows show, the
     // sums cannot be read, and the window hears why.
     test::TestEnv env;
+    if (env.onServer())
+        QSKIP("sums are read in the background from a database file only; a server reads a list's rows whole "
+              "before the first is shown");
     createItems(env.db());
     QueryTableModel m;
     m.setFetchBatch(2);

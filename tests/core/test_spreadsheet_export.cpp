@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <vector>
+
 using namespace hy;
 
 namespace {
@@ -227,7 +229,7 @@ void SpreadsheetExportTest::unwritableFolderIsReported()
 void SpreadsheetExportTest::streamedRowsWriteTheHeldRowsSheet()
 {
     struct Case {
-        const char *stored; // SQL expression of the stored value
+        const char *stored; // SQL expression of the stored value (a server keeps it as text)
         QVariant asTime;    // the date-time column: a QDateTime, or the text written
         QVariant asNumber;  // the number column: a double, or the text written
         QString asText;     // the text column ("" for no cell)
@@ -258,9 +260,18 @@ void SpreadsheetExportTest::streamedRowsWriteTheHeldRowsSheet()
         {"NULL", {}, {}, {}},
     };
     test::TestEnv env;
-    exec(env.db(), QStringLiteral("CREATE TABLE odd (id INTEGER, v)"));
+    // A file keeps each value as it comes; a server column has one type.
+    exec(env.db(), env.onServer() ? QStringLiteral("CREATE TABLE odd (id integer, v text)")
+                                  : QStringLiteral("CREATE TABLE odd (id INTEGER, v)"));
+    std::vector<Case> kept;
+    for (const Case &c : cases) {
+        // A server takes no text that is not UTF-8.
+        if (env.onServer() && QByteArray(c.stored).startsWith("CAST(x"))
+            continue;
+        kept.push_back(c);
+    }
     int id = 0;
-    for (const Case &c : cases)
+    for (const Case &c : kept)
         exec(env.db(), QStringLiteral("INSERT INTO odd VALUES(%1, %2)").arg(++id).arg(QString::fromUtf8(c.stored)));
     QueryTableModel m;
     m.setFetchBatch(1);
@@ -283,7 +294,7 @@ void SpreadsheetExportTest::streamedRowsWriteTheHeldRowsSheet()
 
     const auto cells = x.sheet();
     for (int r = 0; r < id; ++r) {
-        const Case &c = cases[r];
+        const Case &c = kept[static_cast<size_t>(r)];
         const QString row = QString::number(r + 2);
         const auto time = cells.value(QStringLiteral("A") + row);
         const auto number = cells.value(QStringLiteral("B") + row);

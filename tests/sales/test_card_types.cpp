@@ -1,3 +1,4 @@
+#include "fixtures/failing_writes.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
@@ -184,8 +185,8 @@ void CardTypesTest::addFailureRollsBackAndLogsFailure()
     test::TestEnv env;
     // The insert goes through; its success log row then fails, so the row
     // must go with the rollback while the failure row is kept.
-    exec(env.db(), QStringLiteral("CREATE TRIGGER no_success BEFORE INSERT ON OpLog WHEN NEW.Result='成功' "
-                                  "BEGIN SELECT RAISE(ABORT,'log full'); END"));
+    test::failWrites(env.db(), QStringLiteral("OpLog"), QStringLiteral("INSERT"), QStringLiteral("disk full"),
+                     QStringLiteral("NEW.Result='成功'"));
     CardTypeForm f = validForm(QStringLiteral("金卡"));
     test::ScriptedPrompter p;
     QVERIFY(!cardtypes::save(env.ctx, p, EditMode::Add, -1, f, QString()).ok);
@@ -198,7 +199,7 @@ void CardTypesTest::addFailureRollsBackAndLogsFailure()
              u"失败|4020|新增卡类型失败.卡类型名[金卡],卡折扣[85]"_s);
 
     // A missing table fails the same way.
-    exec(env.db(), QStringLiteral("DROP TRIGGER no_success"));
+    test::allowWrites(env.db(), QStringLiteral("OpLog"), QStringLiteral("INSERT"));
     exec(env.db(), QStringLiteral("ALTER TABLE RebateInfo RENAME TO RebateInfoGone"));
     exec(env.db(), QStringLiteral("CREATE TABLE RebateInfo (CardType INTEGER PRIMARY KEY, TypeName TEXT)"));
     p.clear();

@@ -1,3 +1,4 @@
+#include "fixtures/failing_writes.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
@@ -71,7 +72,7 @@ void ExpensesTest::databaseErrorIsTold()
 {
     test::TestEnv env;
     test::ScriptedPrompter p;
-    exec(env.db(), QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON zcqd BEGIN SELECT RAISE(ABORT,'full'); END"));
+    test::failWrites(env.db(), QStringLiteral("zcqd"), QStringLiteral("INSERT"));
     QVERIFY(!recordExpense(env.ctx, p, {8.5, QString(), QStringLiteral("王"), QStringLiteral("李")}));
     QCOMPARE(p.entries.size(), 1);
     QCOMPARE(p.entries[0].icon, Icon::Error);

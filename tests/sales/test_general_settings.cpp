@@ -1,3 +1,4 @@
+#include "fixtures/failing_writes.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
@@ -201,8 +202,8 @@ void GeneralSettingsTest::failedSaveKeepsEverything()
     test::TestEnv env;
     const auto before = allParams(env.db());
     // The card kind is written late in the save; its failure must undo the rows written before it.
-    exec(env.db(), QStringLiteral("CREATE TRIGGER no_kind BEFORE UPDATE ON SysParameters WHEN NEW.PName='setklx' "
-                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    test::failWrites(env.db(), QStringLiteral("SysParameters"), QStringLiteral("UPDATE"), QStringLiteral("disk full"),
+                     QStringLiteral("NEW.PName='setklx'"));
     test::ScriptedPrompter p;
     QVERIFY(!GeneralSettings::save(env.ctx, p, changedValues()));
     QVERIFY(p.entries.isEmpty());

@@ -1,3 +1,4 @@
+#include "fixtures/failing_writes.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 
@@ -323,9 +324,7 @@ void ItemDiscountsTest::failedChangeIsRolledBackAndLogged()
     const ItemDiscountForm form = opened(env, type);
     exec(db, u"DELETE FROM OpLog"_s);
     // ">>" updates A, then fails on B: A must not stay activated.
-    exec(
-        db,
-        u"CREATE TRIGGER t BEFORE UPDATE ON spzk WHEN NEW.spid=%1 BEGIN SELECT RAISE(ABORT,'disk full'); END"_s.arg(b));
+    test::failWrites(db, u"spzk"_s, u"UPDATE"_s, u"disk full"_s, u"NEW.spid=%1"_s.arg(b));
     QVERIFY(!itemdiscounts::activateAll(env.ctx, p, form));
     QVERIFY(!checkoutRule(db, type, a).found);
     QCOMPARE(inactiveRows(db, type).size(), 2);
@@ -335,7 +334,7 @@ void ItemDiscountsTest::failedChangeIsRolledBackAndLogged()
 
     // Opening fails silently: nothing shown, no row made, the failure logged.
     exec(db, u"DELETE FROM OpLog"_s);
-    exec(db, u"CREATE TRIGGER u BEFORE INSERT ON spzk BEGIN SELECT RAISE(ABORT,'disk full'); END"_s);
+    test::failWrites(db, u"spzk"_s, u"INSERT"_s);
     addGoods(db, QStringLiteral("C"), 10);
     p.clear();
     QVERIFY(!ensureRows(env.ctx, p, form));

@@ -1,6 +1,8 @@
+#include "fixtures/failing_writes.h"
 #include "fixtures/ledger.h"
 #include "fixtures/sale_fixture.h"
 #include "fixtures/scripted_prompter.h"
+#include "fixtures/stored_values.h"
 
 #include "sales/checkout.h"
 #include "sales/reversal.h"
@@ -107,6 +109,7 @@ private slots:
     void lengthChecks();
     void paymentModeChange();
     void reversalOfWalkInAndNothingToReverse();
+    void reversalGivesBackEveryLine();
     void conversionWithoutARuleKeepsThePoints();
     void changedSinceOpening_data();
     void changedSinceOpening();
@@ -135,15 +138,14 @@ void SettlementTest::cardSaleAndItsReversal()
     QCOMPARE(shop.card(u("CurrentScore")).toDouble(), 10950.0);
     QCOMPARE(shop.card(u("TotalScore")).toDouble(), before.total + 950);
     QCOMPARE(shop.card(u("TotalExpenditure")).toLongLong(), before.spent + 9500);
-    QCOMPARE(one(env.db(), u("SELECT CardID||'|'||CustomerID||'|'||FeeTotal||'|'||RealFeeTotal||'|'||CurrJF||'|'||"
-                             "realcard||'|'||cardzsje||'|'||RealCash||'|'||xyk||'|'||djq||'|'||mdan||'|'||jffx||'|'||"
-                             "fkfs||'|'||MastBZ FROM ConsumeMaster"))
-                 .toString(),
+    QCOMPARE(test::storedRow(env.db(), u("ConsumeMaster"),
+                             {u("CardID"), u("CustomerID"), u("FeeTotal"), u("RealFeeTotal"), u("CurrJF"),
+                              u("realcard"), u("cardzsje"), u("RealCash"), u("xyk"), u("djq"), u("mdan"), u("jffx"),
+                              u("fkfs"), u("MastBZ")}),
              u("80001|80001|95.0|95.0|950|50.0|45.0|0.0|0|0.0|0.0|0.0|会员卡|生日"));
-    QCOMPARE(
-        one(env.db(), u("SELECT CardID||'|'||OpType||'|'||Amount||'|'||ConsumeSN FROM CardBill WHERE ConsumeSN<>0"))
-            .toString(),
-        u("80001|消费管理|9500.0|") + QString::number(in.sale));
+    QCOMPARE(test::storedRow(env.db(), u("CardBill"), {u("CardID"), u("OpType"), u("Amount"), u("ConsumeSN")},
+                             u("WHERE ConsumeSN<>0")),
+             u("80001|消费管理|9500.0|") + QString::number(in.sale));
     QCOMPARE(lastLog(env.db()), u("2010|成功|持卡消费 单据号[%1] 卡内支付[95.00]支付现金:0.00").arg(in.sale));
 
     // Reversed: the card is exactly as before, the goods back in stock.
@@ -155,8 +157,8 @@ void SettlementTest::cardSaleAndItsReversal()
     QCOMPARE(one(env.db(), u("SELECT count(*) FROM ConsumeMaster")).toInt(), 0);
     QCOMPARE(one(env.db(), u("SELECT count(*) FROM ConsumeDetail")).toInt(), 0);
     QCOMPARE(one(env.db(), u("SELECT kc FROM spinfo WHERE jm='P95'")).toDouble(), 10.0);
-    QCOMPARE(one(env.db(), u("SELECT CardID||'|'||Amount||'|'||Description FROM CardBill WHERE OpType='冲账管理'"))
-                 .toString(),
+    QCOMPARE(test::storedRow(env.db(), u("CardBill"), {u("CardID"), u("Amount"), u("Description")},
+                             u("WHERE OpType='冲账管理'")),
              u("80001|9500.0|消费.单据号[%1]实收总金额[95.本次冲销金额[95]").arg(in.sale));
     QCOMPARE(lastLog(env.db()), u("2020|成功|卡号为：[80001]。单据号：[%1],金额为:[95]").arg(in.sale));
     QVERIFY_LEDGER(env.db());
@@ -188,7 +190,7 @@ void SettlementTest::conversionAndReversalAfterUpgrade()
     // The conversion is the sale's own: its row carries the money the card
     // got back and keeps no points; no carry-over row is written.
     QCOMPARE(
-        one(env.db(), u("SELECT yebd||'|'||kycs||'|'||ConsumeSN FROM CardBill WHERE OpType='消费管理'")).toString(),
+        test::storedRow(env.db(), u("CardBill"), {u("yebd"), u("kycs"), u("ConsumeSN")}, u("WHERE OpType='消费管理'")),
         u("-5810|0|%1").arg(in.sale));
     QCOMPARE(one(env.db(), u("SELECT count(*) FROM CardBill WHERE OpType='积分结转'")).toInt(), 0);
     QCOMPARE(one(env.db(), u("SELECT fkfs FROM ConsumeMaster")).toString(), u("联合结账"));
@@ -229,7 +231,10 @@ void SettlementTest::fractionalPointsAreKeptAndGivenBack()
     p.answers = {true};
     QVERIFY(reversal::reverseSale(env.ctx, p, in.sale));
     compareCard(cardState(shop), before);
-    QCOMPARE(shop.card(u("typeof(CurrentScore)")).toString(), u("integer"));
+    // A file keeps the points given back as a whole number again (a
+    // server's decimal column has no storage of its own to show).
+    if (!env.onServer())
+        QCOMPARE(shop.card(u("typeof(CurrentScore)")).toString(), u("integer"));
     QVERIFY_LEDGER(env.db());
 }
 
@@ -319,12 +324,12 @@ void SettlementTest::walkInCashSale()
     in.payment.cash = 100;
     QVERIFY(settleSale(env.ctx, p, in));
     QCOMPARE(lastLog(env.db()), u("2010|成功|散客消费 单据号[%1]支付现金:100.00找零:16.50").arg(in.sale));
-    QCOMPARE(one(env.db(), u("SELECT CardID||'|'||RealCash||'|'||CurrJF||'|'||CardType||'|'||coalesce(CustomerID,'-')"
-                             " FROM ConsumeMaster"))
-                 .toString(),
+    QCOMPARE(test::storedRow(env.db(), u("ConsumeMaster"),
+                             {u("CardID"), u("RealCash"), u("CurrJF"), u("CardType"), u("coalesce(CustomerID,'-')")}),
              u("散客消费|83.5|0|0|"));
-    QCOMPARE(one(env.db(), u("SELECT CardID||'|'||Amount||'|'||CardType FROM CardBill WHERE ConsumeSN<>0")).toString(),
-             u("散客消费|8350.0|0"));
+    QCOMPARE(
+        test::storedRow(env.db(), u("CardBill"), {u("CardID"), u("Amount"), u("CardType")}, u("WHERE ConsumeSN<>0")),
+        u("散客消费|8350.0|0"));
     compareCard(cardState(shop), before);
     QCOMPARE(shop.card(u("BZ")).toString(), QString());
     QVERIFY_LEDGER(env.db());
@@ -385,11 +390,10 @@ void SettlementTest::directSale()
     QVERIFY(settleSale(env.ctx, p, in));
     QCOMPARE(in.pay, 170.0);
     QCOMPARE(in.payment.card, 170.0);
-    QCOMPARE(
-        one(env.db(), u("SELECT ConsumeItemID||'|'||ConItemName||'|'||Price||'|'||Cost||'|'||Rebate||'|'||Num||'|'||"
-                        "condw||'|'||conTM||'|'||RealPay||'|'||SM1 FROM ConsumeDetail"))
-            .toString(),
-        u("1|直接消费|200.0|200.0|85.0|1.0|消费|消费|170.0|"));
+    QCOMPARE(test::storedRow(env.db(), u("ConsumeDetail"),
+                             {u("ConsumeItemID"), u("ConItemName"), u("Price"), u("Cost"), u("Rebate"), u("Num"),
+                              u("condw"), u("conTM"), u("RealPay"), u("SM1")}),
+             u("1|直接消费|200.0|200.0|85.0|1.0|消费|消费|170.0|"));
     QCOMPARE(shop.card(u("Balance")).toLongLong(), 30000 - 17000);
 
     in = SettleInput{};
@@ -424,25 +428,24 @@ void SettlementTest::settledOnce()
 
 void SettlementTest::databaseErrorKeepsSalePending_data()
 {
-    QTest::addColumn<QString>("trigger");
-    QTest::newRow("journal row") << u(
-        "CREATE TRIGGER t BEFORE INSERT ON CardBill BEGIN SELECT RAISE(ABORT,'disk full'); END");
-    QTest::newRow("upgrade") << u("CREATE TRIGGER t BEFORE UPDATE OF CardType ON CardInfo BEGIN "
-                                  "SELECT RAISE(ABORT,'disk full'); END");
-    QTest::newRow("card update") << u("CREATE TRIGGER t BEFORE UPDATE OF Balance ON CardInfo BEGIN "
-                                      "SELECT RAISE(ABORT,'disk full'); END");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("op");
+    QTest::newRow("journal row") << u("CardBill") << u("INSERT");
+    QTest::newRow("upgrade") << u("CardInfo") << u("UPDATE OF CardType");
+    QTest::newRow("card update") << u("CardInfo") << u("UPDATE OF Balance");
 }
 
 void SettlementTest::databaseErrorKeepsSalePending()
 {
-    QFETCH(QString, trigger);
+    QFETCH(QString, table);
+    QFETCH(QString, op);
     test::TestEnv env;
     test::SaleShop shop(env);
     test::ScriptedPrompter p;
     shop.setParam(u("fedtzdjz"), u("2"));
     addSpendingRule(env.db(), 0, 100000, addType(env.db(), u("银卡"), 0));
     const CardState before = cardState(shop);
-    exec(env.db(), trigger);
+    test::failWrites(env.db(), table, op);
     SettleInput in = saleOf(shop, 60);
     in.mode = PaymentMode::Card;
     in.payment.card = 60;
@@ -455,7 +458,7 @@ void SettlementTest::databaseErrorKeepsSalePending()
     QCOMPARE(one(env.db(), u("SELECT count(*) FROM CardBill")).toInt(), 0);
     QCOMPARE(lastLog(env.db()), u("2010|失败|持卡消费失败 单据号[%1] 卡内支付[60.00]支付现金:0.00").arg(in.sale));
     // Another attempt once the fault is gone.
-    exec(env.db(), u("DROP TRIGGER t"));
+    test::allowWrites(env.db(), table, op);
     QVERIFY(settleSale(env.ctx, p, in));
     QVERIFY(!isPending(env.db(), in.sale));
 }
@@ -541,7 +544,7 @@ void SettlementTest::reversalOfWalkInAndNothingToReverse()
     QCOMPARE(one(env.db(), u("SELECT kc FROM spinfo WHERE jm='P83.5'")).toDouble(), 10.0);
     QCOMPARE(shop.stock(shop.socks), 0.0);
     compareCard(cardState(shop), before);
-    QCOMPARE(one(env.db(), u("SELECT CardID||'|'||Amount FROM CardBill WHERE OpType='冲账管理'")).toString(),
+    QCOMPARE(test::storedRow(env.db(), u("CardBill"), {u("CardID"), u("Amount")}, u("WHERE OpType='冲账管理'")),
              u("散客消费|10350.0"));
 
     // A failed reversal is told and changes nothing.
@@ -549,7 +552,7 @@ void SettlementTest::reversalOfWalkInAndNothingToReverse()
     in.mode = PaymentMode::Cash;
     in.payment.cash = 20;
     QVERIFY(settleSale(env.ctx, p, in));
-    exec(env.db(), u("CREATE TRIGGER t BEFORE DELETE ON ConsumeMaster BEGIN SELECT RAISE(ABORT,'locked'); END"));
+    test::failWrites(env.db(), u("ConsumeMaster"), u("DELETE"));
     p.clear();
     p.answers = {true};
     QVERIFY(!reversal::reverseSale(env.ctx, p, in.sale));
@@ -557,6 +560,28 @@ void SettlementTest::reversalOfWalkInAndNothingToReverse()
     QCOMPARE(one(env.db(), u("SELECT count(*) FROM ConsumeDetail WHERE ConsumeSN=") + QString::number(in.sale)).toInt(),
              1);
     QCOMPARE(lastLog(env.db()), u("2020|失败|冲销消费记录失败。单据号：[%1]").arg(in.sale));
+}
+
+// Each line's goods go back to stock, however many lines the sale has
+// (the lines are read while the stock is written).
+void SettlementTest::reversalGivesBackEveryLine()
+{
+    test::TestEnv env;
+    test::SaleShop shop(env);
+    test::ScriptedPrompter p;
+    SettleInput in = saleOf(shop, 60, false);
+    QVERIFY(addLine(env.ctx, p, {in.sale, shop.coat, 2, 0, 100}));
+    QVERIFY(addLine(env.ctx, p, {in.sale, shop.shirt, 3, 0, 100}));
+    in.mode = PaymentMode::Cash;
+    in.payment.cash = 60 + 2 * 129 + 3 * 200;
+    QVERIFY(settleSale(env.ctx, p, in));
+    QCOMPARE(shop.stock(shop.coat), 8.0);
+    QCOMPARE(shop.stock(shop.shirt), 7.0);
+    p.answers = {true};
+    QVERIFY(reversal::reverseSale(env.ctx, p, in.sale));
+    QCOMPARE(one(env.db(), u("SELECT kc FROM spinfo WHERE jm='P60'")).toDouble(), 10.0);
+    QCOMPARE(shop.stock(shop.coat), 10.0);
+    QCOMPARE(shop.stock(shop.shirt), 10.0);
 }
 
 // Automatic conversion on, but the card's type has no conversion rule:
@@ -617,17 +642,12 @@ void SettlementTest::changedSinceOpening()
     in.payment.gift = 10;
     for (const QString &sql : change.split(u(";"), Qt::SkipEmptyParts))
         exec(env.db(), sql);
-    const QStringList cardAfterChange = one(env.db(), u("SELECT group_concat(Balance||'|'||zsje||'|'||CurrentScore)"
-                                                        " FROM CardInfo"))
-                                            .toString()
-                                            .split(u(","));
+    const QStringList figures{u("Balance"), u("zsje"), u("CurrentScore")};
+    const QStringList cardAfterChange = test::storedRows(env.db(), u("CardInfo"), figures, u("ORDER BY CardID"));
     QVERIFY(!settleSale(env.ctx, p, in));
     QCOMPARE(p.lastText(), message.contains(u("%1")) ? message.arg(in.sale) : message);
     QCOMPARE(isPending(env.db(), in.sale), pending);
-    QCOMPARE(one(env.db(), u("SELECT group_concat(Balance||'|'||zsje||'|'||CurrentScore) FROM CardInfo"))
-                 .toString()
-                 .split(u(",")),
-             cardAfterChange);
+    QCOMPARE(test::storedRows(env.db(), u("CardInfo"), figures, u("ORDER BY CardID")), cardAfterChange);
     QCOMPARE(one(env.db(), u("SELECT count(*) FROM CardBill")).toInt(), 0);
 }
 

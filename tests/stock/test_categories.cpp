@@ -1,3 +1,4 @@
+#include "fixtures/failing_writes.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 #include "goods_fixture.h"
@@ -114,31 +115,31 @@ void CategoriesTest::modifyAllowsExistingName()
 void CategoriesTest::failures_data()
 {
     QTest::addColumn<bool>("modify");
-    QTest::addColumn<QString>("trigger");
+    // The table whose writes fail and how ("gone": its row deleted meanwhile).
+    QTest::addColumn<QStringList>("fault");
     QTest::addColumn<QString>("message");
 
-    const QString logFails = u"CREATE TRIGGER t BEFORE INSERT ON OpLog BEGIN SELECT RAISE(ABORT,'x'); END"_s;
-    QTest::newRow("add insert") << false
-                                << u"CREATE TRIGGER t BEFORE INSERT ON cplb BEGIN SELECT RAISE(ABORT,'x'); END"_s
-                                << u"增加分类操作失败。"_s;
+    const QStringList logFails{u"OpLog"_s, u"INSERT"_s};
+    QTest::newRow("add insert") << false << QStringList{u"cplb"_s, u"INSERT"_s} << u"增加分类操作失败。"_s;
     QTest::newRow("add log") << false << logFails << u"增加分类操作失败。"_s;
-    QTest::newRow("modify update") << true
-                                   << u"CREATE TRIGGER t BEFORE UPDATE ON cplb BEGIN SELECT RAISE(ABORT,'x'); END"_s
-                                   << u"修改分类操作失败。"_s;
+    QTest::newRow("modify update") << true << QStringList{u"cplb"_s, u"UPDATE"_s} << u"修改分类操作失败。"_s;
     QTest::newRow("modify log") << true << logFails << u"修改分类操作失败。"_s;
-    QTest::newRow("modify gone") << true << u"DELETE FROM cplb"_s << u"修改分类操作失败。"_s;
+    QTest::newRow("modify gone") << true << QStringList{u"cplb"_s, u"gone"_s} << u"修改分类操作失败。"_s;
 }
 
 void CategoriesTest::failures()
 {
     QFETCH(bool, modify);
-    QFETCH(QString, trigger);
+    QFETCH(QStringList, fault);
     QFETCH(QString, message);
 
     TestEnv env;
     const QSqlDatabase db = env.db();
     const int id = test::addCategoryRow(db, QStringLiteral("上衣"));
-    exec(db, trigger);
+    if (fault.value(1) == u"gone"_s)
+        exec(db, u"DELETE FROM cplb"_s);
+    else
+        test::failWrites(db, fault.value(0), fault.value(1));
     ScriptedPrompter p;
     const CategoryRecord c{id, u"新名"_s, QString()};
     QVERIFY(!(modify ? categories::modify(env.ctx, p, id, c) : categories::add(env.ctx, p, c)).ok);

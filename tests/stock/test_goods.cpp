@@ -1,3 +1,4 @@
+#include "fixtures/failing_writes.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 #include "goods_fixture.h"
@@ -80,9 +81,10 @@ QStringList codes(const QSqlDatabase &db, const QueryTableModel::Query &st)
     return out;
 }
 
-void failOn(const QSqlDatabase &db, const QString &trigger)
+// Writes of `fault` ({table, operation, condition}) fail.
+void failOn(const QSqlDatabase &db, const QStringList &fault)
 {
-    exec(db, trigger);
+    test::failWrites(db, fault.value(0), fault.value(1), QStringLiteral("disk full"), fault.value(2));
 }
 
 } // namespace
@@ -237,19 +239,18 @@ void GoodsTest::addCreatesTypedCategory()
 
 void GoodsTest::addFailure_data()
 {
-    QTest::addColumn<QString>("trigger");
-    QTest::newRow("insert fails") << u"CREATE TRIGGER t BEFORE INSERT ON spinfo BEGIN SELECT RAISE(ABORT,'x'); END"_s;
-    QTest::newRow("log fails") << u"CREATE TRIGGER t BEFORE INSERT ON OpLog WHEN NEW.Result='成功'"
-                                  " BEGIN SELECT RAISE(ABORT,'x'); END"_s;
+    QTest::addColumn<QStringList>("fault");
+    QTest::newRow("insert fails") << QStringList{u"spinfo"_s, u"INSERT"_s};
+    QTest::newRow("log fails") << QStringList{u"OpLog"_s, u"INSERT"_s, u"NEW.Result='成功'"_s};
 }
 
 void GoodsTest::addFailure()
 {
-    QFETCH(QString, trigger);
+    QFETCH(QStringList, fault);
     TestEnv env;
     const QSqlDatabase db = env.db();
     test::addCategoryRow(db, QStringLiteral("上衣"));
-    failOn(db, trigger);
+    failOn(db, fault);
 
     ScriptedPrompter p;
     const Outcome out = goods::add(env.ctx, p, validGoods());
@@ -339,19 +340,16 @@ void GoodsTest::modifyKeepsCodeOfOtherGoods()
 
 void GoodsTest::modifyFailure_data()
 {
-    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QStringList>("fault");
     QTest::addColumn<bool>("deleteFirst");
-    QTest::newRow("update fails") << u"CREATE TRIGGER t BEFORE UPDATE ON spinfo BEGIN SELECT RAISE(ABORT,'x'); END"_s
-                                  << false;
-    QTest::newRow("log fails") << u"CREATE TRIGGER t BEFORE INSERT ON OpLog WHEN NEW.Result='成功'"
-                                  " BEGIN SELECT RAISE(ABORT,'x'); END"_s
-                               << false;
-    QTest::newRow("goods gone meanwhile") << QString() << true;
+    QTest::newRow("update fails") << QStringList{u"spinfo"_s, u"UPDATE"_s} << false;
+    QTest::newRow("log fails") << QStringList{u"OpLog"_s, u"INSERT"_s, u"NEW.Result='成功'"_s} << false;
+    QTest::newRow("goods gone meanwhile") << QStringList() << true;
 }
 
 void GoodsTest::modifyFailure()
 {
-    QFETCH(QString, trigger);
+    QFETCH(QStringList, fault);
     QFETCH(bool, deleteFirst);
     TestEnv env;
     const QSqlDatabase db = env.db();
@@ -359,8 +357,8 @@ void GoodsTest::modifyFailure()
     const int id = test::addGoodsRow(db, {QStringLiteral("C001"), QStringLiteral("衬衫"), lbid});
     GoodsRecord g = *goods::load(db, id);
     g.name = QStringLiteral("新衬衫");
-    if (!trigger.isEmpty())
-        failOn(db, trigger);
+    if (!fault.isEmpty())
+        failOn(db, fault);
     if (deleteFirst)
         exec(db, QStringLiteral("DELETE FROM spinfo"));
 

@@ -1,3 +1,4 @@
+#include "fixtures/failing_writes.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
 #include "goods_fixture.h"
@@ -138,9 +139,8 @@ void TestStockMovements::failedConfirmationKeepsEverything()
     QVERIFY(addLine(env, p, Kind::Receipt, a, 3));
     QVERIFY(addLine(env, p, Kind::Receipt, b, 4));
     // The history insert of the second line booked fails.
-    exec(db, QStringLiteral("CREATE TRIGGER no_a BEFORE INSERT ON jhd WHEN NEW.spid=%1"
-                            " BEGIN SELECT RAISE(ABORT,'full'); END")
-                 .arg(a));
+    test::failWrites(db, QStringLiteral("jhd"), QStringLiteral("INSERT"), QStringLiteral("disk full"),
+                     QStringLiteral("NEW.spid=%1").arg(a));
     QVERIFY(!confirm(env.ctx, p, Kind::Receipt));
     QCOMPARE(p.entries.last().text, QStringLiteral("进货操作不成功"));
     QCOMPARE(p.entries.last().icon, Icon::Question);
