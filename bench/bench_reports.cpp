@@ -11,6 +11,7 @@
 // Each figure is the best of five runs; "ratio" is report / plain.
 #include "core/app_context.h"
 #include "core/database.h"
+#include "core/server_schema.h"
 #include "core/spreadsheet_export.h"
 #include "core/text_format.h"
 #include "devices/till_devices.h"
@@ -266,12 +267,15 @@ int main(int argc, char **argv)
         line(u"明细查询 footer, all rows"_s, rows, plain, ours);
         if (summing.footerText(1) != QString::number(rows))
             out << "  the footer says " << summing.footerText(1) << " rows" << Qt::endl;
-        QSqlQuery plan = exec(db,
-                              u"EXPLAIN QUERY PLAN SELECT COUNT(*) FROM ("_s +
-                                  reportQuery(Report::CardJournal, all).sql.section(u" ORDER BY "_s, 0, 0) + u")"_s,
-                              reportQuery(Report::CardJournal, all).binds);
-        while (plan.next())
-            out << "  plan: " << plan.value(3).toString() << Qt::endl;
+        // The file engine's plan of the count (a server plans its own way).
+        if (!isServer(db)) {
+            QSqlQuery plan = exec(db,
+                                  u"EXPLAIN QUERY PLAN SELECT COUNT(*) FROM ("_s +
+                                      reportQuery(Report::CardJournal, all).sql.section(u" ORDER BY "_s, 0, 0) + u")"_s,
+                                  reportQuery(Report::CardJournal, all).binds);
+            while (plan.next())
+                out << "  plan: " << plan.value(3).toString() << Qt::endl;
+        }
     }
 
     // Exporting the newest 100,000 lines of "销量查询", as the window's

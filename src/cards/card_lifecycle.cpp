@@ -4,9 +4,9 @@
 #include "card_texts.h"
 
 #include "core/database.h"
-#include "core/shop_lock.h"
 #include "core/logged_operation.h"
 #include "core/settings.h"
+#include "core/shop_lock.h"
 #include "core/sql_text.h"
 #include "core/text_format.h"
 
