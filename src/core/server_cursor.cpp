@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -28,6 +29,8 @@ QVariant fileValue(const QVariant &v)
         return static_cast<qlonglong>(d);
     return v;
 }
+
+constexpr int kLargestBatch = 8192;
 
 } // namespace
 
@@ -88,6 +91,9 @@ bool ServerCursor::fetch()
     }
     if (read < m_batch)
         m_atEnd = true;
+    // The first batch comes small, to show the first rows soon; the rest
+    // come in bigger ones, as each costs a round trip.
+    m_batch = std::min(m_batch * 4, kLargestBatch);
     return true;
 }
 
