@@ -3,10 +3,12 @@
 #include "core/password_hash.h"
 #include "core/schema.h"
 
+#include "fixtures/admin_tool.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,29 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-};
-
-Run admin(const QString &home, const QStringList &args)
-{
-    const QString program = qEnvironmentVariable("HUIYUAN_ADMIN");
-    if (program.isEmpty())
-        qFatal("HUIYUAN_ADMIN does not name the huiyuan-admin program");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"HUIYUAN_HOME"_s, home);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(120000))
-        qFatal("huiyuan-admin did not finish");
-    Run r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAll());
-    return r;
-}
+using test::admin;
+using test::Run;
 
 int mode(const QString &path)
 {

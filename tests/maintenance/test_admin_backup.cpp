@@ -1,5 +1,6 @@
 // huiyuan-admin backup / restore / check, and the arguments it refuses, run
 // as a shop would run them (from cron while the till works).
+#include "fixtures/admin_tool.h"
 #include "fixtures/ledger.h"
 #include "fixtures/test_env.h"
 
@@ -22,36 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-};
-
-// Runs the admin tool with HUIYUAN_HOME=home; `prefix` runs it through
-// another program (setpriv), `umaskValue` >= 0 sets the umask it starts with.
-Run admin(const QString &home, const QStringList &args, const QStringList &prefix = {}, int umaskValue = -1)
-{
-    const QString program = qEnvironmentVariable("HUIYUAN_ADMIN");
-    if (program.isEmpty())
-        qFatal("HUIYUAN_ADMIN does not name the huiyuan-admin program");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"HUIYUAN_HOME"_s, home);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    if (umaskValue >= 0)
-        p.setChildProcessModifier([umaskValue] { ::umask(mode_t(umaskValue)); });
-    if (prefix.isEmpty())
-        p.start(program, args);
-    else
-        p.start(prefix.first(), prefix.mid(1) + QStringList{program} + args);
-    if (!p.waitForFinished(120000))
-        qFatal("huiyuan-admin did not finish");
-    Run r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAll());
-    return r;
-}
+using test::admin;
+using test::Run;
 
 QByteArray bytes(const QString &path)
 {

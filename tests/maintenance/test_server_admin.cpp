@@ -1,5 +1,6 @@
 // huiyuan-admin on a server database: init, check, backup, restore and
 // migrate, run as the shop runs them, with config.ini naming the server.
+#include "fixtures/admin_tool.h"
 #include "fixtures/test_env.h"
 
 #include "core/database.h"
@@ -18,26 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-};
-
-Run admin(const QString &home, const QStringList &args)
-{
-    const QString program = qEnvironmentVariable("HUIYUAN_ADMIN");
-    if (program.isEmpty())
-        qFatal("HUIYUAN_ADMIN does not name the huiyuan-admin program");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"HUIYUAN_HOME"_s, home);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(120000))
-        qFatal("huiyuan-admin did not finish");
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
-}
+using test::admin;
+using test::Run;
 
 // A shop folder whose config.ini names a new, empty server database.
 struct ServerShop {
