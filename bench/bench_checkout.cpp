@@ -43,13 +43,6 @@ QString u(const char *t)
     return QString::fromUtf8(t);
 }
 
-// Answers every question with Yes and prints any message.
-class BenchPrompter : public Prompter {
-public:
-    void message(const QString &text, const QString &, Icon) override { out << "message: " << text << Qt::endl; }
-    bool question(const QString &, const QString &, Icon) override { return true; }
-};
-
 struct Stats {
     double mean = 0, median = 0, worst = 0;
 };
@@ -177,7 +170,7 @@ void benchSettlement()
     useNoDevices(ctx);
     if (!freshShop(ctx, dir.path()))
         return;
-    BenchPrompter p;
+    bench::YesPrompter p;
     const SaleCard card = *loadCard(ctx, u("80001"));
     const CheckoutSettings settings = loadSettings(ctx.db());
     const int runs = 300;
@@ -262,7 +255,7 @@ void addLineRuns(const QString &path)
     if (ids.empty())
         return;
     std::mt19937 rng(7);
-    BenchPrompter p;
+    bench::YesPrompter p;
     const int type = scalar(db, u("SELECT min(CardType) FROM RebateInfo")).toInt();
     qint64 sale = openSale(ctx);
     std::vector<double> add, refresh, search, firstLetter;

@@ -4,6 +4,7 @@
 // and the plain spreadsheet writer the exports are measured against.
 
 #include "core/database.h"
+#include "core/prompter.h"
 #include "core/query_table_model.h"
 #include "core/text_format.h"
 
@@ -40,6 +41,16 @@ inline bool openShop(const QString &where, QString *error)
     s.name = where.mid(server.size());
     return hy::Database::openServer(s, QString(), error);
 }
+
+// Answers every question with Yes and prints any message.
+class YesPrompter : public hy::Prompter {
+public:
+    void message(const QString &text, const QString &, hy::Icon) override
+    {
+        std::fprintf(stdout, "message: %s\n", text.toUtf8().constData());
+    }
+    bool question(const QString &, const QString &, hy::Icon) override { return true; }
+};
 
 // The load averages over 1, 5 and 15 minutes.
 inline QString load()

@@ -50,12 +50,6 @@ QString u(const char *t)
     return QString::fromUtf8(t);
 }
 
-class BenchPrompter : public Prompter {
-public:
-    void message(const QString &text, const QString &, Icon) override { out << "message: " << text << Qt::endl; }
-    bool question(const QString &, const QString &, Icon) override { return true; }
-};
-
 Config::Server server(const QString &database)
 {
     Config::Server s;
@@ -257,17 +251,9 @@ struct Stats {
     double mean = 0, median = 0;
 };
 
-Stats stats(std::vector<double> v)
+Stats stats(const std::vector<double> &v)
 {
-    Stats s;
-    if (v.empty())
-        return s;
-    for (double x : v)
-        s.mean += x;
-    s.mean /= double(v.size());
-    std::sort(v.begin(), v.end());
-    s.median = v[v.size() / 2];
-    return s;
+    return {bench::mean(v), bench::median(v)};
 }
 
 int benchSettle()
@@ -277,7 +263,7 @@ int benchSettle()
         return 1;
     AppContext ctx = tillContext();
     LoadSettings(ctx);
-    BenchPrompter p;
+    bench::YesPrompter p;
     const SaleCard card = *loadCard(ctx, u("80001"));
     const CheckoutSettings settings = loadSettings(ctx.db());
     auto bare = std::make_unique<BareSettlement>(name);
@@ -349,7 +335,7 @@ int worker(const QString &database, const QString &cardId, int sales)
     }
     AppContext ctx = tillContext();
     LoadSettings(ctx);
-    BenchPrompter p;
+    bench::YesPrompter p;
     const SaleCard card = *loadCard(ctx, cardId);
     const CheckoutSettings settings = loadSettings(ctx.db());
     int settled = 0;
