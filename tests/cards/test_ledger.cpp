@@ -204,9 +204,13 @@ void LedgerTest::eachTamperingIsNamed()
 void LedgerTest::aReadFailingPartWayIsAnError()
 {
     test::TestEnv env(kNow);
-    if (!env.onServer())
-        QSKIP("the file's rows come from the engine in one step; a server sends them as they are read");
     const QSqlDatabase db = populate(env);
+    if (!env.onServer()) {
+        // A file's key keeps a card type to one row, so its read cannot fail
+        // this way; the check reads the whole journal.
+        QCOMPARE(ledger::check(db).journalRows, scalar(db, u"SELECT count(*) FROM CardBill"_s).toLongLong());
+        return;
+    }
     // The journal's last issue row looks its card type up, which now has two
     // rows: the server fails the statement after the rows before it arrived.
     exec(db, u"ALTER TABLE RebateInfo DROP CONSTRAINT rebateinfo_pkey"_s);

@@ -320,9 +320,6 @@ void QueryTableModelTest::footerFailureIsReported()
     // The last row fails only when it is read: the first rows show, the
     // sums cannot be read, and the window hears why.
     test::TestEnv env;
-    if (env.onServer())
-        QSKIP("sums are read in the background from a database file only; a server reads a list's rows whole "
-              "before the first is shown");
     createItems(env.db());
     QueryTableModel m;
     m.setFetchBatch(2);
@@ -331,6 +328,14 @@ void QueryTableModelTest::footerFailureIsReported()
     QSignalSpy failed(&m, &QueryTableModel::footerFailed);
     m.setQuery(env.db(), QStringLiteral("SELECT id, name, day, CASE WHEN id = 5 THEN abs(-9223372036854775803 - id)"
                                         " ELSE amount END AS amount FROM items"));
+    if (env.onServer()) {
+        // A server works the whole result out before it hands out the first
+        // row: the window hears why at once, and the list stays closed.
+        QVERIFY_THROWS_EXCEPTION(DbError, m.select());
+        QCOMPARE(m.rowCount(), 0);
+        QCOMPARE(m.footerText(1), QString());
+        return;
+    }
     m.select();
     QCOMPARE(m.rowCount(), 2);
     QVERIFY_THROWS_EXCEPTION(DbError, m.waitForFooter());
