@@ -7,6 +7,8 @@
 //   QT_QPA_PLATFORM=offscreen bench_reports /tmp/bigshop/data/DozIrezIdo.dat
 //   QT_QPA_PLATFORM=offscreen bench_reports postgresql:bigshop   (the same shop
 //       on a server: huiyuan-admin init with 类型=postgresql in config.ini)
+//   A further argument runs only the parts whose names contain it
+//   (bench_reports FILE 明细查询).
 //
 // Each figure is the best of five runs; "ratio" is report / plain.
 #include "core/app_context.h"
@@ -82,32 +84,36 @@ struct Plain {
     const char *sums;
 };
 
+// The journal's rows as its reports show them: the amount in yuan and the
+// card type's name beside each row.
+#define CARD_BILL_ROWS                                                                                                 \
+    "SELECT CardBill.*, CardBill.Amount / 100.0 AS je, r.TypeName FROM CardBill"                                       \
+    " LEFT JOIN RebateInfo r ON r.CardType = CardBill.CardType WHERE "
+
 const Plain kPlain[] = {
     {Report::CardIssue, "发卡查询",
-     "SELECT * FROM CardBill WHERE OpType='发卡管理' AND OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
+     CARD_BILL_ROWS "OpType='发卡管理' AND OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
      "SELECT count(*), coalesce(sum(Amount),0), coalesce(sum(zsje),0), coalesce(sum(fkyj),0) FROM CardBill WHERE "
      "OpType='发卡管理' AND OpTime "
      "BETWEEN :a AND :b"},
-    {Report::Recharge, "充值查询",
-     "SELECT * FROM CardBill WHERE OpType='充值管理' AND OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
+    {Report::Recharge, "充值查询", CARD_BILL_ROWS "OpType='充值管理' AND OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
      "SELECT count(*), coalesce(sum(Amount),0), coalesce(sum(zsje),0) FROM CardBill WHERE OpType='充值管理' AND OpTime "
      "BETWEEN :a AND :b"},
     {Report::CardReturn, "退卡查询",
-     "SELECT * FROM CardBill WHERE OpType='退卡管理' AND OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
+     CARD_BILL_ROWS "OpType='退卡管理' AND OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
      "SELECT count(*), coalesce(sum(Amount),0) FROM CardBill WHERE OpType='退卡管理' AND OpTime BETWEEN :a AND :b"},
     {Report::CardChange, "换卡查询", "SELECT * FROM ChangeCard WHERE OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
      "SELECT count(*) FROM ChangeCard WHERE OpTime BETWEEN :a AND :b"},
-    {Report::Reversal, "冲帐查询",
-     "SELECT * FROM CardBill WHERE OpType='冲账管理' AND OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
+    {Report::Reversal, "冲帐查询", CARD_BILL_ROWS "OpType='冲账管理' AND OpTime BETWEEN :a AND :b ORDER BY OpTime DESC",
      "SELECT count(*), coalesce(sum(Amount),0) FROM CardBill WHERE OpType='冲账管理' AND OpTime BETWEEN :a AND :b"},
     {Report::PointsAdjustment, "积分增减表",
-     "SELECT * FROM CardBill WHERE OpType='积分增减' AND OpTime BETWEEN :a AND :b ORDER BY OpTime",
+     CARD_BILL_ROWS "OpType='积分增减' AND OpTime BETWEEN :a AND :b ORDER BY OpTime",
      "SELECT count(*), coalesce(sum(Amount),0) FROM CardBill WHERE OpType='积分增减' AND OpTime BETWEEN :a AND :b"},
     {Report::PointsCarryOver, "积分结转查询",
-     "SELECT * FROM CardBill WHERE OpType='积分结转' AND OpTime BETWEEN :a AND :b ORDER BY OpTime",
+     CARD_BILL_ROWS "OpType='积分结转' AND OpTime BETWEEN :a AND :b ORDER BY OpTime",
      "SELECT count(*), coalesce(sum(kycs),0), coalesce(sum(Amount),0) FROM CardBill WHERE OpType='积分结转' AND OpTime "
      "BETWEEN :a AND :b"},
-    {Report::CardJournal, "明细查询", "SELECT * FROM CardBill WHERE OpTime BETWEEN :a AND :b ORDER BY OpTime",
+    {Report::CardJournal, "明细查询", CARD_BILL_ROWS "OpTime BETWEEN :a AND :b ORDER BY OpTime",
      "SELECT count(*) FROM CardBill WHERE OpTime BETWEEN :a AND :b"},
     {Report::Exchange, "兑换查询", "SELECT * FROM jf_thsp WHERE THRQ BETWEEN :a AND :b ORDER BY THRQ DESC",
      "SELECT count(*), coalesce(sum(spnum),0) FROM jf_thsp WHERE THRQ BETWEEN :a AND :b"},
@@ -153,7 +159,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        QTextStream(stderr) << "usage: bench_reports <database file>" << Qt::endl;
+        QTextStream(stderr) << "usage: bench_reports <database file> [part]" << Qt::endl;
         return 2;
     }
     QString err;
@@ -162,6 +168,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const QSqlDatabase db = Database::get();
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    auto runs = [&](const QString &part) { return only.isEmpty() || part.contains(only); };
     QSqlQuery lastQ = exec(db, u"SELECT max(ConsumeTime) FROM ConsumeMaster"_s);
     lastQ.next();
     const QDate lastDay = QDate::fromString(lastQ.value(0).toString().left(10), u"yyyy-MM-dd"_s);
@@ -184,6 +192,8 @@ int main(int argc, char **argv)
     out << "one month: " << fmt::dbDateTime(month.from) << " .. " << fmt::dbDateTime(month.to) << Qt::endl;
 
     for (const Plain &p : kPlain) {
+        if (!runs(QString::fromUtf8(p.name)))
+            continue;
         qint64 rows = 0;
         const auto [plain, ours] = bestInTurn(
             [&] {
@@ -193,13 +203,13 @@ int main(int argc, char **argv)
             [&] {
                 QueryTableModel model;
                 model.setColumns(reportColumns(p.report));
-                model.setQuery(db, reportQuery(p.report, month));
+                model.setQuery(db, reportQuery(p.report, month, db));
                 model.select();   // first rows and the footer's sums
                 model.fetchAll(); // and every other row, as the plain statement reads them
             });
         line(QString::fromUtf8(p.name), rows, plain, ours);
     }
-    {
+    if (runs(u"销量排行榜"_s)) {
         const RankingHalf half{QString(), month.from, month.to};
         const QVariantMap binds{{u":a"_s, fmt::dbDateTime(half.from)}, {u":b"_s, fmt::dbDateTime(half.to)}};
         qint64 rows = 0;
@@ -228,7 +238,7 @@ int main(int argc, char **argv)
             });
         line(u"销量排行榜"_s, rows, plain, ours);
     }
-    {
+    if (runs(u"交班统计"_s)) {
         const ShiftPeriod shift{QString(), month.from, month.to};
         const auto [plain, ours] = bestInTurn(
             [&] {
@@ -248,13 +258,13 @@ int main(int argc, char **argv)
 
     // The journal's footer over every row, as the window reads it, against
     // the count through the time index.
-    {
+    if (runs(u"明细查询 footer"_s)) {
         ReportFilter all;
         all.from = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
         all.to = QDateTime(lastDay, QTime(23, 59, 59));
         const QVariantMap whole{{u":a"_s, fmt::dbDateTime(all.from)}, {u":b"_s, fmt::dbDateTime(all.to)}};
         QueryTableModel summing;
-        summing.setQuery(db, reportQuery(Report::CardJournal, all));
+        summing.setQuery(db, reportQuery(Report::CardJournal, all, db));
         summing.select();
         qint64 rows = 0;
         const auto [plain, ours] = bestInTurn(
@@ -269,10 +279,11 @@ int main(int argc, char **argv)
             out << "  the footer says " << summing.footerText(1) << " rows" << Qt::endl;
         // The file engine's plan of the count (a server plans its own way).
         if (!isServer(db)) {
-            QSqlQuery plan = exec(db,
-                                  u"EXPLAIN QUERY PLAN SELECT COUNT(*) FROM ("_s +
-                                      reportQuery(Report::CardJournal, all).sql.section(u" ORDER BY "_s, 0, 0) + u")"_s,
-                                  reportQuery(Report::CardJournal, all).binds);
+            QSqlQuery plan =
+                exec(db,
+                     u"EXPLAIN QUERY PLAN SELECT COUNT(*) FROM ("_s +
+                         reportQuery(Report::CardJournal, all, db).sql.section(u" ORDER BY "_s, 0, 0) + u")"_s,
+                     reportQuery(Report::CardJournal, all, db).binds);
             while (plan.next())
                 out << "  plan: " << plan.value(3).toString() << Qt::endl;
         }
@@ -280,8 +291,9 @@ int main(int argc, char **argv)
 
     // Exporting the newest 100,000 lines of "销量查询", as the window's
     // export button does with the list open, against sqlite3 and
-    // libxlsxwriter writing the same sheet.
-    {
+    // libxlsxwriter writing the same sheet (on a file; on a server the
+    // export alone is timed).
+    if (runs(u"销量查询 export"_s)) {
         QSqlQuery edge = exec(db, u"SELECT m.ConsumeTime FROM ConsumeMaster m JOIN ConsumeDetail d ON"
                                   " d.ConsumeSN = m.ConsumeSN ORDER BY m.ConsumeTime DESC LIMIT 1 OFFSET 99999"_s);
         ReportFilter lines;
@@ -298,36 +310,53 @@ int main(int argc, char **argv)
              u"' AND d.iscancelM = 0 AND (m.CardID IS NULL OR m.CardID <> '卡消费')"
              " ORDER BY m.ConsumeTime DESC, m.ConsumeSN DESC, d.ID DESC"_s)
                 .toUtf8();
-        sqlite3 *plainDb = nullptr;
-        sqlite3_open_v2(argv[1], &plainDb, SQLITE_OPEN_READONLY, nullptr);
         QueryTableModel model;
         model.setColumns(columns);
-        model.setQuery(db, reportQuery(Report::SoldLines, lines));
+        model.setQuery(db, reportQuery(Report::SoldLines, lines, db));
         model.select();
-        long long rows = 0;
         QString error;
-        const bench::Sides s = bench::inTurn(
-            5,
-            [&](int) {
-                rows = bench::plainExport(plainDb, plainSql.constData(), bench::plainColumns(columns),
-                                          QFile::encodeName(plainFile).constData());
-            },
-            [&](int) {
-                if (!writeWorkbook(model, oursFile, &error))
-                    out << "export failed: " << error << Qt::endl;
-            });
-        sqlite3_close(plainDb);
-        line(u"销量查询 export"_s, rows, bench::best(s.a), bench::best(s.b));
-        out << QString::asprintf("  median: plain %.1f ms, report %.1f ms, ratio %.2f; same sheet bytes: %s",
-                                 bench::median(s.a), bench::median(s.b), bench::median(s.b) / bench::median(s.a),
-                                 bench::sheetBytes(oursFile) == bench::sheetBytes(plainFile) ? "yes" : "NO")
-            << Qt::endl;
+        auto ours = [&](int) {
+            if (!writeWorkbook(model, oursFile, &error))
+                out << "export failed: " << error << Qt::endl;
+        };
+        if (isServer(db)) {
+            std::vector<double> times;
+            for (int i = 0; i < 5; ++i) {
+                QElapsedTimer t;
+                t.start();
+                ours(i);
+                times.push_back(double(t.nsecsElapsed()) / 1e6);
+            }
+            out << QString::asprintf("销量查询 export     report best %.1f ms, median %.1f ms (the plain side reads "
+                                     "a file only)",
+                                     bench::best(times), bench::median(times))
+                << Qt::endl;
+        } else {
+            sqlite3 *plainDb = nullptr;
+            sqlite3_open_v2(argv[1], &plainDb, SQLITE_OPEN_READONLY, nullptr);
+            long long rows = 0;
+            const bench::Sides s = bench::inTurn(
+                5,
+                [&](int) {
+                    rows = bench::plainExport(plainDb, plainSql.constData(), bench::plainColumns(columns),
+                                              QFile::encodeName(plainFile).constData());
+                },
+                ours);
+            sqlite3_close(plainDb);
+            line(u"销量查询 export"_s, rows, bench::best(s.a), bench::best(s.b));
+            out << QString::asprintf("  median: plain %.1f ms, report %.1f ms, ratio %.2f; same sheet bytes: %s",
+                                     bench::median(s.a), bench::median(s.b), bench::median(s.b) / bench::median(s.a),
+                                     bench::sheetBytes(oursFile) == bench::sheetBytes(plainFile) ? "yes" : "NO")
+                << Qt::endl;
+        }
     }
 
     // Windows over every row: opened, queried and shown, first screen drawn.
     AppContext ctx(std::make_shared<SystemClock>());
     useNoDevices(ctx);
     for (Report r : {Report::SoldLines, Report::CardJournal, Report::SalesSummary}) {
+        if (!runs(u"window"_s))
+            break;
         QElapsedTimer t;
         t.start();
         ReportWindow w(ctx, r);

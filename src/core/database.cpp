@@ -4,6 +4,7 @@
 #include "sql_text.h"
 
 #include "schema.h"
+#include "server_cursor.h"
 #include "server_dump.h"
 #include "server_schema.h"
 #include "server_statement.h"
@@ -552,6 +553,42 @@ DbFileCheck Database::checkServer(const QSqlDatabase &db)
     return {};
 }
 
+namespace {
+
+// Sets up a new session on a server; "" when it is ready, else why not.
+QString startServerSession(const QSqlDatabase &db)
+{
+    try {
+        // Times are written and compared as this till's local time.
+        exec(db,
+             QStringLiteral("SET TimeZone TO ") + serverLiteral(db, QString::fromUtf8(QTimeZone::systemTimeZoneId())));
+        exec(db, QStringLiteral("SET client_min_messages TO error"));
+    } catch (const DbError &e) {
+        return e.text();
+    }
+    return {};
+}
+
+} // namespace
+
+bool Database::openServerSession(const QSqlDatabase &db, const QString &name, QString *error)
+{
+    QString why;
+    {
+        QSqlDatabase copy = QSqlDatabase::cloneDatabase(db, name);
+        if (!copy.open())
+            why = copy.lastError().databaseText().trimmed();
+        else
+            why = startServerSession(copy);
+    }
+    if (why.isEmpty())
+        return true;
+    close(name);
+    if (error)
+        *error = why;
+    return false;
+}
+
 bool Database::connectServer(const Config::Server &server, const QString &programDir, QString *error,
                              const QString &name)
 {
@@ -588,14 +625,7 @@ bool Database::connectServer(const Config::Server &server, const QString &progra
             why = QStringLiteral("无法连接数据库服务器(") + serverLabel(server) + QStringLiteral(")：") +
                   db.lastError().databaseText().trimmed();
         } else {
-            try {
-                // Times are written and compared as this till's local time.
-                exec(db, QStringLiteral("SET TimeZone TO ") +
-                             serverLiteral(db, QString::fromUtf8(QTimeZone::systemTimeZoneId())));
-                exec(db, QStringLiteral("SET client_min_messages TO error"));
-            } catch (const DbError &e) {
-                why = e.text();
-            }
+            why = startServerSession(db);
         }
         // The driver keeps its own copy for reconnecting; ours goes.
         password.fill(QLatin1Char(' '));
@@ -803,6 +833,7 @@ bool Database::restoreFrom(const QSqlDatabase &db, const QString &source, QStrin
 
 void Database::close(const QString &name)
 {
+    ServerCursor::endSessions(name);
     if (!QSqlDatabase::contains(name)) {
         connectionLocks().remove(name);
         return;

@@ -4,14 +4,20 @@
 #include "db_error.h"
 #include "sql_text.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QSqlDriver>
+
+#include <libpq-fe.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <dlfcn.h>
 
 namespace hy {
 
@@ -31,6 +37,95 @@ QVariant fileValue(const QVariant &v)
 }
 
 constexpr int kLargestBatch = 8192;
+// Reading sessions kept open for the next list, per window connection.
+constexpr int kIdleSessions = 2;
+
+// The reading sessions of this thread (a connection serves the thread that
+// opened it).
+struct Sessions {
+    QHash<QString, QStringList> idle;    // window connection -> its idle sessions
+    QHash<QString, QString> ownerOf;     // session -> its window connection
+    QHash<QString, ServerCursor *> busy; // session -> the cursor reading on it
+};
+
+Sessions &sessions()
+{
+    thread_local Sessions s;
+    return s;
+}
+
+void dropSession(const QString &name)
+{
+    sessions().ownerOf.remove(name);
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// An idle session of `db`'s, or a new one; "" when the server refuses it.
+QString takeSession(const QSqlDatabase &db)
+{
+    Sessions &s = sessions();
+    const QString owner = db.connectionName();
+    QStringList &idle = s.idle[owner];
+    while (!idle.isEmpty()) {
+        const QString name = idle.takeLast();
+        if (QSqlDatabase::database(name, false).isOpen())
+            return name;
+        dropSession(name);
+    }
+    static std::atomic<quint64> counter{0};
+    const QString name = owner + QStringLiteral("/list%1").arg(++counter);
+    if (!Database::openServerSession(db, name, nullptr))
+        return {};
+    s.ownerOf.insert(name, owner);
+    return name;
+}
+
+// Ends the session's transaction (and the cursor with it) and keeps the
+// session for the next list, unless it failed or enough are kept.
+void giveBack(const QString &name)
+{
+    Sessions &s = sessions();
+    s.busy.remove(name);
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    QSqlQuery q(db);
+    const QString owner = s.ownerOf.value(name);
+    QStringList &idle = s.idle[owner];
+    if (db.isOpen() && q.exec(QStringLiteral("COMMIT")) && idle.size() < kIdleSessions && !owner.isEmpty()) {
+        idle << name;
+        return;
+    }
+    q = QSqlQuery();
+    db = QSqlDatabase();
+    dropSession(name);
+}
+
+// True when `db` is inside a transaction it began (or when that cannot be
+// told): a list read elsewhere would not see its writes. The state is asked
+// of the client library the driver uses, without a round trip; without
+// it, of the server (a transaction's first statement starts with it).
+bool inTransaction(const QSqlDatabase &db)
+{
+    static const auto status = [] {
+        void *lib = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+        return lib ? reinterpret_cast<decltype(&PQtransactionStatus)>(dlsym(lib, "PQtransactionStatus")) : nullptr;
+    }();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (status && handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0) {
+        if (PGconn *conn = *static_cast<PGconn *const *>(handle.constData()))
+            return status(conn) != PQTRANS_IDLE;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT statement_timestamp() <> transaction_timestamp()")) || !q.next())
+        return true;
+    return q.value(0).toBool();
+}
 
 } // namespace
 
@@ -44,14 +139,33 @@ void ServerCursor::open(const QSqlDatabase &db, const QString &sql, const QVaria
     close();
     static std::atomic<quint64> counter{0};
     const QString name = QStringLiteral("hy_rows_%1").arg(++counter);
-    // Held past the end of the transaction it is made in: the server keeps
-    // the result and hands it out a batch at a time.
-    exec(db, QStringLiteral("DECLARE ") + name + QStringLiteral(" NO SCROLL CURSOR WITH HOLD FOR ") + sql, binds);
-    m_db = db;
-    m_name = name;
+    m_owner = db.connectionName();
     m_batch = batch > 0 ? batch : 1;
     m_atEnd = false;
     m_error.clear();
+    if (!inTransaction(db))
+        m_session = takeSession(db);
+    if (!m_session.isEmpty()) {
+        QSqlDatabase session = QSqlDatabase::database(m_session, false);
+        sessions().busy.insert(m_session, this);
+        try {
+            exec(session, QStringLiteral("BEGIN READ ONLY"));
+            exec(session, QStringLiteral("DECLARE ") + name + QStringLiteral(" NO SCROLL CURSOR FOR ") + sql, binds);
+            m_db = session;
+        } catch (const DbError &) {
+            // A table only the window's connection sees (or a fault, which
+            // that connection then reports).
+            giveBack(m_session);
+            m_session.clear();
+        }
+    }
+    if (m_session.isEmpty()) {
+        // Held past the end of the transaction it is made in: the server
+        // keeps the result and hands it out a batch at a time.
+        exec(db, QStringLiteral("DECLARE ") + name + QStringLiteral(" NO SCROLL CURSOR WITH HOLD FOR ") + sql, binds);
+        m_db = db;
+    }
+    m_name = name;
     if (!fetch()) {
         const QString why = m_error;
         close();
@@ -61,12 +175,17 @@ void ServerCursor::open(const QSqlDatabase &db, const QString &sql, const QVaria
 
 bool ServerCursor::fetch()
 {
+    // The batch comes whole, in one answer.
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("FETCH FORWARD %1 FROM ").arg(m_batch) + m_name)) {
         m_error = sqlErrorText(q.lastError());
         return false;
     }
+    return take(q);
+}
+
+bool ServerCursor::take(QSqlQuery &q)
+{
     const QSqlRecord rec = q.record();
     if (m_fields.isEmpty()) {
         for (int i = 0; i < rec.count(); ++i) {
@@ -94,6 +213,12 @@ bool ServerCursor::fetch()
     // The first batch comes small, to show the first rows soon; the rest
     // come in bigger ones, as each costs a round trip.
     m_batch = std::min(m_batch * 4, kLargestBatch);
+    // A session whose rows are all read is free for the next list.
+    if (m_atEnd && !m_session.isEmpty()) {
+        m_db = QSqlDatabase();
+        giveBack(m_session);
+        m_session.clear();
+    }
     return true;
 }
 
@@ -111,16 +236,45 @@ bool ServerCursor::next(QVariantList &row)
 
 void ServerCursor::close()
 {
-    if (isOpen() && m_db.isOpen()) {
+    if (!m_session.isEmpty()) {
+        m_db = QSqlDatabase();
+        giveBack(m_session);
+        m_session.clear();
+    } else if (isOpen() && m_db.isOpen()) {
         // A cursor already gone with a rolled-back transaction is no fault.
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("CLOSE ") + m_name);
     }
+    m_db = QSqlDatabase();
     m_name.clear();
     m_rows.clear();
     m_fields.clear();
     m_types.clear();
     m_atEnd = false;
+}
+
+void ServerCursor::interrupt()
+{
+    // The rows already read stay; the rest are not to be had.
+    m_db = QSqlDatabase();
+    m_session.clear();
+    m_name.clear();
+    m_atEnd = true;
+    m_error = QStringLiteral("列表未读完：数据库连接已关闭，请重新查询。");
+}
+
+void ServerCursor::endSessions(const QString &connection)
+{
+    Sessions &s = sessions();
+    const QStringList idle = s.idle.take(connection);
+    for (const QString &name : idle)
+        dropSession(name);
+    const QStringList all = s.ownerOf.keys(connection);
+    for (const QString &name : all) {
+        if (ServerCursor *reading = s.busy.take(name))
+            reading->interrupt();
+        dropSession(name);
+    }
 }
 
 } // namespace hy

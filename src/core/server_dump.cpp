@@ -1,6 +1,7 @@
 #include "server_dump.h"
 
 #include "schema.h"
+#include "server_cursor.h"
 #include "server_schema.h"
 
 #include <QDir>
@@ -148,8 +149,10 @@ bool dumpServer(const QSqlDatabase &db, const QString &target, QString *error)
 bool restoreServer(const QSqlDatabase &db, const QString &source, QString *error)
 {
     // The restore drops and makes the tables again: this session holds no
-    // transaction while it runs.
+    // transaction while it runs, and the lists reading on sessions of their
+    // own stop (their locks would hold the restore up for ever).
     QSqlDatabase(db).commit();
+    ServerCursor::endSessions(db.connectionName());
     QString why;
     if (!runTool(QStringLiteral("pg_restore"),
                  {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),

@@ -1,6 +1,7 @@
 #include "report_queries.h"
 
 #include "core/database.h"
+#include "core/server_schema.h"
 #include "core/sql_text.h"
 #include "core/text_format.h"
 
@@ -82,15 +83,20 @@ QString opTypeOf(Report r)
 
 // CardBill rows of one kind (all kinds for the journal), with the amount
 // turned back from hundredths and the card type's name.
-QueryTableModel::Query cardBillQuery(Report r, const ReportFilter &f)
+QueryTableModel::Query cardBillQuery(Report r, const ReportFilter &f, bool server)
 {
     QueryTableModel::Query q;
-    // The type's name is read per row shown, not joined: a count or sum
-    // over the result then reads only the journal's time index. The card
-    // type is the key of RebateInfo, so a row has at most one name.
-    q.sql = QStringLiteral("SELECT CardBill.*, CardBill.Amount / 100.0 AS je, (SELECT RebateInfo.TypeName FROM"
-                           " RebateInfo WHERE RebateInfo.CardType = CardBill.CardType) AS TypeName"
-                           " FROM CardBill WHERE 1 = 1");
+    // The card type is the key of RebateInfo, so a row has at most one
+    // name. In a file the name is read per row shown, not joined: a count
+    // or sum over the result then reads only the journal's time index. A
+    // server leaves an unused join out of a count by itself, and joins far
+    // faster than it runs a lookup per row.
+    q.sql = server ? QStringLiteral("SELECT CardBill.*, CardBill.Amount / 100.0 AS je, RebateInfo.TypeName AS TypeName"
+                                    " FROM CardBill LEFT JOIN RebateInfo ON RebateInfo.CardType = CardBill.CardType"
+                                    " WHERE 1 = 1")
+                   : QStringLiteral("SELECT CardBill.*, CardBill.Amount / 100.0 AS je, (SELECT RebateInfo.TypeName FROM"
+                                    " RebateInfo WHERE RebateInfo.CardType = CardBill.CardType) AS TypeName"
+                                    " FROM CardBill WHERE 1 = 1");
     Where w(q);
     const QString opType = opTypeOf(r);
     if (!opType.isEmpty())
@@ -347,7 +353,7 @@ QStringList moveKindCaptions()
     return {QStringLiteral("所有"), QStringLiteral("进货"), QStringLiteral("退货")};
 }
 
-QueryTableModel::Query reportQuery(Report report, const ReportFilter &filter)
+QueryTableModel::Query reportQuery(Report report, const ReportFilter &filter, const QSqlDatabase &db)
 {
     switch (report) {
     case Report::CardIssue:
@@ -357,7 +363,7 @@ QueryTableModel::Query reportQuery(Report report, const ReportFilter &filter)
     case Report::PointsAdjustment:
     case Report::PointsCarryOver:
     case Report::CardJournal:
-        return cardBillQuery(report, filter);
+        return cardBillQuery(report, filter, isServer(db));
     case Report::CardChange:
         return cardChangeQuery(&filter);
     case Report::Exchange:

@@ -58,8 +58,8 @@ struct ReportFilter {
     MoveKind moveKind = MoveKind::All;
 };
 
-// The statement of the window's query button.
-QueryTableModel::Query reportQuery(Report report, const ReportFilter &filter);
+// The statement of the window's query button, for the engine `db` is on.
+QueryTableModel::Query reportQuery(Report report, const ReportFilter &filter, const QSqlDatabase &db);
 // What the window shows when it opens (`filter` holds the opening period),
 // or nothing for the windows that open empty.
 std::optional<QueryTableModel::Query> openingQuery(Report report, const ReportFilter &filter);

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/db_error.h"
+#include "core/sql_text.h"
 #include "core/text_format.h"
 #include "notify/command_composer.h"
 #include "notify/pos_settings.h"
@@ -10,23 +11,35 @@
 #include "notify/receipt_texts.h"
 #include "report_queries.h"
 
+#include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace hy::reports {
 
 namespace {
 
-// Sums of one kind of card operation of the shift. Amounts are hundredths,
-// turned back into yuan as decimals.
-QSqlQuery cardBillSums(const QSqlDatabase &db, const ShiftPeriod &p, const QString &opType,
-                       const QString &condition = {})
+// The sums of the card operations of the shift, one row per kind of
+// operation that occurred, read in one pass over the period. Amounts are
+// hundredths, turned back into yuan as decimals. Carry-overs count only those
+// of the carry-over window.
+struct CardBillSums {
+    double zsje = 0, fkyj = 0, kycs = 0, amount = 0, num = 0;
+};
+
+QHash<QString, CardBillSums> cardBillSums(const QSqlDatabase &db, const ShiftPeriod &p)
 {
-    QString sql = QStringLiteral("SELECT TOTAL(zsje) AS zsje, TOTAL(fkyj) AS fkyj, TOTAL(kycs) AS kycs,"
-                                 " TOTAL(Amount) / 100.0 AS amount, TOTAL(totalnum) AS num FROM CardBill"
-                                 " WHERE OpType = :type AND OpTime >= :from AND OpTime <= :to");
-    if (!condition.isEmpty())
-        sql += QStringLiteral(" AND ") + condition;
-    QVariantMap binds{{QStringLiteral(":type"), opType},
+    QString sql = QStringLiteral("SELECT OpType, TOTAL(zsje), TOTAL(fkyj), TOTAL(kycs), TOTAL(Amount) / 100.0,"
+                                 " TOTAL(totalnum) FROM CardBill"
+                                 " WHERE OpTime >= :from AND OpTime <= :to"
+                                 " AND OpType IN (:issue, :recharge, :item, :return, :carry)"
+                                 " AND (OpType <> :carry OR ") +
+                  windowCarryOverOnly(QString()) + QStringLiteral(")");
+    QVariantMap binds{{QStringLiteral(":issue"), QStringLiteral("发卡管理")},
+                      {QStringLiteral(":recharge"), QStringLiteral("充值管理")},
+                      {QStringLiteral(":item"), QStringLiteral("购买项目")},
+                      {QStringLiteral(":return"), QStringLiteral("退卡管理")},
+                      {QStringLiteral(":carry"), QStringLiteral("积分结转")},
                       {QStringLiteral(":from"), fmt::dbDateTime(p.from)},
                       {QStringLiteral(":to"), fmt::dbDateTime(p.to)}};
     // One operator's shift is that operator's alone (never "10" for "1").
@@ -34,10 +47,20 @@ QSqlQuery cardBillSums(const QSqlDatabase &db, const ShiftPeriod &p, const QStri
         sql += QStringLiteral(" AND OpUser = :op");
         binds.insert(QStringLiteral(":op"), p.operatorId);
     }
+    sql += QStringLiteral(" GROUP BY OpType");
     QSqlQuery q = exec(db, sql, binds);
-    if (!q.next())
-        throw DbError(QStringLiteral("数据库错误"));
-    return q;
+    QHash<QString, CardBillSums> sums;
+    while (q.next()) {
+        CardBillSums &s = sums[q.value(0).toString()];
+        s.zsje = money::round2(q.value(1).toDouble());
+        s.fkyj = money::round2(q.value(2).toDouble());
+        s.kycs = money::round2(q.value(3).toDouble());
+        s.amount = money::round2(q.value(4).toDouble());
+        s.num = money::round2(q.value(5).toDouble());
+    }
+    if (q.lastError().isValid())
+        throw DbError(sqlErrorText(q.lastError()));
+    return sums;
 }
 
 double value(const QSqlQuery &q, const char *field)
@@ -71,36 +94,27 @@ ShiftFigures shiftFigures(const QSqlDatabase &db, const ShiftPeriod &period)
 {
     ShiftFigures f;
     f.period = period;
-    {
-        const QSqlQuery q = cardBillSums(db, period, QStringLiteral("发卡管理"));
-        f.issueAmount = value(q, "amount");
-        f.issueGift = value(q, "zsje");
-        f.issueDeposit = value(q, "fkyj");
-        f.issueCount = value(q, "num");
-    }
-    {
-        const QSqlQuery q = cardBillSums(db, period, QStringLiteral("充值管理"));
-        f.rechargeAmount = value(q, "amount");
-        f.rechargeGift = value(q, "zsje");
-        f.rechargeCount = value(q, "num");
-    }
-    {
-        const QSqlQuery q = cardBillSums(db, period, QStringLiteral("购买项目"));
-        f.itemAmount = value(q, "amount");
-        f.itemCount = value(q, "num");
-    }
-    {
-        const QSqlQuery q = cardBillSums(db, period, QStringLiteral("退卡管理"));
-        f.returnBalance = value(q, "amount");
-        f.returnDeposit = value(q, "fkyj");
-        f.returnCount = value(q, "num");
-    }
-    {
-        const QSqlQuery q = cardBillSums(db, period, QStringLiteral("积分结转"), windowCarryOverOnly(QString()));
-        f.carryPoints = value(q, "kycs");
-        f.carryAmount = value(q, "amount");
-        f.carryCount = value(q, "num");
-    }
+    const QHash<QString, CardBillSums> sums = cardBillSums(db, period);
+    const CardBillSums issue = sums.value(QStringLiteral("发卡管理"));
+    f.issueAmount = issue.amount;
+    f.issueGift = issue.zsje;
+    f.issueDeposit = issue.fkyj;
+    f.issueCount = issue.num;
+    const CardBillSums recharge = sums.value(QStringLiteral("充值管理"));
+    f.rechargeAmount = recharge.amount;
+    f.rechargeGift = recharge.zsje;
+    f.rechargeCount = recharge.num;
+    const CardBillSums item = sums.value(QStringLiteral("购买项目"));
+    f.itemAmount = item.amount;
+    f.itemCount = item.num;
+    const CardBillSums ret = sums.value(QStringLiteral("退卡管理"));
+    f.returnBalance = ret.amount;
+    f.returnDeposit = ret.fkyj;
+    f.returnCount = ret.num;
+    const CardBillSums carry = sums.value(QStringLiteral("积分结转"));
+    f.carryPoints = carry.kycs;
+    f.carryAmount = carry.amount;
+    f.carryCount = carry.num;
     {
         QString sql = QStringLiteral("SELECT TOTAL(realcard) AS card, TOTAL(RealCash) AS cash,"
                                      " TOTAL(totalnumMast) AS num FROM ConsumeMaster WHERE IsCanceled = 0"

@@ -329,10 +329,10 @@ void QueryTableModelTest::footerFailureIsReported()
     m.setQuery(env.db(), QStringLiteral("SELECT id, name, day, CASE WHEN id = 5 THEN abs(-9223372036854775803 - id)"
                                         " ELSE amount END AS amount FROM items"));
     if (env.onServer()) {
-        // A server works the whole result out before it hands out the first
-        // row: the window hears why at once, and the list stays closed.
+        // A server's sums are read at once: the first rows show, and the
+        // window hears at once why the sums cannot be read.
         QVERIFY_THROWS_EXCEPTION(DbError, m.select());
-        QCOMPARE(m.rowCount(), 0);
+        QCOMPARE(m.rowCount(), 2);
         QCOMPARE(m.footerText(1), QString());
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "core/chinese_collation.h"
 #include "core/config.h"
+#include "core/query_table_model.h"
 #include "core/settings.h"
 #include "core/shop_lock.h"
 
@@ -21,6 +22,7 @@ private slots:
     void passwordFileMustBeTheUsersAlone();
     void configNamesTheServerAndTheBranch();
     void wholeShopWaitsForTheOtherTills();
+    void listsReadOnSessionsOfTheirOwn();
 };
 
 namespace {
@@ -165,6 +167,61 @@ void ServerDatabaseTest::wholeShopWaitsForTheOtherTills()
     }
     QVERIFY2(Database::openServer(env.ctx.config().database, QString(), &why, u"till3"_s), qPrintable(why));
     Database::close(u"till3"_s);
+}
+
+void ServerDatabaseTest::listsReadOnSessionsOfTheirOwn()
+{
+    test::TestEnv env;
+    QSqlDatabase db = env.db();
+    exec(db, u"CREATE TABLE items(id bigint, name text)"_s);
+    exec(db, u"INSERT INTO items SELECT g, 'n' || g FROM generate_series(1, 10) g"_s);
+    const auto open = [&](QueryTableModel &m, const QString &sql) {
+        m.setFetchBatch(2);
+        m.setColumns({{.field = u"id"_s, .title = u"编号"_s, .format = CellFormat::Integer}});
+        m.setQuery(db, sql);
+        m.select();
+    };
+
+    // A list reads on with what was there when it opened, whatever the
+    // window does meanwhile on its own connection, a rollback included.
+    QueryTableModel list;
+    open(list, u"SELECT * FROM items ORDER BY id"_s);
+    QCOMPARE(list.rowCount(), 2);
+    QVERIFY(db.transaction());
+    exec(db, u"DELETE FROM items WHERE id > 5"_s);
+    QVERIFY(db.rollback());
+    exec(db, u"DELETE FROM items WHERE id = 9"_s);
+    list.fetchAll();
+    QCOMPARE(list.rowCount(), 10);
+    QCOMPARE(list.fetchError(), QString());
+
+    // Inside a transaction of the window, a list sees the window's own writes.
+    QVERIFY(db.transaction());
+    exec(db, u"INSERT INTO items VALUES (11, 'x')"_s);
+    QueryTableModel inside;
+    open(inside, u"SELECT * FROM items WHERE id >= 10 ORDER BY id"_s);
+    QCOMPARE(inside.rowCount(), 2);
+    QVERIFY(db.rollback());
+
+    // A list's session is not another till: the whole shop may still be had.
+    QueryTableModel unread;
+    open(unread, u"SELECT * FROM items ORDER BY id"_s);
+    QVERIFY(unread.canFetchMore());
+    {
+        const ShopLock alone(db);
+        QVERIFY2(alone.held(), qPrintable(alone.error()));
+    }
+    // Replacing the data stops a list still reading rather than waiting for
+    // it for ever; the list tells it was cut off.
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(u"shop.backup"_s);
+    QString why;
+    QVERIFY2(Database::backupTo(db, archive, &why), qPrintable(why));
+    QVERIFY2(Database::restoreFrom(db, archive, &why), qPrintable(why));
+    unread.fetchAll();
+    QCOMPARE(unread.rowCount(), 2);
+    QVERIFY(unread.fetchError().contains(u"列表未读完"_s));
+    QCOMPARE(scalar(db, u"SELECT count(*) FROM items"_s).toInt(), 9);
 }
 
 QTEST_GUILESS_MAIN(ServerDatabaseTest)

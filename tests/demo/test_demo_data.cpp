@@ -270,7 +270,7 @@ void DemoDataTest::consistentShop()
         return q.next() ? q.value(0).toDouble() : -1.0;
     };
     for (const auto &r : kReports) {
-        const QueryTableModel::Query q = reports::reportQuery(r.report, period);
+        const QueryTableModel::Query q = reports::reportQuery(r.report, period, db);
         const QString rows = QString::fromLatin1("SELECT count(*) FROM (%1)").arg(q.sql);
         if (everyKind)
             QVERIFY2(figure(rows, q.binds) > 0, qPrintable(q.sql));

@@ -40,7 +40,7 @@ QStringList run(const QSqlDatabase &db, const Case &c)
         c.adjust(f);
     QueryTableModel model;
     model.setColumns(reportColumns(c.report));
-    const auto q = c.opening ? openingQuery(c.report, f) : std::optional(reportQuery(c.report, f));
+    const auto q = c.opening ? openingQuery(c.report, f) : std::optional(reportQuery(c.report, f, db));
     QStringList out{QStringLiteral("== ") + QString::fromUtf8(c.name)};
     if (!q) {
         out << QStringLiteral("(opens empty)");
@@ -241,7 +241,7 @@ void ReportQueriesTest::giftAndDepositKeepTheirCents()
     f.cardId = QStringLiteral("770");
     QueryTableModel model;
     model.setColumns(reportColumns(Report(report)));
-    model.setQuery(m_env->db(), reportQuery(Report(report), f));
+    model.setQuery(m_env->db(), reportQuery(Report(report), f, m_env->db()));
     model.select();
     model.fetchAll();
     QCOMPARE(model.rowCount(), 2);
@@ -276,7 +276,7 @@ void ReportQueriesTest::everyFilterIsBound()
          {Report::CardIssue, Report::Recharge, Report::CardReturn, Report::CardChange, Report::Reversal,
           Report::PointsAdjustment, Report::PointsCarryOver, Report::CardJournal, Report::Exchange, Report::Salesperson,
           Report::Expense, Report::SalesSummary, Report::SoldLines, Report::StockMovements, Report::StockTakes}) {
-        const auto q = reportQuery(r, f);
+        const auto q = reportQuery(r, f, m_env->db());
         QVERIFY2(!q.sql.contains(nasty), qPrintable(q.sql));
         QueryTableModel model;
         model.setColumns(reportColumns(r));
@@ -292,7 +292,7 @@ void ReportQueriesTest::exportsWhatTheGridShows()
     // hundredths with their cents.
     QueryTableModel model;
     model.setColumns(reportColumns(Report::SalesSummary));
-    model.setQuery(m_env->db(), reportQuery(Report::SalesSummary, today()));
+    model.setQuery(m_env->db(), reportQuery(Report::SalesSummary, today(), m_env->db()));
     model.select();
     test::ScriptedPrompter prompter;
     prompter.answers = {true};

@@ -375,7 +375,7 @@ void ReportWindow::showQuery(const QueryTableModel::Query &query)
 void ReportWindow::runQuery()
 {
     try {
-        showQuery(reports::reportQuery(m_report, filter()));
+        showQuery(reports::reportQuery(m_report, filter(), m_ctx.db()));
     } catch (const DbError &e) {
         MessageBoxPrompter(this).error(e.text());
     }
