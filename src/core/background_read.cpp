@@ -1,10 +1,13 @@
 #include "background_read.h"
 
 #include "chinese_collation.h"
+#include "database.h"
 #include "db_error.h"
 #include "sqlite_cursor.h"
 
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <sqlite3.h>
 
@@ -26,6 +29,11 @@ bool BackgroundReadJob::done() const
 BackgroundRead::BackgroundRead(QString databasePath) : m_path(std::move(databasePath))
 {
     m_thread = std::thread([this] { run(); });
+}
+
+BackgroundRead::BackgroundRead(Server server) : m_path(std::move(server.connection)), m_server(true)
+{
+    m_thread = std::thread([this] { runOnServer(); });
 }
 
 BackgroundRead::~BackgroundRead()
@@ -83,6 +91,8 @@ void BackgroundRead::cancel()
         // only the statement of an older one is interrupted.
         if (sqlite3 *h = m_handle.load())
             sqlite3_interrupt(h);
+        if (m_canceller)
+            m_canceller->cancel();
     }
     if (dropped)
         dropped->complete({{}, QStringLiteral("已取消")});
@@ -112,19 +122,9 @@ void BackgroundRead::run()
         return db;
     };
 
-    for (;;) {
-        std::shared_ptr<Job> job;
-        std::function<void()> answered;
-        {
-            std::unique_lock lock(m_mutex);
-            m_cv.wait(lock, [this] { return m_stop || m_next; });
-            if (m_stop)
-                break;
-            job = std::move(m_next);
-            m_next.reset();
-            answered = std::move(m_nextAnswered);
-            m_nextAnswered = nullptr;
-        }
+    std::shared_ptr<Job> job;
+    std::function<void()> answered;
+    while (nextJob(job, answered)) {
         Result result;
         if (sqlite3 *h = connection()) {
             m_handle.store(h);
@@ -145,6 +145,62 @@ void BackgroundRead::run()
             answered();
     }
     sqlite3_close(db);
+}
+
+bool BackgroundRead::nextJob(std::shared_ptr<Job> &job, std::function<void()> &answered)
+{
+    std::unique_lock lock(m_mutex);
+    m_cv.wait(lock, [this] { return m_stop || m_next; });
+    if (m_stop)
+        return false;
+    job = std::move(m_next);
+    m_next.reset();
+    answered = std::move(m_nextAnswered);
+    m_nextAnswered = nullptr;
+    return true;
+}
+
+void BackgroundRead::runOnServer()
+{
+    static std::atomic<quint64> counter{0};
+    const QString name = m_path + QStringLiteral("/sums%1").arg(++counter);
+    bool opened = false;
+    QString openError;
+    std::shared_ptr<Job> job;
+    std::function<void()> answered;
+    while (nextJob(job, answered)) {
+        Result result;
+        if (!opened)
+            opened = Database::openServerSession(m_path, name, &openError);
+        if (opened) {
+            const QSqlDatabase db = QSqlDatabase::database(name, false);
+            ServerCanceller canceller(db);
+            {
+                std::lock_guard lock(m_mutex);
+                m_canceller = &canceller;
+            }
+            try {
+                QSqlQuery q = exec(db, job->sql, job->binds);
+                if (q.next()) {
+                    for (int i = 0; i < q.record().count(); ++i)
+                        result.values << q.value(i);
+                }
+            } catch (const DbError &e) {
+                result.error = e.text();
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                m_canceller = nullptr;
+            }
+        } else {
+            result.error = openError;
+        }
+        job->complete(std::move(result));
+        if (answered)
+            answered();
+    }
+    if (opened)
+        Database::close(name);
 }
 
 } // namespace hy

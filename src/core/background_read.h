@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server_client.h"
+
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -43,14 +45,21 @@ private:
 // Reads the first row of one statement on a read-only connection of its own
 // in a thread of its own, so that a slow aggregate over a whole history
 // (a list's footer sums) never holds up the window. It sees what is
-// committed in the database file. A newer request takes the place of one
-// not yet answered: the running statement is interrupted.
+// committed in the database file, or on the server. A newer request takes
+// the place of one not yet answered: the running statement is interrupted.
 class BackgroundRead {
 public:
     using Result = BackgroundReadResult;
     using Job = BackgroundReadJob;
 
+    // Reads the database file at `databasePath`.
     explicit BackgroundRead(QString databasePath);
+    // Reads the server database the connection named `connection` is open
+    // on, on a session of its own.
+    struct Server {
+        QString connection;
+    };
+    explicit BackgroundRead(Server server);
     ~BackgroundRead();
     BackgroundRead(const BackgroundRead &) = delete;
     BackgroundRead &operator=(const BackgroundRead &) = delete;
@@ -64,15 +73,23 @@ public:
     // before it ran; such a job finishes with an error).
     std::shared_ptr<Job> start(const QString &sql, const QVariantMap &binds, std::function<void()> answered);
 
+    // The file, or the server connection, it reads.
     const QString &databasePath() const { return m_path; }
+    bool onServer() const { return m_server; }
 
     // Drops any request not yet answered and interrupts the running one.
     void cancel();
 
 private:
     void run();
+    void runOnServer();
+    // The next request and what to call once it is answered; false when the
+    // reading thread is to stop.
+    bool nextJob(std::shared_ptr<Job> &job, std::function<void()> &answered);
 
     const QString m_path;
+    const bool m_server = false;
+    ServerCanceller *m_canceller = nullptr; // the server statement while one runs
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::shared_ptr<Job> m_next;

@@ -571,11 +571,11 @@ QString startServerSession(const QSqlDatabase &db)
 
 } // namespace
 
-bool Database::openServerSession(const QSqlDatabase &db, const QString &name, QString *error)
+bool Database::openServerSession(const QString &connection, const QString &name, QString *error)
 {
     QString why;
     {
-        QSqlDatabase copy = QSqlDatabase::cloneDatabase(db, name);
+        QSqlDatabase copy = QSqlDatabase::cloneDatabase(connection, name);
         if (!copy.open())
             why = copy.lastError().databaseText().trimmed();
         else

@@ -115,11 +115,11 @@ public:
     // about to be made this system's): nothing is checked.
     static bool connectServer(const Config::Server &server, const QString &programDir, QString *error,
                               const QString &name = connectionName());
-    // A second session, as connection `name`, on the server database `db`
-    // is open on, set up as the first (the password is the driver's own
-    // copy). Nothing is checked and no lock is taken. False (`error` says
-    // why) when the server refuses it.
-    static bool openServerSession(const QSqlDatabase &db, const QString &name, QString *error);
+    // A further session, as connection `name` of the calling thread, on the
+    // server database the connection `connection` is open on, set up as that
+    // one (the password is the driver's own copy). Nothing is checked and no
+    // lock is taken. False (`error` says why) when the server refuses it.
+    static bool openServerSession(const QString &connection, const QString &name, QString *error);
     // The password in `path` (its first line), refused (false, `error` says
     // why) unless the file belongs to this user and nobody else may read it.
     static bool readPasswordFile(const QString &path, QString *password, QString *error);

@@ -3,6 +3,7 @@
 #include "background_read.h"
 #include "chinese_collation.h"
 #include "database.h"
+#include "server_client.h"
 #include "server_schema.h"
 #include "sql_text.h"
 #include "sqlite_cursor.h"
@@ -449,9 +450,22 @@ void QueryTableModel::computeFooter()
     }
     sql += QStringLiteral(" FROM (") + m_base + QStringLiteral(") AS summed");
     const QString path = m_db.databaseName();
-    if (m_footerInBackground && m_db.driverName() == QLatin1String("QSQLITE") && BackgroundRead::canRead(path)) {
-        if (!m_reader || m_reader->databasePath() != path)
-            m_reader = std::make_unique<BackgroundRead>(path);
+    const bool server = isServer(m_db);
+    // On a server, what the window's open transaction wrote counts too: the
+    // sums are then read here.
+    if (m_footerInBackground &&
+        (server ? !serverInTransaction(m_db)
+                : m_db.driverName() == QLatin1String("QSQLITE") && BackgroundRead::canRead(path))) {
+        // A connection's name may come to stand for another database.
+        const QString source = server ? m_db.connectionName() + QLatin1Char('\n') + m_db.hostName() + QLatin1Char(':') +
+                                            QString::number(m_db.port()) + QLatin1Char('\n') + m_db.userName() +
+                                            QLatin1Char('@') + path
+                                      : path;
+        if (!m_reader || m_readerSource != source) {
+            m_reader = server ? std::make_unique<BackgroundRead>(BackgroundRead::Server{m_db.connectionName()})
+                              : std::make_unique<BackgroundRead>(path);
+            m_readerSource = source;
+        }
         m_footerJob = m_reader->start(sql, m_binds, [this] {
             QMetaObject::invokeMethod(
                 this, [this] { takeBackgroundFooter(); }, Qt::QueuedConnection);

@@ -117,8 +117,10 @@ public:
 
     // Reads the footer's sums and counts on a connection of its own in
     // another thread, so a list over millions of rows shows its first rows
-    // at once; footerChanged() follows when they are there. Only for a
-    // database file; otherwise they are read at once. Off by default.
+    // at once; footerChanged() follows when they are there. For a database
+    // file, and for a server when the window's connection is not inside a
+    // transaction of its own (whose writes the sums must count); otherwise
+    // they are read at once. Off by default.
     void setFooterInBackground(bool on);
     // True while the footer's sums and counts are being read.
     bool footerPending() const;
@@ -208,6 +210,7 @@ private:
     QVariantList m_footer; // one value per column
     bool m_footerInBackground = false;
     std::unique_ptr<BackgroundRead> m_reader;
+    QString m_readerSource;                         // the database it reads
     std::shared_ptr<BackgroundReadJob> m_footerJob; // the background read under way
     std::vector<size_t> m_sumColumns;               // the columns of its sums, in order
     QString m_footerError;

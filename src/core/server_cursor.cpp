@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "db_error.h"
+#include "server_client.h"
 #include "sql_text.h"
 
 #include <QHash>
@@ -10,14 +11,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <QSqlDriver>
-
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <dlfcn.h>
 
 namespace hy {
 
@@ -80,7 +76,7 @@ QString takeSession(const QSqlDatabase &db)
     }
     static std::atomic<quint64> counter{0};
     const QString name = owner + QStringLiteral("/list%1").arg(++counter);
-    if (!Database::openServerSession(db, name, nullptr))
+    if (!Database::openServerSession(owner, name, nullptr))
         return {};
     s.ownerOf.insert(name, owner);
     return name;
@@ -105,28 +101,6 @@ void giveBack(const QString &name)
     dropSession(name);
 }
 
-// True when `db` is inside a transaction it began (or when that cannot be
-// told): a list read elsewhere would not see its writes. The state is asked
-// of the client library the driver uses, without a round trip; without
-// it, of the server (a transaction's first statement starts with it).
-bool inTransaction(const QSqlDatabase &db)
-{
-    static const auto status = [] {
-        void *lib = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
-        return lib ? reinterpret_cast<decltype(&PQtransactionStatus)>(dlsym(lib, "PQtransactionStatus")) : nullptr;
-    }();
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (status && handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0) {
-        if (PGconn *conn = *static_cast<PGconn *const *>(handle.constData()))
-            return status(conn) != PQTRANS_IDLE;
-    }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT statement_timestamp() <> transaction_timestamp()")) || !q.next())
-        return true;
-    return q.value(0).toBool();
-}
-
 } // namespace
 
 ServerCursor::~ServerCursor()
@@ -143,7 +117,7 @@ void ServerCursor::open(const QSqlDatabase &db, const QString &sql, const QVaria
     m_batch = batch > 0 ? batch : 1;
     m_atEnd = false;
     m_error.clear();
-    if (!inTransaction(db))
+    if (!serverInTransaction(db))
         m_session = takeSession(db);
     if (!m_session.isEmpty()) {
         QSqlDatabase session = QSqlDatabase::database(m_session, false);

@@ -328,14 +328,6 @@ void QueryTableModelTest::footerFailureIsReported()
     QSignalSpy failed(&m, &QueryTableModel::footerFailed);
     m.setQuery(env.db(), QStringLiteral("SELECT id, name, day, CASE WHEN id = 5 THEN abs(-9223372036854775803 - id)"
                                         " ELSE amount END AS amount FROM items"));
-    if (env.onServer()) {
-        // A server's sums are read at once: the first rows show, and the
-        // window hears at once why the sums cannot be read.
-        QVERIFY_THROWS_EXCEPTION(DbError, m.select());
-        QCOMPARE(m.rowCount(), 2);
-        QCOMPARE(m.footerText(1), QString());
-        return;
-    }
     m.select();
     QCOMPARE(m.rowCount(), 2);
     QVERIFY_THROWS_EXCEPTION(DbError, m.waitForFooter());

@@ -195,12 +195,17 @@ void ServerDatabaseTest::listsReadOnSessionsOfTheirOwn()
     QCOMPARE(list.rowCount(), 10);
     QCOMPARE(list.fetchError(), QString());
 
-    // Inside a transaction of the window, a list sees the window's own writes.
+    // Inside a transaction of the window, a list and its footer see the
+    // window's own writes.
     QVERIFY(db.transaction());
     exec(db, u"INSERT INTO items VALUES (11, 'x')"_s);
     QueryTableModel inside;
+    inside.setFooterInBackground(true);
     open(inside, u"SELECT * FROM items WHERE id >= 10 ORDER BY id"_s);
+    inside.setColumns({{.field = u"id"_s, .title = u"编号"_s, .footer = FooterKind::Count}});
+    inside.waitForFooter();
     QCOMPARE(inside.rowCount(), 2);
+    QCOMPARE(inside.footerText(0), u"2"_s);
     QVERIFY(db.rollback());
 
     // A list's session is not another till: the whole shop may still be had.
