@@ -314,16 +314,19 @@ struct HeldLock {
     int count = 0;
 };
 
+// These two are never destroyed: the locks of connections still open at
+// exit are let go while the program's statics are destroyed, in whatever
+// order.
 std::mutex &lockMutex()
 {
-    static std::mutex m;
-    return m;
+    static auto *m = new std::mutex;
+    return *m;
 }
 
 QHash<QString, HeldLock> &heldLocks()
 {
-    static QHash<QString, HeldLock> h;
-    return h;
+    static auto *h = new QHash<QString, HeldLock>;
+    return *h;
 }
 
 QString lockKey(const QString &databasePath)

@@ -83,7 +83,10 @@ QString takeSession(const QSqlDatabase &db)
 }
 
 // Ends the session's transaction (and the cursor with it) and keeps the
-// session for the next list, unless it failed or enough are kept.
+// session for the next list, unless it failed or enough are kept. A kept
+// session waits in the next read-only transaction, begun with the end of
+// this one (one round trip less for the next list). Until a statement runs
+// in it, such a transaction holds no lock and no snapshot.
 void giveBack(const QString &name)
 {
     Sessions &s = sessions();
@@ -92,7 +95,7 @@ void giveBack(const QString &name)
     QSqlQuery q(db);
     const QString owner = s.ownerOf.value(name);
     QStringList &idle = s.idle[owner];
-    if (db.isOpen() && q.exec(QStringLiteral("COMMIT")) && idle.size() < kIdleSessions && !owner.isEmpty()) {
+    if (db.isOpen() && idle.size() < kIdleSessions && !owner.isEmpty() && q.exec(QStringLiteral("COMMIT AND CHAIN"))) {
         idle << name;
         return;
     }
@@ -123,7 +126,8 @@ void ServerCursor::open(const QSqlDatabase &db, const QString &sql, const QVaria
         QSqlDatabase session = QSqlDatabase::database(m_session, false);
         sessions().busy.insert(m_session, this);
         try {
-            exec(session, QStringLiteral("BEGIN READ ONLY"));
+            if (!serverInTransaction(session))
+                exec(session, QStringLiteral("BEGIN READ ONLY"));
             exec(session, QStringLiteral("DECLARE ") + name + QStringLiteral(" NO SCROLL CURSOR FOR ") + sql, binds);
             m_db = session;
         } catch (const DbError &) {
