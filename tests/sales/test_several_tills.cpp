@@ -5,9 +5,9 @@
 #include "fixtures/member_cards.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
+#include "fixtures/till_process.h"
 
 #include "cards/ledger.h"
-#include "core/settings.h"
 #include "sales/checkout.h"
 #include "sales/settlement.h"
 
@@ -36,17 +36,8 @@ const QStringList kCards = {u("90001"), u("90002"), u("90003")};
 int runTill(int index)
 {
     AppContext ctx(std::make_shared<SystemClock>());
-    useNoDevices(ctx);
-    ctx.operatorId = AppContext::superuserId();
-    Config config;
-    config.database = test::TestServer::settings(qEnvironmentVariable("HY_TILL_DB"));
-    ctx.setConfig(config);
-    QString why;
-    if (!Database::openServer(config.database, QString(), &why)) {
-        qWarning("till %d: %s", index, qPrintable(why));
+    if (!test::openTillProcess(ctx, index))
         return 1;
-    }
-    LoadSettings(ctx);
     const QStringList goods = qEnvironmentVariable("HY_TILL_GOODS").split(QLatin1Char(','));
     QRandomGenerator rng(static_cast<quint32>(index + 1));
     int settled = 0, refused = 0;
@@ -118,17 +109,10 @@ void SeveralTillsTest::tillsSellOnTheSameCardsAndGoods()
                          {u(":kc"), stock}})
                      .toString();
 
-    QList<QProcess *> tills;
-    for (int i = 0; i < kTills; ++i) {
-        auto *p = new QProcess(this);
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(u("HY_TILL_WORKER"), QString::number(i));
-        e.insert(u("HY_TILL_DB"), env.ctx.config().database.name);
-        e.insert(u("HY_TILL_GOODS"), goods.join(QLatin1Char(',')));
-        p->setProcessEnvironment(e);
-        p->start(QCoreApplication::applicationFilePath(), {});
-        tills << p;
-    }
+    QProcessEnvironment goodsToSell;
+    goodsToSell.insert(u("HY_TILL_GOODS"), goods.join(QLatin1Char(',')));
+    const QList<QProcess *> tills =
+        test::startTillProcesses(this, kTills, u("HY_TILL_WORKER"), env.ctx.config().database.name, goodsToSell);
     int settled = 0, refused = 0;
     for (QProcess *p : tills) {
         QVERIFY(p->waitForFinished(110000));

@@ -6,8 +6,8 @@
 #include "fixtures/sale_fixture.h"
 #include "fixtures/scripted_prompter.h"
 #include "fixtures/test_env.h"
+#include "fixtures/till_process.h"
 
-#include "core/settings.h"
 #include "sales/ui/checkout_window.h"
 
 #include <QApplication>
@@ -51,17 +51,8 @@ bool isRefusal(const QString &text)
 int runWindow(int index)
 {
     AppContext ctx(std::make_shared<SystemClock>());
-    useNoDevices(ctx);
-    ctx.operatorId = AppContext::superuserId();
-    Config config;
-    config.database = test::TestServer::settings(qEnvironmentVariable("HY_TILL_DB"));
-    ctx.setConfig(config);
-    QString why;
-    if (!Database::openServer(config.database, QString(), &why)) {
-        qWarning("till %d: %s", index, qPrintable(why));
+    if (!test::openTillProcess(ctx, index))
         return 1;
-    }
-    LoadSettings(ctx);
     QTextStream out(stdout);
     QTextStream in(stdin);
     int settled = 0, refused = 0;
@@ -124,16 +115,8 @@ void TwoTillWindowsTest::neverOverdrawTheCard()
     const double stock = 1000;
     const int goods = shop.addGoods(QString::fromLatin1(kGoodsCode), u("围巾"), kPriceCents / 100.0, 4, stock);
 
-    QList<QProcess *> tills;
-    for (int i = 0; i < kWindows; ++i) {
-        auto *p = new QProcess(this);
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(u("HY_TILL_WINDOW"), QString::number(i));
-        e.insert(u("HY_TILL_DB"), env.ctx.config().database.name);
-        p->setProcessEnvironment(e);
-        p->start(QCoreApplication::applicationFilePath(), {});
-        tills << p;
-    }
+    const QList<QProcess *> tills =
+        test::startTillProcesses(this, kWindows, u("HY_TILL_WINDOW"), env.ctx.config().database.name);
     // Each round both windows have read the card before either settles.
     for (int round = 0; round < kRounds; ++round) {
         for (QProcess *p : tills) {
