@@ -116,7 +116,6 @@ void ServerCursor::open(const QSqlDatabase &db, const QString &sql, const QVaria
     close();
     static std::atomic<quint64> counter{0};
     const QString name = QStringLiteral("hy_rows_%1").arg(++counter);
-    m_owner = db.connectionName();
     m_batch = batch > 0 ? batch : 1;
     m_atEnd = false;
     m_error.clear();

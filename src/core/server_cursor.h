@@ -61,7 +61,6 @@ private:
 
     QSqlDatabase m_db; // where the cursor is
     QString m_session; // its session's connection name, "" when on the window's own
-    QString m_owner;   // the window's connection name
     QString m_name;
     int m_batch = 256;
     bool m_atEnd = false;
