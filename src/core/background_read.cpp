@@ -31,7 +31,7 @@ BackgroundRead::BackgroundRead(QString databasePath) : m_path(std::move(database
     m_thread = std::thread([this] { run(); });
 }
 
-BackgroundRead::BackgroundRead(Server server) : m_path(std::move(server.connection)), m_server(true)
+BackgroundRead::BackgroundRead(Server server) : m_path(std::move(server.connection))
 {
     m_thread = std::thread([this] { runOnServer(); });
 }

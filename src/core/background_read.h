@@ -73,10 +73,6 @@ public:
     // before it ran; such a job finishes with an error).
     std::shared_ptr<Job> start(const QString &sql, const QVariantMap &binds, std::function<void()> answered);
 
-    // The file, or the server connection, it reads.
-    const QString &databasePath() const { return m_path; }
-    bool onServer() const { return m_server; }
-
     // Drops any request not yet answered and interrupts the running one.
     void cancel();
 
@@ -87,8 +83,7 @@ private:
     // reading thread is to stop.
     bool nextJob(std::shared_ptr<Job> &job, std::function<void()> &answered);
 
-    const QString m_path;
-    const bool m_server = false;
+    const QString m_path;                   // the file, or the server connection, it reads
     ServerCanceller *m_canceller = nullptr; // the server statement while one runs
     std::mutex m_mutex;
     std::condition_variable m_cv;

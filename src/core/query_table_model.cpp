@@ -442,7 +442,8 @@ void QueryTableModel::computeFooter()
         if (f < 0)
             throw DbError(QStringLiteral("合计的字段不在查询结果中: ") + spec.field);
         // A server's own sum keeps a running total in place, several times
-        // faster than adding up new values row by row; none is 0, as TOTAL.
+        // faster than adding up new values row by row; no rows give 0, as
+        // with TOTAL.
         sql += isServer(m_db) ? QStringLiteral(", coalesce(sum(") + quoted(m_fields[f]) + QStringLiteral("), 0)")
                               : QStringLiteral(", TOTAL(") + quoted(m_fields[f]) + QLatin1Char(')');
         m_sumColumns.push_back(c);

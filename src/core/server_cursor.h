@@ -41,8 +41,6 @@ public:
     void close();
 
     bool isOpen() const { return !m_name.isEmpty(); }
-    // True while the cursor reads on a session of its own.
-    bool onOwnSession() const { return !m_session.isEmpty(); }
     const QStringList &fields() const { return m_fields; }
     // The type each field's values come as (QString for text).
     const QList<QMetaType> &fieldTypes() const { return m_types; }
